@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs the Debian/Ubuntu packages this project needs, and only those missing.
+# Usage: scripts/install-deps.sh [run|test|all]   (default: all)
+set -euo pipefail
+
+common=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins
+        fonts-dejavu-core fonts-liberation2 fontconfig)
+run_only=(xdg-utils)
+test_only=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+           xvfb xauth imagemagick)
+
+case "${1:-all}" in
+  run)  wanted=("${common[@]}" "${run_only[@]}") ;;
+  test) wanted=("${common[@]}" "${test_only[@]}") ;;
+  all)  wanted=("${common[@]}" "${run_only[@]}" "${test_only[@]}") ;;
+  *) echo "usage: $0 [run|test|all]" >&2; exit 2 ;;
+esac
+
+missing=()
+for pkg in "${wanted[@]}"; do
+  dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+echo "Installing: ${missing[*]}"
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
