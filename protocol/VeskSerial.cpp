@@ -1,0 +1,157 @@
+#include "protocol/VeskSerial.h"
+
+#include "protocol/frames.h"
+
+namespace {
+
+constexpr std::uint8_t kSync = 0xAF;
+constexpr std::uint8_t kCr = 0x0D;
+constexpr std::uint8_t kLf = 0x0A;
+
+// Fixed offsets of a response frame.
+constexpr int kCmdOffset = 6;
+constexpr int kLengthOffset = 7;
+constexpr int kPayloadOffset = 8;
+constexpr int kLastParameterOffset = 21;
+
+// An LF ends a frame only when more than this many bytes are held, LF included.
+constexpr int kShortestEndLength = 9;
+// A frame may run this many bytes past its length byte (the checksum, CR, LF
+// and up to four more) before it counts as overrun; the limit applies only
+// once more than this many bytes are held.
+constexpr int kOverrunSlack = 15;
+
+}  // namespace
+
+VeskSerial::VeskSerial()
+    : m_Settings{},
+      m_hNotifyWnd(0),
+      m_nNotifyMsg(0),
+      m_RxBuf{},
+      m_nRxLen(0),
+      m_nSyncCount(0),
+      m_bInFrame(0) {}
+
+VeskSerial::~VeskSerial() {
+  // The receive thread calls OnReceiveChar until it has ended; it must be gone
+  // before the fields it uses are.
+  Close();
+}
+
+void VeskSerial::SetNotify(platform::WindowHandle wnd, std::uint32_t msg) {
+  m_hNotifyWnd = wnd;
+  m_nNotifyMsg = msg;
+}
+
+int VeskSerial::ReadAll() {
+  const RequestFrame frame = ReadRequest();
+  return Write(frame.data(), static_cast<std::uint32_t>(frame.size()));
+}
+
+int VeskSerial::WriteAll(const ModuleSettings* settings) {
+  if (!IsOpen()) return 0;
+  if (settings == nullptr) return 0;
+  const RequestFrame frame = BuildWriteRequest(*settings);
+  return Write(frame.data(), static_cast<std::uint32_t>(frame.size()));
+}
+
+ModuleSettings VeskSerial::Settings() const {
+  std::lock_guard guard(m_SettingsLock);
+  return m_Settings;
+}
+
+void VeskSerial::OnReceiveChar(std::uint8_t b) {
+  if (b == kSync) {
+    OnSyncByte();
+    return;
+  }
+  m_nSyncCount = 0;
+  if (!m_bInFrame) {
+    ResetAssembler();
+    return;
+  }
+  m_RxBuf[m_nRxLen++] = b;
+
+  if (b == kLf) {
+    if (m_nRxLen > kShortestEndLength && m_RxBuf[m_nRxLen - 2] == kCr) {
+      EndFrame();
+      return;
+    }
+    if (m_nRxLen > kMaxFrameBytes) ResetAssembler();
+    return;
+  }
+
+  if (m_nRxLen > kMaxFrameBytes) {
+    ResetAssembler();
+    return;
+  }
+  const int length = m_RxBuf[kLengthOffset];
+  if (m_nRxLen > kOverrunSlack && length + kOverrunSlack < m_nRxLen) ResetAssembler();
+}
+
+void VeskSerial::OnSyncByte() {
+  if (++m_nSyncCount == 2) {
+    // Two in a row start a frame, even inside one: the frame in progress is
+    // dropped without a word.
+    m_nSyncCount = 0;
+    m_RxBuf[0] = kSync;
+    m_RxBuf[1] = kSync;
+    m_nRxLen = 2;
+    m_bInFrame = 1;
+    return;
+  }
+  if (!m_bInFrame) return;  // a lone 0xAF outside a frame is not kept
+  m_RxBuf[m_nRxLen++] = kSync;
+  if (m_nRxLen > kMaxFrameBytes) ResetAssembler();
+}
+
+void VeskSerial::EndFrame() {
+  const int checksumPos = m_RxBuf[kLengthOffset] + kPayloadOffset;
+  // A frame that ended before its checksum or its last parameter is judged
+  // bad: the bytes beyond its end are left over from earlier frames and must
+  // neither decide the verdict nor reach m_Settings.
+  platform::WParam verdict = 1;
+  if (HoldsEveryJudgedByte(checksumPos) &&
+      FrameChecksum(m_RxBuf, static_cast<std::size_t>(checksumPos)) == m_RxBuf[checksumPos]) {
+    StoreSettings();
+    verdict = 0;
+  }
+  if (m_hNotifyWnd != 0) {
+    // A window that has gone away just misses the message; nothing to undo.
+    platform::PostMessageA(m_hNotifyWnd, m_nNotifyMsg, verdict, 0);
+  }
+  ResetAssembler();
+}
+
+bool VeskSerial::HoldsEveryJudgedByte(int checksumPos) const {
+  return checksumPos < m_nRxLen && kLastParameterOffset < m_nRxLen;
+}
+
+void VeskSerial::StoreSettings() {
+  // Built outside the lock so that the window waits at most for a copy.
+  ModuleSettings s{};
+  s.Cmd = m_RxBuf[kCmdOffset];
+  s.McuBaudRate = m_RxBuf[8];
+  s.McuParity = m_RxBuf[9];
+  const std::uint32_t code = (std::uint32_t{m_RxBuf[10]} << 16) |
+                             (std::uint32_t{m_RxBuf[11]} << 8) | std::uint32_t{m_RxBuf[12]};
+  s.RfFrequency = FreqCodeToMhz(code);
+  s.RfFactor = m_RxBuf[13];
+  s.RfMode = m_RxBuf[14];
+  s.RfBw = m_RxBuf[15];
+  s.CustID_H = m_RxBuf[16];
+  s.CustID_L = m_RxBuf[17];
+  s.NetID = m_RxBuf[18];
+  s.Power = m_RxBuf[19];
+  s.SleepTime = m_RxBuf[20];
+  s.BreathTime = m_RxBuf[21];
+
+  std::lock_guard guard(m_SettingsLock);
+  m_Settings = s;
+}
+
+void VeskSerial::ResetAssembler() {
+  m_nRxLen = 0;
+  m_nSyncCount = 0;
+  m_bInFrame = 0;
+}
