@@ -1,0 +1,127 @@
+#pragma once
+// Parameter codes of the module and the layout of the frames exchanged with
+// it. Every other file names these constants instead of writing a bare code
+// or offset. The protocol itself carries any byte unchanged: these say what a
+// code means to the module, they do not restrict what is sent or received.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace codes {
+
+// McuBaudRate: the module's own UART speed. 115200 is code 0, the others
+// count up from 1200 at code 1.
+inline constexpr std::uint8_t kBaud115200 = 0;
+inline constexpr std::uint8_t kBaud1200 = 1;
+inline constexpr std::uint8_t kBaud2400 = 2;
+inline constexpr std::uint8_t kBaud4800 = 3;
+inline constexpr std::uint8_t kBaud9600 = 4;
+inline constexpr std::uint8_t kBaud19200 = 5;
+inline constexpr std::uint8_t kBaud38400 = 6;
+inline constexpr std::uint8_t kBaud57600 = 7;
+// Bits per second, indexed by code.
+inline constexpr std::array<std::uint32_t, 8> kBaudRateByCode = {
+    115200, 1200, 2400, 4800, 9600, 19200, 38400, 57600};
+
+// McuParity.
+inline constexpr std::uint8_t kParityNone = 0;
+inline constexpr std::uint8_t kParityOdd = 1;
+inline constexpr std::uint8_t kParityEven = 2;
+
+// RfFactor: spreading factor, 2^code chips per symbol.
+inline constexpr std::uint8_t kSpreadingFactor7 = 7;    // 128 chips
+inline constexpr std::uint8_t kSpreadingFactor8 = 8;    // 256 chips
+inline constexpr std::uint8_t kSpreadingFactor9 = 9;    // 512 chips
+inline constexpr std::uint8_t kSpreadingFactor10 = 10;  // 1024 chips
+inline constexpr std::uint8_t kSpreadingFactor11 = 11;  // 2048 chips
+inline constexpr std::uint8_t kSpreadingFactor12 = 12;  // 4096 chips
+
+// RfMode.
+inline constexpr std::uint8_t kModeStandard = 0;
+inline constexpr std::uint8_t kModeCentral = 1;
+inline constexpr std::uint8_t kModeNode = 2;
+
+// RfBw: RF bandwidth.
+inline constexpr std::uint8_t kBandwidth62_5kHz = 6;
+inline constexpr std::uint8_t kBandwidth125kHz = 7;
+inline constexpr std::uint8_t kBandwidth250kHz = 8;
+inline constexpr std::uint8_t kBandwidth500kHz = 9;
+
+// Power: output power level, one code per level.
+inline constexpr std::uint8_t kPowerLowest = 1;
+inline constexpr std::uint8_t kPowerHighest = 7;
+
+// SleepTime.
+inline constexpr std::uint8_t kSleep2s = 0;
+inline constexpr std::uint8_t kSleep4s = 1;
+inline constexpr std::uint8_t kSleep6s = 2;
+inline constexpr std::uint8_t kSleep8s = 3;
+inline constexpr std::uint8_t kSleep10s = 4;
+
+// BreathTime.
+inline constexpr std::uint8_t kBreath2ms = 0;
+inline constexpr std::uint8_t kBreath4ms = 1;
+inline constexpr std::uint8_t kBreath8ms = 2;
+inline constexpr std::uint8_t kBreath16ms = 3;
+inline constexpr std::uint8_t kBreath32ms = 4;
+inline constexpr std::uint8_t kBreath64ms = 5;
+
+}  // namespace codes
+
+namespace frame {
+
+// Bytes every frame starts and ends with.
+inline constexpr std::uint8_t kSync = 0xAF;  // twice: a frame begins at AF AF
+inline constexpr std::array<std::uint8_t, 4> kFixedBytes = {0x00, 0x00, 0xAF, 0x80};
+inline constexpr std::uint8_t kCommandWrite = 0x01;
+inline constexpr std::uint8_t kCommandRead = 0x02;
+inline constexpr std::uint8_t kPayloadLength = 14;  // of both requests
+inline constexpr std::uint8_t kCr = 0x0D;
+inline constexpr std::uint8_t kLf = 0x0A;
+
+// Offsets from the first sync byte.
+inline constexpr std::size_t kOffsetSync1 = 0;
+inline constexpr std::size_t kOffsetSync2 = 1;
+inline constexpr std::size_t kOffsetFixed = 2;  // kFixedBytes at 2 to 5
+inline constexpr std::size_t kOffsetCommand = 6;
+inline constexpr std::size_t kOffsetLength = 7;
+inline constexpr std::size_t kOffsetPayload = 8;
+inline constexpr std::size_t kHeaderLength = kOffsetPayload;
+inline constexpr std::size_t kTrailerLength = 3;  // checksum, CR, LF
+
+// Payload positions: the same in a write request and in a response, which is
+// read from these positions whatever its length byte says.
+inline constexpr std::size_t kOffsetMcuBaudRate = 8;
+inline constexpr std::size_t kOffsetMcuParity = 9;
+inline constexpr std::size_t kOffsetFreqCodeHigh = 10;  // bits 16 to 23
+inline constexpr std::size_t kOffsetFreqCodeMid = 11;   // bits 8 to 15
+inline constexpr std::size_t kOffsetFreqCodeLow = 12;   // bits 0 to 7
+inline constexpr std::size_t kOffsetRfFactor = 13;
+inline constexpr std::size_t kOffsetRfMode = 14;
+inline constexpr std::size_t kOffsetRfBw = 15;
+inline constexpr std::size_t kOffsetCustIdHigh = 16;
+inline constexpr std::size_t kOffsetCustIdLow = 17;
+inline constexpr std::size_t kOffsetNetId = 18;
+inline constexpr std::size_t kOffsetPower = 19;
+inline constexpr std::size_t kOffsetSleepTime = 20;
+inline constexpr std::size_t kOffsetBreathTime = 21;
+inline constexpr std::size_t kPayloadEnd = kOffsetPayload + kPayloadLength;  // 22
+
+// The frequency code travels as 24 bits, big-endian; higher bits are dropped.
+inline constexpr std::uint32_t kFreqCodeMask = 0xFFFFFF;
+
+// Where the trailer of a frame with payload length `length` lies.
+constexpr std::size_t ChecksumOffset(std::size_t length) { return kHeaderLength + length; }
+constexpr std::size_t CrOffset(std::size_t length) { return ChecksumOffset(length) + 1; }
+constexpr std::size_t LfOffset(std::size_t length) { return ChecksumOffset(length) + 2; }
+constexpr std::size_t FrameLength(std::size_t length) {
+  return kHeaderLength + length + kTrailerLength;
+}
+
+// The 24-bit frequency code carried in three payload bytes.
+constexpr std::uint32_t FreqCodeFromBytes(std::uint8_t high, std::uint8_t mid, std::uint8_t low) {
+  return (std::uint32_t{high} << 16) | (std::uint32_t{mid} << 8) | low;
+}
+
+}  // namespace frame

@@ -1,0 +1,149 @@
+// Request frames and checksum: the bytes that go on the wire.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "protocol/codes.h"
+#include "protocol/frames.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes ToBytes(const RequestFrame& request) { return Bytes(request.begin(), request.end()); }
+
+// The record the window builds from its defaults: 434.00 MHz, 9600 baud,
+// no parity, SF11, standard mode, 125 kHz, node 0, net 0, power 7, 2 s, 32 ms.
+ModuleSettings DefaultRecord() {
+  ModuleSettings s{};
+  s.McuBaudRate = codes::kBaud9600;
+  s.McuParity = codes::kParityNone;
+  s.RfFrequency = 434.00;
+  s.RfFactor = codes::kSpreadingFactor11;
+  s.RfMode = codes::kModeStandard;
+  s.RfBw = codes::kBandwidth125kHz;
+  s.Power = codes::kPowerHighest;
+  s.SleepTime = codes::kSleep2s;
+  s.BreathTime = codes::kBreath32ms;
+  return s;
+}
+
+TEST(ReadRequest, IsTheFixedSequenceEndingWithItsChecksumAndCrLf) {
+  const Bytes expected = {0xAF, 0xAF, 0x00, 0x00, 0xAF, 0x80, 0x02, 0x0E, 0x00, 0x00, 0x00, 0x00, 0x00,
+                          0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x9D, 0x0D, 0x0A};
+  EXPECT_EQ(ToBytes(ReadRequest()), expected);
+  EXPECT_EQ(ToBytes(ReadRequest()), expected) << "the read request must never change";
+}
+
+struct WriteCase {
+  std::string name;
+  ModuleSettings settings;
+  Bytes expected;
+};
+
+std::vector<WriteCase> WriteCases() {
+  std::vector<WriteCase> cases;
+  cases.push_back({"DefaultRecord", DefaultRecord(),
+                   {0xAF, 0xAF, 0x00, 0x00, 0xAF, 0x80, 0x01, 0x0E, 0x04, 0x00, 0x6C, 0x80, 0x12,
+                    0x0B, 0x00, 0x07, 0x00, 0x00, 0x00, 0x07, 0x00, 0x04, 0xBB, 0x0D, 0x0A}});
+
+  cases.push_back({"AllZeroPayload", ModuleSettings{},
+                   {0xAF, 0xAF, 0x00, 0x00, 0xAF, 0x80, 0x01, 0x0E, 0x00, 0x00, 0x00, 0x00, 0x00,
+                    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x9C, 0x0D, 0x0A}});
+
+  // Cmd is the command byte of a received frame; it never reaches a request.
+  ModuleSettings withCmd = DefaultRecord();
+  withCmd.Cmd = 0x02;
+  cases.push_back({"CmdIsNotSent", withCmd, cases[0].expected});
+
+  // Codes outside the tables go out unchanged.
+  ModuleSettings maxTimes = DefaultRecord();
+  maxTimes.SleepTime = 0xFF;
+  maxTimes.BreathTime = 0xFF;
+  cases.push_back({"OutOfTableSleepAndBreath", maxTimes,
+                   {0xAF, 0xAF, 0x00, 0x00, 0xAF, 0x80, 0x01, 0x0E, 0x04, 0x00, 0x6C, 0x80, 0x12,
+                    0x0B, 0x00, 0x07, 0x00, 0x00, 0x00, 0x07, 0xFF, 0xFF, 0xB5, 0x0D, 0x0A}});
+
+  // A distinct value per field shows each lands at its own offset.
+  ModuleSettings distinct{};
+  distinct.Cmd = 0x99;
+  distinct.McuBaudRate = 0x11;
+  distinct.McuParity = 0x12;
+  distinct.RfFrequency = 702.74;  // code AF AF 79
+  distinct.RfFactor = 0x13;
+  distinct.RfMode = 0x14;
+  distinct.RfBw = 0x15;
+  distinct.CustID_H = 0x16;
+  distinct.CustID_L = 0x17;
+  distinct.NetID = 0x18;
+  distinct.Power = 0x19;
+  distinct.SleepTime = 0x1A;
+  distinct.BreathTime = 0x1B;
+  cases.push_back({"EveryFieldAtItsOffset", distinct,
+                   {0xAF, 0xAF, 0x00, 0x00, 0xAF, 0x80, 0x01, 0x0E, 0x11, 0x12, 0xAF, 0xAF, 0x79,
+                    0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19, 0x1A, 0x1B, 0x65, 0x0D, 0x0A}});
+  return cases;
+}
+
+TEST(BuildWriteRequest, ProducesTheExpectedBytes) {
+  for (const WriteCase& c : WriteCases()) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ToBytes(BuildWriteRequest(c.settings)), c.expected);
+  }
+}
+
+// Offsets 10 to 12 for a frequency: bits 0 to 23 of the code, big-endian.
+TEST(BuildWriteRequest, CarriesTheLow24BitsOfTheFrequencyCode) {
+  struct Case {
+    double mhz;
+    std::uint8_t high, mid, low;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const Case cases[] = {
+      {0.00, 0x00, 0x00, 0x00},   {100.00, 0x19, 0x00, 0x04}, {140.00, 0x23, 0x00, 0x05},
+      {433.00, 0x6C, 0x40, 0x12}, {433.92, 0x6C, 0x7A, 0xF3}, {434.00, 0x6C, 0x80, 0x12},
+      {470.00, 0x75, 0x80, 0x13}, {868.00, 0xD9, 0x00, 0x24}, {915.00, 0xE4, 0xC0, 0x26},
+      {990.00, 0xF7, 0x80, 0x29}, {702.74, 0xAF, 0xAF, 0x79}, {1023.99, 0xFF, 0xFF, 0x87},
+      // From 1024 MHz on the code needs a 25th bit, which is dropped.
+      {1024.00, 0x00, 0x00, 0x2A},
+      // No frequency at all (integer indefinite 0x80000000) goes out as 0.
+      {nan, 0x00, 0x00, 0x00},    {1e300, 0x00, 0x00, 0x00},
+      // A negative frequency keeps the two's-complement bits: -16384 steps.
+      {-1.00, 0xFF, 0xC0, 0x00},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.mhz << " MHz");
+    ModuleSettings s = DefaultRecord();
+    s.RfFrequency = c.mhz;
+    const RequestFrame request = BuildWriteRequest(s);
+    EXPECT_EQ(request[frame::kOffsetFreqCodeHigh], c.high);
+    EXPECT_EQ(request[frame::kOffsetFreqCodeMid], c.mid);
+    EXPECT_EQ(request[frame::kOffsetFreqCodeLow], c.low);
+    const std::size_t at = frame::ChecksumOffset(frame::kPayloadLength);
+    EXPECT_EQ(request[at], FrameChecksum(request.data(), at));
+  }
+}
+
+TEST(FrameChecksum, IsTheByteSumModulo256) {
+  struct Case {
+    Bytes data;
+    std::uint8_t sum;
+  };
+  const Case cases[] = {
+      {{}, 0x00},
+      {{0x7F}, 0x7F},
+      {{0xFF, 0x01}, 0x00},
+      {{0xFF, 0xFF, 0xFF}, 0xFD},
+      {Bytes(1000, 0xAF), static_cast<std::uint8_t>(1000 * 0xAF)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FrameChecksum(c.data.data(), c.data.size()), c.sum) << c.data.size() << " bytes";
+  }
+}
+
+}  // namespace
