@@ -1,25 +1,20 @@
 #include "protocol/VeskSerial.h"
 
+#include "protocol/codes.h"
 #include "protocol/frames.h"
 
 namespace {
 
-constexpr std::uint8_t kSync = 0xAF;
-constexpr std::uint8_t kCr = 0x0D;
-constexpr std::uint8_t kLf = 0x0A;
-
-// Fixed offsets of a response frame.
-constexpr int kCmdOffset = 6;
-constexpr int kLengthOffset = 7;
-constexpr int kPayloadOffset = 8;
-constexpr int kLastParameterOffset = 21;
+using frame::kCr;
+using frame::kLf;
+using frame::kSync;
 
 // An LF ends a frame only when more than this many bytes are held, LF included.
-constexpr int kShortestEndLength = 9;
+constexpr std::int32_t kShortestEndLength = 9;
 // A frame may run this many bytes past its length byte (the checksum, CR, LF
 // and up to four more) before it counts as overrun; the limit applies only
 // once more than this many bytes are held.
-constexpr int kOverrunSlack = 15;
+constexpr std::int32_t kOverrunSlack = 15;
 
 }  // namespace
 
@@ -85,7 +80,7 @@ void VeskSerial::OnReceiveChar(std::uint8_t b) {
     ResetAssembler();
     return;
   }
-  const int length = m_RxBuf[kLengthOffset];
+  const std::int32_t length = m_RxBuf[frame::kOffsetLength];
   if (m_nRxLen > kOverrunSlack && length + kOverrunSlack < m_nRxLen) ResetAssembler();
 }
 
@@ -106,13 +101,13 @@ void VeskSerial::OnSyncByte() {
 }
 
 void VeskSerial::EndFrame() {
-  const int checksumPos = m_RxBuf[kLengthOffset] + kPayloadOffset;
+  const std::size_t checksumPos = frame::ChecksumOffset(m_RxBuf[frame::kOffsetLength]);
   // A frame that ended before its checksum or its last parameter is judged
   // bad: the bytes beyond its end are left over from earlier frames and must
   // neither decide the verdict nor reach m_Settings.
   platform::WParam verdict = 1;
   if (HoldsEveryJudgedByte(checksumPos) &&
-      FrameChecksum(m_RxBuf, static_cast<std::size_t>(checksumPos)) == m_RxBuf[checksumPos]) {
+      FrameChecksum(m_RxBuf, checksumPos) == m_RxBuf[checksumPos]) {
     StoreSettings();
     verdict = 0;
   }
@@ -123,28 +118,29 @@ void VeskSerial::EndFrame() {
   ResetAssembler();
 }
 
-bool VeskSerial::HoldsEveryJudgedByte(int checksumPos) const {
-  return checksumPos < m_nRxLen && kLastParameterOffset < m_nRxLen;
+bool VeskSerial::HoldsEveryJudgedByte(std::size_t checksumPos) const {
+  const auto held = static_cast<std::size_t>(m_nRxLen);
+  return checksumPos < held && frame::kOffsetBreathTime < held;
 }
 
 void VeskSerial::StoreSettings() {
   // Built outside the lock so that the window waits at most for a copy.
   ModuleSettings s{};
-  s.Cmd = m_RxBuf[kCmdOffset];
-  s.McuBaudRate = m_RxBuf[8];
-  s.McuParity = m_RxBuf[9];
-  const std::uint32_t code = (std::uint32_t{m_RxBuf[10]} << 16) |
-                             (std::uint32_t{m_RxBuf[11]} << 8) | std::uint32_t{m_RxBuf[12]};
-  s.RfFrequency = FreqCodeToMhz(code);
-  s.RfFactor = m_RxBuf[13];
-  s.RfMode = m_RxBuf[14];
-  s.RfBw = m_RxBuf[15];
-  s.CustID_H = m_RxBuf[16];
-  s.CustID_L = m_RxBuf[17];
-  s.NetID = m_RxBuf[18];
-  s.Power = m_RxBuf[19];
-  s.SleepTime = m_RxBuf[20];
-  s.BreathTime = m_RxBuf[21];
+  using namespace frame;
+  s.Cmd = m_RxBuf[kOffsetCommand];
+  s.McuBaudRate = m_RxBuf[kOffsetMcuBaudRate];
+  s.McuParity = m_RxBuf[kOffsetMcuParity];
+  s.RfFrequency = FreqCodeToMhz(FreqCodeFromBytes(
+      m_RxBuf[kOffsetFreqCodeHigh], m_RxBuf[kOffsetFreqCodeMid], m_RxBuf[kOffsetFreqCodeLow]));
+  s.RfFactor = m_RxBuf[kOffsetRfFactor];
+  s.RfMode = m_RxBuf[kOffsetRfMode];
+  s.RfBw = m_RxBuf[kOffsetRfBw];
+  s.CustID_H = m_RxBuf[kOffsetCustIdHigh];
+  s.CustID_L = m_RxBuf[kOffsetCustIdLow];
+  s.NetID = m_RxBuf[kOffsetNetId];
+  s.Power = m_RxBuf[kOffsetPower];
+  s.SleepTime = m_RxBuf[kOffsetSleepTime];
+  s.BreathTime = m_RxBuf[kOffsetBreathTime];
 
   std::lock_guard guard(m_SettingsLock);
   m_Settings = s;

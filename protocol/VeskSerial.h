@@ -4,6 +4,7 @@
 // the receive thread, keeping the parameters of the last good frame and
 // posting one notification to the window per frame end.
 
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 
@@ -63,7 +64,7 @@ class VeskSerial : public CXSerial {
  private:
   void OnSyncByte();
   void EndFrame();
-  bool HoldsEveryJudgedByte(int checksumPos) const;
+  bool HoldsEveryJudgedByte(std::size_t checksumPos) const;
   void StoreSettings();
   void ResetAssembler();
 

@@ -1,0 +1,438 @@
+#include "protocol/VeskSerial.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <numeric>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/window_messages.h"
+#include "protocol/codes.h"
+#include "protocol/frames.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using platform::WParam;
+
+constexpr auto kDeadline = std::chrono::seconds(10);
+
+const std::uint32_t kNotifyMsg = platform::RegisterWindowMessageA("Vesk7QSerial_MSG_RECV_1");
+
+// Queues what the assembler posts, from whichever thread posts it.
+class NotificationSink : public platform::MessageSink {
+ public:
+  void Deliver(const platform::PostedMessage& message) override {
+    {
+      std::lock_guard guard(lock_);
+      received_.push_back(message);
+    }
+    arrived_.notify_all();
+  }
+
+  std::vector<platform::PostedMessage> Received() {
+    std::lock_guard guard(lock_);
+    return received_;
+  }
+
+  // True once `count` messages have arrived; false when the deadline passed.
+  bool WaitFor(std::size_t count) {
+    std::unique_lock guard(lock_);
+    return arrived_.wait_for(guard, kDeadline, [&] { return received_.size() >= count; });
+  }
+
+ private:
+  std::mutex lock_;
+  std::condition_variable arrived_;
+  std::vector<platform::PostedMessage> received_;
+};
+
+// A registered window that collects the notifications.
+struct TestWindow {
+  TestWindow() : handle(platform::RegisterWindow(&sink)) {}
+  ~TestWindow() { platform::UnregisterWindow(handle); }
+  TestWindow(const TestWindow&) = delete;
+  TestWindow& operator=(const TestWindow&) = delete;
+
+  // The wParams of the notifications so far; fails the test on a message that
+  // is not the notification as posted by the assembler.
+  std::vector<WParam> Verdicts() {
+    std::vector<WParam> verdicts;
+    for (const auto& m : sink.Received()) {
+      EXPECT_EQ(m.id, kNotifyMsg);
+      EXPECT_EQ(m.lParam, 0);
+      verdicts.push_back(m.wParam);
+    }
+    return verdicts;
+  }
+
+  NotificationSink sink;
+  platform::WindowHandle handle;
+};
+
+// Opens the assembler's state to the tests.
+class ProbedVeskSerial : public VeskSerial {
+ public:
+  using VeskSerial::m_bInFrame;
+  using VeskSerial::m_nRxLen;
+  using VeskSerial::m_nSyncCount;
+  using VeskSerial::m_RxBuf;
+
+  void Feed(const Bytes& bytes) {
+    for (const std::uint8_t b : bytes) OnReceiveChar(b);
+  }
+};
+
+std::string Describe(const ModuleSettings& s) {
+  char text[256];
+  std::snprintf(text, sizeof text,
+                "Cmd %u Baud %u Parity %u Freq %.17g Factor %u Mode %u Bw %u CustID %u/%u "
+                "NetID %u Power %u Sleep %u Breath %u",
+                s.Cmd, s.McuBaudRate, s.McuParity, s.RfFrequency, s.RfFactor, s.RfMode, s.RfBw,
+                s.CustID_H, s.CustID_L, s.NetID, s.Power, s.SleepTime, s.BreathTime);
+  return text;
+}
+
+// --- Byte streams ----------------------------------------------------------
+
+Bytes Concat(std::initializer_list<Bytes> parts) {
+  Bytes all;
+  for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+Bytes Repeat(std::uint8_t b, std::size_t count) { return Bytes(count, b); }
+
+Bytes ReadFrame() {
+  const RequestFrame& r = ReadRequest();
+  return {r.begin(), r.end()};
+}
+
+Bytes WriteFrame(const ModuleSettings& s) {
+  const RequestFrame r = BuildWriteRequest(s);
+  return {r.begin(), r.end()};
+}
+
+// AF AF 00 00 AF 80, the command, the length byte, then `body` as given: the
+// caller places checksum, CR and LF where the case needs them.
+Bytes Frame(std::uint8_t cmd, std::uint8_t length, const Bytes& body) {
+  return Concat({{0xAF, 0xAF, 0x00, 0x00, 0xAF, 0x80, cmd, length}, body});
+}
+
+// A well-formed frame: header, payload, checksum, `extra` bytes, CR LF.
+Bytes GoodFrame(std::uint8_t cmd, const Bytes& payload, const Bytes& extra = {}) {
+  Bytes f = Frame(cmd, static_cast<std::uint8_t>(payload.size()), payload);
+  f.push_back(FrameChecksum(f.data(), f.size()));
+  return Concat({f, extra, {0x0D, 0x0A}});
+}
+
+// Sets f[at] so that the sum of f[0 .. sumEnd-1] is `target` modulo 256.
+Bytes Balanced(Bytes f, std::size_t at, std::size_t sumEnd, std::uint8_t target) {
+  f[at] = 0;
+  f[at] = static_cast<std::uint8_t>(target - FrameChecksum(f.data(), sumEnd));
+  return f;
+}
+
+Bytes WithByte(Bytes f, std::size_t offset, std::uint8_t value) {
+  f[offset] = value;
+  return f;
+}
+
+// The record of the example write request: 434.00 MHz, module at 9600 baud
+// without parity, SF 11, standard mode, 125 kHz, node 0, net 0, power 7,
+// sleep 2 s, breath 32 ms.
+ModuleSettings Example() {
+  ModuleSettings s{};
+  s.McuBaudRate = codes::kBaud9600;
+  s.McuParity = codes::kParityNone;
+  s.RfFrequency = 434.00;
+  s.RfFactor = codes::kSpreadingFactor11;
+  s.RfMode = codes::kModeStandard;
+  s.RfBw = codes::kBandwidth125kHz;
+  s.Power = codes::kPowerHighest;
+  s.SleepTime = codes::kSleep2s;
+  s.BreathTime = codes::kBreath32ms;
+  return s;
+}
+
+// The example's payload bytes, for hand-made frames.
+const Bytes kExamplePayload = {0x04, 0x00, 0x6C, 0x80, 0x12, 0x0B, 0x00,
+                               0x07, 0x00, 0x00, 0x00, 0x07, 0x00, 0x04};
+
+ModuleSettings WithCmd(ModuleSettings s, std::uint8_t cmd) {
+  s.Cmd = cmd;
+  return s;
+}
+
+const ModuleSettings kExampleStored = WithCmd(Example(), frame::kCommandWrite);
+const ModuleSettings kReadStored = WithCmd(ModuleSettings{}, frame::kCommandRead);
+
+// --- The assembler, fed byte by byte ---------------------------------------
+
+struct StreamCase {
+  const char* name;
+  Bytes stream;
+  std::vector<WParam> verdicts;  // of the notifications, in order
+  ModuleSettings stored;         // m_Settings afterwards
+};
+
+std::vector<StreamCase> StreamCases() {
+  std::vector<StreamCase> cases;
+  const Bytes example = WriteFrame(Example());
+
+  cases.push_back({"WriteRequestLoopedBack", example, {0}, kExampleStored});
+  cases.push_back({"ReadRequestLoopedBackReplacesTheRecord", Concat({example, ReadFrame()}),
+                   {0, 0}, kReadStored});
+  cases.push_back({"ChangedPayloadByteKeepsTheRecord",
+                   Concat({example, WithByte(example, frame::kOffsetRfFactor, 12)}),
+                   {0, 1},
+                   kExampleStored});
+  // A lone 0xAF, CR LF and other bytes outside a frame start nothing.
+  cases.push_back({"BytesBeforeTheFirstSyncAreIgnored",
+                   Concat({{0x00, 0x0D, 0x0A, 0x41, 0xAF, 0x01, 0xAF, 0x0A, 0x0D, 0x0A}, example}),
+                   {0},
+                   kExampleStored});
+  // The frame starts one byte early, so its command byte 1 counts as the
+  // length and the 17th byte overruns it; its CR LF then falls outside.
+  cases.push_back({"StraySyncBeforeTheFrameShiftsItIntoAnOverrun",
+                   Concat({ReadFrame(), {0xAF}, example}),
+                   {0},
+                   kReadStored});
+  {
+    // Single 0xAF bytes (offset 4, node id high byte, net id, sleep time) are
+    // data as long as no two follow each other.
+    ModuleSettings s = Example();
+    s.CustID_H = 0xAF;
+    s.NetID = 0xAF;
+    s.SleepTime = 0xAF;
+    cases.push_back({"SingleSyncBytesInAFrameAreData", WriteFrame(s), {0},
+                     WithCmd(s, frame::kCommandWrite)});
+  }
+  {
+    // AF AF restarts at the node id; the remaining 9 bytes are too few for
+    // the CR LF to end a frame, so nothing comes until the next frame.
+    Bytes payload = kExamplePayload;
+    payload[frame::kOffsetCustIdHigh - frame::kOffsetPayload] = 0xAF;
+    payload[frame::kOffsetCustIdLow - frame::kOffsetPayload] = 0xAF;
+    cases.push_back({"NodeIdAFAFRestartsAndNeverEnds",
+                     Concat({GoodFrame(frame::kCommandWrite, payload), ReadFrame()}),
+                     {0},
+                     kReadStored});
+  }
+  {
+    // 702.74 MHz has the code AF AF 79: the restart leaves a 15-byte frame
+    // that ends at the response's CR LF, too short to hold the parameters.
+    Bytes payload = kExamplePayload;
+    payload[2] = 0xAF;
+    payload[3] = 0xAF;
+    payload[4] = 0x79;
+    cases.push_back({"Frequency70274RestartsIntoAShortFrame",
+                     Concat({example, GoodFrame(frame::kCommandWrite, payload)}),
+                     {0, 1},
+                     kExampleStored});
+  }
+  {
+    // Node id 0x0D0A ends the frame at offset 17, before its checksum.
+    Bytes payload = kExamplePayload;
+    payload[frame::kOffsetCustIdHigh - frame::kOffsetPayload] = 0x0D;
+    payload[frame::kOffsetCustIdLow - frame::kOffsetPayload] = 0x0A;
+    cases.push_back({"CrLfInsideThePayloadEndsTheFrameEarly",
+                     Concat({example, GoodFrame(frame::kCommandWrite, payload)}),
+                     {0, 1},
+                     kExampleStored});
+  }
+  {
+    // Ends at offset 11, and McuParity is chosen so that the bytes the
+    // example left in the buffer at 12 to 22 would make the checksum match.
+    const Bytes early = Frame(frame::kCommandWrite, 14, {0x04, 0x00, 0x0D, 0x0A});
+    Bytes composite = example;
+    std::copy(early.begin(), early.end(), composite.begin());
+    composite = Balanced(composite, frame::kOffsetMcuParity, 22, composite[22]);
+    composite.resize(early.size());
+    cases.push_back({"EarlyEndIsNotJudgedOnLeftoverBytes", Concat({example, composite}),
+                     {0, 1},
+                     kExampleStored});
+  }
+  {
+    // L = 0 with a matching checksum at offset 8: the parameters would come
+    // from the checksum, CR, LF and leftovers.
+    Bytes f = Frame(0x03, 0, {});
+    f.push_back(FrameChecksum(f.data(), f.size()));
+    f.insert(f.end(), {0x0D, 0x0A});
+    cases.push_back({"ZeroLengthFrameIsNotStored", Concat({ReadFrame(), f}), {0, 1},
+                     kReadStored});
+  }
+  cases.push_back({"CrLfAtTheTenthByteBeforeAFarChecksum",
+                   Concat({ReadFrame(), Frame(frame::kCommandWrite, 249, {0x0D, 0x0A})}),
+                   {0, 1},
+                   kReadStored});
+  {
+    // The shortest frame judged: L = 13 puts the checksum on the LF at offset
+    // 21, so every byte judged belongs to the frame. Power balances the sum.
+    Bytes f = Frame(frame::kCommandWrite, 13, kExamplePayload);
+    f.resize(22);
+    f[20] = 0x0D;
+    f[21] = 0x0A;
+    f = Balanced(f, frame::kOffsetPower, 21, 0x0A);
+    ModuleSettings s = Example();
+    s.Power = f[frame::kOffsetPower];
+    s.SleepTime = 0x0D;
+    s.BreathTime = 0x0A;
+    cases.push_back({"FrameEndingAtOffset21IsJudged", Concat({example, f}), {0, 0},
+                     WithCmd(s, frame::kCommandWrite)});
+  }
+  {
+    // One byte shorter (L = 12, checksum on the LF at 20): BreathTime would
+    // be a leftover.
+    Bytes f = Frame(frame::kCommandWrite, 12, kExamplePayload);
+    f.resize(21);
+    f[19] = 0x0D;
+    f[20] = 0x0A;
+    f = Balanced(f, frame::kOffsetNetId, 20, 0x0A);
+    cases.push_back({"FrameEndingAtOffset20IsNotStored", Concat({example, f}), {0, 1},
+                     kExampleStored});
+  }
+  cases.push_back({"ExtraBytesBeforeCrLfWithinTheOverrunLimit",
+                   Concat({ReadFrame(), GoodFrame(frame::kCommandWrite, kExamplePayload,
+                                                  {1, 2, 3, 4, 5})}),
+                   {0, 0},
+                   kExampleStored});
+  cases.push_back({"OverrunAtTheThirtiethByte",
+                   Concat({ReadFrame(), GoodFrame(frame::kCommandWrite, kExamplePayload,
+                                                  {1, 2, 3, 4, 5, 6})}),
+                   {0},
+                   kReadStored});
+  {
+    // CR LF at offsets 6 and 7 is too early to end a frame: it is the command
+    // and a length of 10. The frame then ends at offset 24 with extra bytes.
+    const Bytes payload(kExamplePayload.begin(), kExamplePayload.begin() + 10);
+    Bytes f = Frame(0x0D, 0x0A, payload);
+    const std::uint8_t checksum = FrameChecksum(f.data(), f.size());
+    f.push_back(checksum);
+    f.insert(f.end(), {0x07, 0x00, 0x04, 0x09, 0x0D, 0x0A});
+    ModuleSettings s = WithCmd(Example(), 0x0D);
+    s.NetID = checksum;
+    cases.push_back({"CrLfBeforeTheTenthByteIsData", f, {0}, s});
+  }
+  // LF runs: the length byte is 0x0A, the checksum at 18 never matches.
+  cases.push_back({"FrameEndingAtItsByte513IsJudged",
+                   Concat({{0xAF, 0xAF}, Repeat(0x0A, 509), {0x0D, 0x0A}}),
+                   {1},
+                   ModuleSettings{}});
+  cases.push_back({"OverflowAtByte513OfAnLfRun",
+                   Concat({{0xAF, 0xAF}, Repeat(0x0A, 511), {0x0D, 0x0A}}),
+                   {},
+                   ModuleSettings{}});
+  cases.push_back({"OverflowAtByte513OnACr",
+                   Concat({{0xAF, 0xAF}, Repeat(0x0A, 510), {0x0D, 0x0A}}),
+                   {},
+                   ModuleSettings{}});
+  {
+    Bytes run = {0xAF, 0xAF};
+    for (int i = 0; i < 255; ++i) run.insert(run.end(), {0xAF, 0x0A});
+    cases.push_back({"OverflowAtByte513OnASingleSync", Concat({run, {0xAF, 0x0D, 0x0A}}), {},
+                     ModuleSettings{}});
+  }
+  return cases;
+}
+
+class AssemblerStream : public testing::TestWithParam<StreamCase> {};
+
+TEST_P(AssemblerStream, NotifiesAndStoresAsExpected) {
+  const StreamCase& c = GetParam();
+  TestWindow window;
+  ProbedVeskSerial serial;
+  serial.SetNotify(window.handle, kNotifyMsg);
+  serial.Feed(c.stream);
+
+  EXPECT_EQ(window.Verdicts(), c.verdicts);
+  EXPECT_EQ(Describe(serial.Settings()), Describe(c.stored));
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, AssemblerStream, testing::ValuesIn(StreamCases()),
+                         [](const testing::TestParamInfo<StreamCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST(Assembler, WithoutAWindowStoresAndPostsNothing) {
+  TestWindow window;  // registered, but never handed to the assembler
+  ProbedVeskSerial serial;
+  serial.Feed(WriteFrame(Example()));
+  EXPECT_EQ(Describe(serial.Settings()), Describe(kExampleStored));
+  EXPECT_TRUE(window.Verdicts().empty());
+}
+
+TEST(Assembler, ConstructedHuntingWithAZeroedRecord) {
+  ProbedVeskSerial serial;
+  EXPECT_EQ(serial.m_nRxLen, 0);
+  EXPECT_EQ(serial.m_nSyncCount, 0);
+  EXPECT_EQ(serial.m_bInFrame, 0);
+  EXPECT_EQ(Describe(serial.Settings()), Describe(ModuleSettings{}));
+}
+
+TEST(Assembler, KeepsNoNotificationForAGoneWindow) {
+  ProbedVeskSerial serial;
+  {
+    TestWindow window;
+    serial.SetNotify(window.handle, kNotifyMsg);
+  }
+  serial.Feed(WriteFrame(Example()));  // posting fails harmlessly
+  EXPECT_EQ(Describe(serial.Settings()), Describe(kExampleStored));
+  EXPECT_EQ(serial.m_bInFrame, 0);
+}
+
+// --- Hand-over of the record to the window thread ---------------------------
+
+TEST(Assembler, WindowReadsWholeRecordsWhileFramesArrive) {
+  // A stand-in receive thread feeds good frames of two records that differ in
+  // every field; the window side copies the record meanwhile and must only
+  // ever see one of them whole (and ThreadSanitizer no race).
+  ModuleSettings a = Example();
+  ModuleSettings b{};
+  b.McuBaudRate = codes::kBaud57600;
+  b.McuParity = codes::kParityEven;
+  b.RfFrequency = 868.00;
+  b.RfFactor = codes::kSpreadingFactor7;
+  b.RfMode = codes::kModeNode;
+  b.RfBw = codes::kBandwidth500kHz;
+  b.CustID_H = 0x12;
+  b.CustID_L = 0x34;
+  b.NetID = 0x56;
+  b.Power = codes::kPowerLowest;
+  b.SleepTime = codes::kSleep10s;
+  b.BreathTime = codes::kBreath64ms;
+  const Bytes frames = Concat({WriteFrame(a), WriteFrame(b)});
+  const std::string wholeA = Describe(WithCmd(a, frame::kCommandWrite));
+  const std::string wholeB = Describe(WithCmd(b, frame::kCommandWrite));
+  const std::string initial = Describe(ModuleSettings{});
+
+  constexpr std::size_t kPairs = 2000;
+  TestWindow window;
+  ProbedVeskSerial serial;
+  serial.SetNotify(window.handle, kNotifyMsg);
+  std::atomic<bool> done{false};
+  std::thread receiver([&] {
+    for (std::size_t i = 0; i < kPairs; ++i) serial.Feed(frames);
+    done = true;
+  });
+  std::size_t torn = 0;
+  while (!done) {
+    const std::string seen = Describe(serial.Settings());
+    if (seen != wholeA && seen != wholeB && seen != initial) ++torn;
+  }
+  receiver.join();
+  EXPECT_EQ(torn, 0u);
+  EXPECT_EQ(Describe(serial.Settings()), wholeB);
+  const auto verdicts = window.Verdicts();
+  EXPECT_EQ(verdicts.size(), 2 * kPairs);
+  EXPECT_TRUE(std::all_of(verdicts.begin(), verdicts.end(), [](WParam w) { return w == 0; }));
+}
+
+}  // namespace
