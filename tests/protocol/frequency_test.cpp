@@ -259,7 +259,7 @@ TEST(MhzToFreqCode, SpecialInputsHaveDefinedResults) {
 TEST(MhzToFreqCode, ArbitraryDoublesMatchTheStepsInDoubleExtended) {
   if (!kLongDoubleIsExtended) GTEST_SKIP() << "long double has no 64-bit significand here";
   std::mt19937_64 random(1024);
-  const auto nextBits = [&random](double v, std::int64_t ulps) {
+  const auto nextBits = [](double v, std::int64_t ulps) {
     const auto bits = std::bit_cast<std::int64_t>(v) + ulps;
     return std::bit_cast<double>(bits);
   };
