@@ -1,0 +1,58 @@
+#include "tools/model/ModuleModel.h"
+
+#include <algorithm>
+
+#include "protocol/codes.h"
+#include "tools/model/noise.h"
+
+namespace tools {
+
+namespace {
+
+// A checksum that is certainly wrong and does not disturb the frame's end:
+// never LF (a CR before it could end the frame early) and never 0xAF (after
+// a 0xAF payload byte it would restart the frame).
+std::uint8_t WrongChecksum(std::uint8_t right) {
+  auto wrong = static_cast<std::uint8_t>(right + 1);
+  while (wrong == frame::kLf || wrong == frame::kSync) wrong = static_cast<std::uint8_t>(wrong + 1);
+  return wrong;
+}
+
+}  // namespace
+
+ModuleModel::ModuleModel(const ModuleSettings& initial, std::uint32_t noiseSeed)
+    : m_parameters(PayloadOf(initial)), m_random(noiseSeed) {}
+
+std::vector<Reply> ModuleModel::Feed(std::span<const std::uint8_t> bytes) {
+  std::vector<Reply> replies;
+  for (const RequestFrame& request : m_finder.Feed(bytes)) replies.push_back(Answer(request));
+  return replies;
+}
+
+Reply ModuleModel::Answer(const RequestFrame& request) {
+  const std::uint8_t command = request[frame::kOffsetCommand];
+  if (command == frame::kCommandWrite) {
+    std::copy(request.begin() + frame::kOffsetPayload, request.begin() + frame::kPayloadEnd,
+              m_parameters.begin());
+  }
+
+  Reply reply{request, {}};
+  if (m_faults.silent) return reply;
+
+  ResponseFrame response = BuildResponse(command, m_parameters);
+  if (m_faults.badChecksum) {
+    std::uint8_t& checksum = response[frame::ChecksumOffset(frame::kPayloadLength)];
+    checksum = WrongChecksum(checksum);
+  }
+
+  std::vector<std::uint8_t> first = MakeNoise(m_faults.noise, m_random);
+  const std::size_t cut = m_faults.split ? kSplitAt : response.size();
+  first.insert(first.end(), response.begin(), response.begin() + static_cast<std::ptrdiff_t>(cut));
+  reply.parts.push_back(std::move(first));
+  if (cut < response.size()) {
+    reply.parts.emplace_back(response.begin() + static_cast<std::ptrdiff_t>(cut), response.end());
+  }
+  return reply;
+}
+
+}  // namespace tools

@@ -1,0 +1,46 @@
+#include "tools/model/noise.h"
+
+#include <algorithm>
+
+#include "protocol/codes.h"
+
+namespace tools {
+
+namespace {
+
+constexpr int kMaxRun = 16;
+
+// 1 to kMaxRun random bytes, none of them in `banned`.
+void AppendRun(std::vector<std::uint8_t>& out, std::mt19937& random,
+               std::initializer_list<std::uint8_t> banned) {
+  std::uniform_int_distribution<int> length(1, kMaxRun);
+  std::uniform_int_distribution<int> value(0, 255);
+  for (int n = length(random); n > 0;) {
+    const auto b = static_cast<std::uint8_t>(value(random));
+    if (std::find(banned.begin(), banned.end(), b) != banned.end()) continue;
+    out.push_back(b);
+    --n;
+  }
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> MakeNoise(Noise kind, std::mt19937& random) {
+  std::vector<std::uint8_t> out;
+  switch (kind) {
+    case Noise::kOff:
+      break;
+    case Noise::kPlain:
+      AppendRun(out, random, {frame::kSync});
+      break;
+    case Noise::kFalseStart:
+      AppendRun(out, random, {frame::kSync});
+      out.push_back(frame::kSync);
+      out.push_back(frame::kSync);
+      AppendRun(out, random, {frame::kSync, frame::kLf});
+      break;
+  }
+  return out;
+}
+
+}  // namespace tools
