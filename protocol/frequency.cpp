@@ -26,6 +26,11 @@ constexpr Binary kStepReciprocal = [] {
 // C: the double-extended value nearest to 10^-6.
 constexpr Binary kMicro = extended::ExtendedReciprocal(1000000, 0);
 
+// Pinned, so a fault in the helpers cannot pass on a machine whose long
+// double cannot check them (K = 0.016384041943147375373).
+static_assert(kStepReciprocal.significand == 0x8637D38A4EBA31A2 && kStepReciprocal.exponent == -69);
+static_assert(kMicro.significand == 0x8637BD05AF6C69B6 && kMicro.exponent == -83);
+
 // 10^6 = 15625 × 2^6 and 61.03515625 = 15625 × 2^-8: both exact.
 constexpr std::uint64_t k15625 = 15625;
 

@@ -263,7 +263,7 @@ TEST(MhzToFreqCode, ArbitraryDoublesMatchTheStepsInDoubleExtended) {
     const auto bits = std::bit_cast<std::int64_t>(v) + ulps;
     return std::bit_cast<double>(bits);
   };
-  const long double secondsPerStep = in_long_double::K * 1000000.0L;
+  const long double stepsPerMhz = in_long_double::K * 1000000.0L;
   int failures = 0;
   const auto check = [&failures](double mhz) {
     const std::int32_t got = MhzToFreqCode(mhz);
@@ -285,7 +285,7 @@ TEST(MhzToFreqCode, ArbitraryDoublesMatchTheStepsInDoubleExtended) {
       }
       default: {  // within 8 ulps of a step, codes up to 2^32
         const auto step = static_cast<long double>(random() >> 32);
-        const auto onStep = static_cast<double>(step / secondsPerStep);
+        const auto onStep = static_cast<double>(step / stepsPerMhz);
         mhz = nextBits(onStep, static_cast<std::int64_t>(random() % 17) - 8);
         break;
       }
@@ -294,7 +294,7 @@ TEST(MhzToFreqCode, ArbitraryDoublesMatchTheStepsInDoubleExtended) {
   }
   // Around the limits that the conversion treats specially.
   for (const double edge : {0x1p-20, 0x1p18, 131071.0, 131072.0,
-                            static_cast<double>(2147483648.0L / secondsPerStep)}) {
+                            static_cast<double>(2147483648.0L / stepsPerMhz)}) {
     for (std::int64_t ulps = -1000; ulps <= 1000; ++ulps) {
       if (!check(nextBits(edge, ulps)) || !check(-nextBits(edge, ulps))) return;
     }
