@@ -10,6 +10,10 @@ namespace platform {
 // "COM9" for n up to 9, "\\.\COM10" from 10 on.
 std::string PortName(std::uint32_t n);
 
+// The number n of "COM<n>" or "\\.\COM<n>" (n from 1, no leading zeros);
+// nullopt for anything else.
+std::optional<std::uint32_t> ParsePortName(const std::string& name);
+
 // The per-user port directory: $XDG_RUNTIME_DIR/vesk7t/ports, else
 // /tmp/vesk7t-<uid>/ports, unless SetPortDirectory chose another.
 std::string PortDirectory();
@@ -19,6 +23,19 @@ void SetPortDirectory(const std::string& directory);
 
 // The device node a port name ("COM5" or "\\.\COM10") leads to: a COM<n> link in
 // the port directory wins over the fixed table. nullopt when neither knows it.
+// The fixed table: COM1-32 /dev/ttyS0-31, COM33-64 /dev/ttyUSB0-31,
+// COM65-96 /dev/ttyACM0-31, COM97-128 /dev/ttyAMA0-31, COM129-160
+// /dev/rfcomm0-31. The port directory is only used while it and its parent
+// belong to this user and nobody else may write to them.
 std::optional<std::string> ResolvePortName(const std::string& name);
+
+// For a tooltip: the device port n leads to, with the USB product name in
+// parentheses where the system knows one ("/dev/ttyUSB0 (USB-Serial
+// Controller)"); "" when the port leads nowhere.
+std::string DescribePort(std::uint32_t n);
+
+// The USB product name of the tty device node `device`, looked up under the
+// sysfs root `sysRoot`; "" when it has none (not USB, or not a tty).
+std::string UsbProductName(const std::string& device, const std::string& sysRoot = "/sys");
 
 }  // namespace platform

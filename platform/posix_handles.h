@@ -1,0 +1,20 @@
+#pragma once
+// What an event and an open serial device are on a POSIX system. Shared by
+// the POSIX backend files of platform/ only.
+
+#include <string>
+
+namespace platform {
+
+struct Event {
+  int fd = -1;  // an eventfd: readable exactly while signalled
+};
+
+struct SerialDevice {
+  int fd = -1;
+  std::string label;         // "COM5 (/dev/ttyUSB4)", the prefix of every error text
+  bool isVirtual = false;    // a pseudo-terminal slave: a virtual line
+  bool exclusive = false;    // this handle set TIOCEXCL (and holds the flock)
+};
+
+}  // namespace platform

@@ -1,0 +1,225 @@
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include "platform/line_settings.h"
+#include "platform/port_names.h"
+#include "platform/posix_handles.h"
+#include "platform/serial_device.h"
+#include "platform/system_error.h"
+#include "platform/termios_settings.h"
+
+namespace platform {
+namespace {
+
+// Linux gives pseudo-terminal slaves (/dev/pts/N) the majors 136 to 143.
+constexpr unsigned kFirstPtySlaveMajor = 136;
+constexpr unsigned kLastPtySlaveMajor = 143;
+
+bool IsPseudoTerminalSlave(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) return false;
+  const unsigned devMajor = major(st.st_rdev);
+  return devMajor >= kFirstPtySlaveMajor && devMajor <= kLastPtySlaveMajor;
+}
+
+std::string ParityName(std::int32_t parity) {
+  switch (parity) {
+    case kOddParity:
+      return "odd";
+    case kEvenParity:
+      return "even";
+    default:
+      return "none";
+  }
+}
+
+// The device may take tcsetattr and still keep some of its old settings
+// (tcsetattr succeeds when any of them changed), so read back what counts.
+bool LineMatches(const termios& wanted, const termios& got) {
+  constexpr tcflag_t kLineFlags = CSIZE | CSTOPB | PARENB | PARODD | CRTSCTS;
+  return cfgetospeed(&got) == cfgetospeed(&wanted) && cfgetispeed(&got) == cfgetispeed(&wanted) &&
+         (got.c_cflag & kLineFlags) == (wanted.c_cflag & kLineFlags);
+}
+
+Error WithLabel(Error error, const std::string& label) {
+  error.text = label + ": " + error.text;
+  return error;
+}
+
+}  // namespace
+
+void SerialDeviceCloser::operator()(SerialDevice* device) const noexcept {
+  if (device == nullptr) return;
+  if (device->fd >= 0) {
+    // The exclusive flag belongs to the tty, not to this open file: clear it
+    // only when this handle set it, so a later opener is not refused by it.
+    if (device->exclusive) ::ioctl(device->fd, TIOCNXCL);
+    ::close(device->fd);  // also releases the flock
+  }
+  delete device;
+}
+
+Result<SerialHandle> OpenSerialPort(const std::string& portName) {
+  const std::optional<std::uint32_t> number = ParsePortName(portName);
+  if (!number) {
+    return {{}, MakeError(ErrorCode::kUnknownPort, portName, "not a port name")};
+  }
+  const std::string shortName = "COM" + std::to_string(*number);
+  const std::optional<std::string> path = ResolvePortName(portName);
+  if (!path) {
+    return {{}, MakeError(ErrorCode::kUnknownPort, shortName, "no device is known for this port")};
+  }
+  const std::string label = shortName + " (" + *path + ")";
+
+  int fd = -1;
+  do {
+    fd = ::open(path->c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return {{}, ErrorFromSystem(errno, label)};
+  SerialHandle device(new SerialDevice{fd, label, false, false});
+
+  termios current{};
+  if (::tcgetattr(fd, &current) != 0) return {{}, ErrorFromSystem(errno, label)};
+  // TIOCEXCL keeps out every later opener but root; the advisory lock keeps
+  // out root too, and any second open by this program.
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return {{}, ErrorFromSystem(errno, label)};
+  if (::ioctl(fd, TIOCEXCL) != 0) return {{}, ErrorFromSystem(errno, label)};
+  device->exclusive = true;
+  device->isVirtual = IsPseudoTerminalSlave(fd);
+  return {std::move(device), {}};
+}
+
+const std::string& DeviceLabel(const SerialDevice& device) { return device.label; }
+
+bool IsVirtualLine(const SerialDevice& device) { return device.isVirtual; }
+
+Error SetLine(SerialDevice& device, std::int32_t baud, std::int32_t parity) {
+  Result<termios> wanted = MakeLineTermios(baud, parity);
+  if (!wanted.ok()) return WithLabel(wanted.error, device.label);
+  termios settings = wanted.value;
+  if (device.isVirtual) {
+    // A pseudo-terminal carries no parity bit: the kernel clears PARENB, and
+    // glibc may refuse even parity on one outright. Ask for none.
+    settings.c_cflag &= ~static_cast<tcflag_t>(PARENB | PARODD);
+    settings.c_iflag &= ~static_cast<tcflag_t>(INPCK);
+  }
+  if (::tcsetattr(device.fd, TCSANOW, &settings) != 0) return ErrorFromSystem(errno, device.label);
+
+  if (!device.isVirtual) {
+    termios got{};
+    if (::tcgetattr(device.fd, &got) != 0) return ErrorFromSystem(errno, device.label);
+    if (!LineMatches(settings, got)) {
+      return MakeError(ErrorCode::kSettingRefused, device.label,
+                       "the device did not take " + std::to_string(baud) + " baud, parity " +
+                           ParityName(parity));
+    }
+    // A device without modem-control lines (ENOTTY, EINVAL) has none to drop.
+    int lines = TIOCM_DTR | TIOCM_RTS;
+    if (::ioctl(device.fd, TIOCMBIC, &lines) != 0 && errno != ENOTTY && errno != EINVAL) {
+      return ErrorFromSystem(errno, device.label);
+    }
+  }
+  return {};
+}
+
+Error Purge(SerialDevice& device, Queue queue) {
+  int which = TCIOFLUSH;
+  switch (queue) {
+    case Queue::kInput:
+      which = TCIFLUSH;
+      break;
+    case Queue::kOutput:
+      // On a pseudo-terminal TCOFLUSH would empty the far side's receive
+      // queue: bytes a wire would already have delivered.
+      if (device.isVirtual) return {};
+      which = TCOFLUSH;
+      break;
+    case Queue::kBoth:
+      which = device.isVirtual ? TCIFLUSH : TCIOFLUSH;
+      break;
+  }
+  if (::tcflush(device.fd, which) != 0) return ErrorFromSystem(errno, device.label);
+  return {};
+}
+
+Result<std::size_t> BytesWaiting(SerialDevice& device) {
+  int waiting = 0;
+  if (::ioctl(device.fd, FIONREAD, &waiting) != 0) return {0, ErrorFromSystem(errno, device.label)};
+  return {waiting > 0 ? static_cast<std::size_t>(waiting) : 0U, {}};
+}
+
+Result<std::size_t> ReadWaiting(SerialDevice& device, std::span<std::uint8_t> buffer) {
+  if (buffer.empty()) return {0, {}};
+  for (;;) {
+    const ssize_t got = ::read(device.fd, buffer.data(), buffer.size());
+    if (got > 0) return {static_cast<std::size_t>(got), {}};
+    if (got == 0) {
+      return {0, MakeError(ErrorCode::kHungUp, device.label, "the line has hung up")};
+    }
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN) return {0, {}};
+    return {0, ErrorFromSystem(errno, device.label)};
+  }
+}
+
+Result<std::size_t> WriteAttempt(SerialDevice& device, std::span<const std::uint8_t> data,
+                                 std::chrono::milliseconds timeout) {
+  if (data.empty()) return {0, {}};
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + timeout;
+  pollfd p{device.fd, POLLOUT, 0};
+  for (;;) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    const int ready = ::poll(&p, 1, left.count() > 0 ? static_cast<int>(left.count()) : 0);
+    if (ready > 0) break;
+    if (ready == 0) {
+      return {0, MakeError(ErrorCode::kTimedOut, device.label,
+                           "the line took no byte within " + std::to_string(timeout.count()) +
+                               " ms")};
+    }
+    if (errno != EINTR) return {0, ErrorFromSystem(errno, device.label)};
+  }
+  if ((p.revents & POLLNVAL) != 0) return {0, ErrorFromSystem(EBADF, device.label)};
+  // Even with POLLHUP or POLLERR alone, write() tells precisely what is wrong.
+  for (;;) {
+    const ssize_t put = ::write(device.fd, data.data(), data.size());
+    if (put >= 0) return {static_cast<std::size_t>(put), {}};
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN) return {0, {}};
+    return {0, ErrorFromSystem(errno, device.label)};
+  }
+}
+
+Result<WaitOutcome> WaitForInputOrStop(SerialDevice* port, const Event* stop) {
+  if (stop == nullptr) {
+    return {{}, MakeError(ErrorCode::kInvalidArgument, "wait", "no stop event")};
+  }
+  // poll() skips entries with a negative descriptor: a null port waits for
+  // the stop event alone.
+  pollfd fds[2] = {{stop->fd, POLLIN, 0}, {port != nullptr ? port->fd : -1, POLLIN, 0}};
+  for (;;) {
+    if (::poll(fds, 2, -1) > 0) break;
+    if (errno != EINTR) return {{}, ErrorFromSystem(errno, "wait")};
+  }
+  if (((fds[0].revents | fds[1].revents) & POLLNVAL) != 0) {
+    return {{}, ErrorFromSystem(EBADF, "wait")};
+  }
+  WaitOutcome outcome;
+  outcome.stopSignalled = (fds[0].revents & POLLIN) != 0;
+  outcome.portHungUp = (fds[1].revents & (POLLHUP | POLLERR)) != 0;
+  outcome.portReady = outcome.portHungUp || (fds[1].revents & POLLIN) != 0;
+  return {outcome, {}};
+}
+
+}  // namespace platform
