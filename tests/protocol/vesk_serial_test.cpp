@@ -205,6 +205,9 @@ std::vector<StreamCase> StreamCases() {
                    Concat({ReadFrame(), {0xAF}, example}),
                    {0},
                    kReadStored});
+  // Each AF AF pair starts afresh, the second pair right after the first.
+  cases.push_back({"EverySyncPairRestartsTheFrame", Concat({{0xAF, 0xAF}, example}), {0},
+                   kExampleStored});
   {
     // Single 0xAF bytes (offset 4, node id high byte, net id, sleep time) are
     // data as long as no two follow each other.
@@ -257,6 +260,19 @@ std::vector<StreamCase> StreamCases() {
     composite = Balanced(composite, frame::kOffsetMcuParity, 22, composite[22]);
     composite.resize(early.size());
     cases.push_back({"EarlyEndIsNotJudgedOnLeftoverBytes", Concat({example, composite}),
+                     {0, 1},
+                     kExampleStored});
+  }
+  {
+    // L = 18 puts the checksum at 26, beyond the CR LF at 23 and 24: a longer
+    // frame before left a checksum there that the sum up to 25 would match.
+    const Bytes longer = GoodFrame(frame::kCommandWrite, Concat({kExamplePayload, {1, 2, 3, 4}}));
+    Bytes composite = longer;
+    composite[23] = 0x0D;
+    composite[24] = 0x0A;
+    composite = Balanced(composite, frame::kOffsetMcuParity, 26, composite[26]);
+    composite.resize(25);
+    cases.push_back({"CrLfBeforeAChecksumBeyondTheParameters", Concat({longer, composite}),
                      {0, 1},
                      kExampleStored});
   }
@@ -321,25 +337,6 @@ std::vector<StreamCase> StreamCases() {
     s.NetID = checksum;
     cases.push_back({"CrLfBeforeTheTenthByteIsData", f, {0}, s});
   }
-  // LF runs: the length byte is 0x0A, the checksum at 18 never matches.
-  cases.push_back({"FrameEndingAtItsByte513IsJudged",
-                   Concat({{0xAF, 0xAF}, Repeat(0x0A, 509), {0x0D, 0x0A}}),
-                   {1},
-                   ModuleSettings{}});
-  cases.push_back({"OverflowAtByte513OfAnLfRun",
-                   Concat({{0xAF, 0xAF}, Repeat(0x0A, 511), {0x0D, 0x0A}}),
-                   {},
-                   ModuleSettings{}});
-  cases.push_back({"OverflowAtByte513OnACr",
-                   Concat({{0xAF, 0xAF}, Repeat(0x0A, 510), {0x0D, 0x0A}}),
-                   {},
-                   ModuleSettings{}});
-  {
-    Bytes run = {0xAF, 0xAF};
-    for (int i = 0; i < 255; ++i) run.insert(run.end(), {0xAF, 0x0A});
-    cases.push_back({"OverflowAtByte513OnASingleSync", Concat({run, {0xAF, 0x0D, 0x0A}}), {},
-                     ModuleSettings{}});
-  }
   return cases;
 }
 
@@ -357,9 +354,32 @@ TEST_P(AssemblerStream, NotifiesAndStoresAsExpected) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, AssemblerStream, testing::ValuesIn(StreamCases()),
-                         [](const testing::TestParamInfo<StreamCase>& info) {
-                           return std::string(info.param.name);
+                         [](const testing::TestParamInfo<StreamCase>& param) {
+                           return std::string(param.param.name);
                          });
+
+TEST(Assembler, OverflowDropsTheFrameAtItsByte513) {
+  // Only LF and single 0xAF bytes escape the overrun limit, so only runs of
+  // them reach the overflow limit. A CR would overrun long before.
+  Bytes singleSyncs;
+  for (int i = 0; i < 255; ++i) singleSyncs.insert(singleSyncs.end(), {0xAF, 0x0A});
+  const struct {
+    const char* name;
+    Bytes run;  // follows AF AF; its 511th byte is the frame's 513th
+  } runs[] = {{"LF run", Repeat(0x0A, 511)},
+              {"single 0xAF between LFs", Concat({singleSyncs, {0xAF}})}};
+  for (const auto& r : runs) {
+    SCOPED_TRACE(r.name);
+    ProbedVeskSerial serial;
+    serial.Feed(Concat({{0xAF, 0xAF}, Bytes(r.run.begin(), r.run.end() - 1)}));
+    EXPECT_EQ(serial.m_bInFrame, 1);
+    EXPECT_EQ(serial.m_nRxLen, 512);
+    serial.Feed({r.run.back()});
+    EXPECT_EQ(serial.m_bInFrame, 0);
+    EXPECT_EQ(serial.m_nRxLen, 0);
+    EXPECT_EQ(serial.m_nSyncCount, 0);
+  }
+}
 
 TEST(Assembler, WithoutAWindowStoresAndPostsNothing) {
   TestWindow window;  // registered, but never handed to the assembler
