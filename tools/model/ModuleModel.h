@@ -46,6 +46,9 @@ class ModuleModel {
   // Received bytes that belonged to no request (garbage, half frames, bad checksums).
   std::uint64_t IgnoredBytes() const { return m_finder.IgnoredBytes(); }
 
+  // Received bytes kept for a request that may still complete (less than one request).
+  std::size_t HeldBytes() const { return m_finder.HeldBytes(); }
+
   // Where a split answer is cut: inside the payload, so that neither part is a frame.
   static constexpr std::size_t kSplitAt = frame::kOffsetFreqCodeLow;
 
