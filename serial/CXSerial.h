@@ -1,9 +1,17 @@
 #pragma once
 // CXSerial: one serial port, opened by its number, with a receive thread that
 // hands every received byte to OnReceiveChar. Abstract: a derived class
-// supplies OnReceiveChar and is always destroyed through its own type.
+// supplies OnReceiveChar and is always destroyed through its own type; its
+// destructor must call Close() first, so that the receive thread has ended
+// before any of the derived object goes.
 
 #include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/event.h"
+#include "platform/serial_device.h"
 
 class CXSerial {
  public:
@@ -12,18 +20,67 @@ class CXSerial {
   CXSerial(const CXSerial&) = delete;
   CXSerial& operator=(const CXSerial&) = delete;
 
+  // 1 while a port is open, else 0.
   int IsOpen() const;
+  // Closes whatever is open, opens COM<port> exclusively, sets the line and
+  // starts the receive thread. 1 on success; 0 leaves the object closed.
   int Open(std::uint32_t port, std::int32_t baud, std::int32_t parity);
+  // Stops the receive thread (waiting for its end), then closes. Always 1.
   int Close();
+  // New baud rate and parity for the open port; 0 when closed or refused.
   int SetParams(std::int32_t baud, std::int32_t parity);
+  // SetParams when `port` is the open one, else Open.
   int Config(std::uint32_t port, std::int32_t baud, std::int32_t parity);
+  // Sends the block in chunks of 1024 bytes, one writer at a time. 1 when all
+  // was handed to the line; 0 when the port is closed or a chunk made no
+  // progress in kMaxIdleAttempts attempts.
   int Write(const void* data, std::uint32_t len);
 
+  // Why the last Open, Config, SetParams or Write failed, with the system's
+  // own words, e.g. "COM5 (/dev/ttyUSB4): Device or resource busy"; empty
+  // after one that succeeded. Read it on the thread that made that call.
+  const std::string& LastErrorText() const;
+
   // Called on the receive thread, once per received byte, in arrival order.
+  // It must not call Close() (Close waits for this thread to end).
   virtual void OnReceiveChar(std::uint8_t b) = 0;
 
-  // ... protected/private members: StartThread, StopThread, ThreadProc and the
-  // fields are defined by the serial transport.
+  static constexpr std::uint32_t kChunkSize = 1024;   // per write attempt and per read
+  static constexpr int kWriteWaitMs = 1000;            // one write attempt waits this long
+  static constexpr int kMaxIdleAttempts = 3;           // attempts that send nothing, per chunk
+
+  // Exit codes of the receive thread.
+  static constexpr int kExitStopped = 5;
+  static constexpr int kExitWaitFailed = 4;
+  static constexpr int kExitNotOpen = -1;
+
+ protected:
+  // Creates the stop event and the receive thread. 1 when the thread runs;
+  // 0 when the port is not open or the thread could not be made.
+  int StartThread();
+  // Signals the stop event, waits until the thread has ended, then releases
+  // the event. Always 1; afterwards OnReceiveChar is not called again.
+  int StopThread();
+  // The receive thread's body; returns its exit code (kExit...).
+  static int ThreadProc(CXSerial* self);
+
+  // The exit code of the last receive thread once it has been joined; 0
+  // before any has ended.
+  int ThreadExitCode() const;
+
+ private:
+  void Init();
+  void Fail(const platform::Error& error);
+
+  std::thread m_hThread;                   // the receive thread; not joinable when none
+  platform::EventHandle m_hStopEvent;      // signalled to end the thread; null when none
+  std::uint32_t m_nPort;                   // COM<n> last asked for
+  std::int32_t m_nBaud;                    // baud rate last asked for by Open
+  std::int32_t m_nParity;                  // parity last asked for: 0 none, 1 odd, 2 even
+  platform::SerialHandle m_hComm;          // the open port; null when closed
+  std::mutex m_csWrite;                    // one Write at a time
+  int m_nThreadExit = 0;                   // written by the thread, read after join
+  std::string m_sLastError;
 };
 
 // 1 if port n exists and can be opened now, else 0.

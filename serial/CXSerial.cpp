@@ -1,0 +1,199 @@
+#include "serial/CXSerial.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <span>
+#include <system_error>
+
+#include "platform/port_names.h"
+
+namespace {
+
+platform::Error NotOpen(std::uint32_t port) {
+  return platform::MakeError(platform::ErrorCode::kInvalidArgument, "COM" + std::to_string(port),
+                             "the port is not open");
+}
+
+}  // namespace
+
+CXSerial::CXSerial() { Init(); }
+
+CXSerial::~CXSerial() { Close(); }
+
+void CXSerial::Init() {
+  m_hComm.reset();
+  m_nPort = 1;
+  m_nBaud = 9600;
+  m_nParity = 0;
+  m_hStopEvent.reset();
+}
+
+int CXSerial::IsOpen() const { return m_hComm != nullptr ? 1 : 0; }
+
+const std::string& CXSerial::LastErrorText() const { return m_sLastError; }
+
+int CXSerial::ThreadExitCode() const { return m_nThreadExit; }
+
+void CXSerial::Fail(const platform::Error& error) { m_sLastError = error.text; }
+
+int CXSerial::Open(std::uint32_t port, std::int32_t baud, std::int32_t parity) {
+  Close();
+  m_nPort = port;
+  m_nBaud = baud;
+  m_nParity = parity;
+
+  platform::Result<platform::SerialHandle> opened =
+      platform::OpenSerialPort(platform::PortName(port));
+  if (!opened.ok()) {
+    Fail(opened.error);
+    return 0;
+  }
+  m_hComm = std::move(opened.value);
+
+  // Whatever the line held before it was ours is of no interest. A purge that
+  // fails changes nothing the receive thread's own purge will not redo.
+  platform::Purge(*m_hComm, platform::Queue::kBoth);
+
+  // A port that refuses its settings is of no use half-open: close it again.
+  if (platform::Error set = platform::SetLine(*m_hComm, baud, parity); !set.ok()) {
+    m_hComm.reset();
+    Fail(set);
+    return 0;
+  }
+  // Without a receive thread no reply could ever arrive: that is no open port.
+  if (StartThread() == 0) {
+    m_hComm.reset();
+    return 0;
+  }
+  m_sLastError.clear();
+  return 1;
+}
+
+int CXSerial::Close() {
+  if (IsOpen() != 0) StopThread();
+  m_hComm.reset();
+  return 1;
+}
+
+int CXSerial::SetParams(std::int32_t baud, std::int32_t parity) {
+  if (IsOpen() == 0) {
+    Fail(NotOpen(m_nPort));
+    return 0;
+  }
+  m_nParity = parity;
+  if (platform::Error set = platform::SetLine(*m_hComm, baud, parity); !set.ok()) {
+    Fail(set);
+    return 0;
+  }
+  m_sLastError.clear();
+  return 1;
+}
+
+int CXSerial::Config(std::uint32_t port, std::int32_t baud, std::int32_t parity) {
+  m_nParity = parity;
+  if (IsOpen() != 0 && port == m_nPort) return SetParams(baud, parity);
+  return Open(port, baud, parity);
+}
+
+int CXSerial::Write(const void* data, std::uint32_t len) {
+  std::lock_guard guard(m_csWrite);
+  if (IsOpen() == 0) {
+    Fail(NotOpen(m_nPort));
+    return 0;
+  }
+  const auto* bytes = static_cast<const std::uint8_t*>(data);
+  std::uint32_t sent = 0;
+  int idleAttempts = 0;  // attempts in a row that sent nothing
+  do {
+    const std::uint32_t chunk = std::min(len - sent, kChunkSize);
+    platform::Result<std::size_t> put = platform::WriteAttempt(
+        *m_hComm, std::span(bytes + sent, chunk), std::chrono::milliseconds(kWriteWaitMs));
+    if (put.ok() && (put.value > 0 || chunk == 0)) {
+      // The attempt is over when it returns: nothing of it is still in flight.
+      sent += static_cast<std::uint32_t>(put.value);
+      idleAttempts = 0;
+      continue;
+    }
+    if (put.error.code == platform::ErrorCode::kTimedOut) {
+      // The line took nothing for a whole attempt: drop what is queued and
+      // offer the same chunk again.
+      platform::Purge(*m_hComm, platform::Queue::kOutput);
+    }
+    if (++idleAttempts >= kMaxIdleAttempts) {
+      Fail(put.ok() ? platform::MakeError(platform::ErrorCode::kOther,
+                                          platform::DeviceLabel(*m_hComm), "the line takes no bytes")
+                    : put.error);
+      return 0;
+    }
+  } while (sent < len);
+  m_sLastError.clear();
+  return 1;
+}
+
+int CXSerial::StartThread() {
+  if (IsOpen() == 0) return 0;
+  if (m_hThread.joinable()) StopThread();  // an ended thread is still to be joined
+  platform::Result<platform::EventHandle> stop = platform::MakeEvent();
+  if (!stop.ok()) {
+    Fail(stop.error);
+    return 0;
+  }
+  m_hStopEvent = std::move(stop.value);
+  try {
+    m_hThread = std::thread([this] { m_nThreadExit = ThreadProc(this); });
+  } catch (const std::system_error& e) {
+    m_hStopEvent.reset();
+    Fail(platform::MakeError(platform::ErrorCode::kOther, platform::DeviceLabel(*m_hComm),
+                             std::string("the receive thread could not start: ") + e.what()));
+    return 0;
+  }
+  return 1;
+}
+
+int CXSerial::StopThread() {
+  // Once signalled the event stays so; the thread sees it at its next wait,
+  // which comes after at most one read and its hand-over.
+  if (m_hStopEvent) platform::SignalEvent(*m_hStopEvent);
+  if (m_hThread.joinable()) m_hThread.join();
+  m_hStopEvent.reset();
+  return 1;
+}
+
+int CXSerial::ThreadProc(CXSerial* self) {
+  if (!self->m_hComm) return kExitNotOpen;
+  platform::SerialDevice& port = *self->m_hComm;
+  platform::Purge(port, platform::Queue::kBoth);
+
+  std::array<std::uint8_t, kChunkSize> buffer{};
+  // Once the line has hung up (adapter pulled, far side gone) it stays
+  // readable for ever with nothing to read: stop watching it, or the thread
+  // would spin. From then on only the stop event matters.
+  bool watchPort = true;
+  for (;;) {
+    platform::Result<platform::WaitOutcome> woke =
+        platform::WaitForInputOrStop(watchPort ? &port : nullptr, self->m_hStopEvent.get());
+    if (!woke.ok()) return kExitWaitFailed;
+    if (woke.value.stopSignalled) return kExitStopped;
+    if (!woke.value.portReady) continue;
+
+    platform::Result<std::size_t> waiting = platform::BytesWaiting(port);
+    if (!waiting.ok() || (waiting.value == 0 && woke.value.portHungUp)) {
+      watchPort = false;
+      continue;
+    }
+    if (waiting.value == 0) continue;
+    const std::size_t want = std::min(waiting.value, buffer.size());
+    platform::Result<std::size_t> got = platform::ReadWaiting(port, std::span(buffer.data(), want));
+    if (!got.ok()) {
+      watchPort = false;
+      continue;
+    }
+    for (std::size_t i = 0; i < got.value; ++i) self->OnReceiveChar(buffer[i]);
+  }
+}
+
+int PortExists(std::uint32_t n) {
+  // Held only for the moment of the probe.
+  return platform::OpenSerialPort(platform::PortName(n)).ok() ? 1 : 0;
+}
