@@ -1,0 +1,157 @@
+#include "platform/port_names.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "tests/platform/temp_port_directory.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::ParsePortName;
+using platform::PortName;
+using platform::ResolvePortName;
+
+TEST(PortName, ShortFormUpToNineDeviceNamespaceFromTen) {
+  EXPECT_EQ(PortName(1), "COM1");
+  EXPECT_EQ(PortName(9), "COM9");
+  EXPECT_EQ(PortName(10), "\\\\.\\COM10");
+  EXPECT_STREQ(PortName(10).c_str(), R"(\\.\COM10)");
+  EXPECT_EQ(PortName(255), R"(\\.\COM255)");
+  EXPECT_EQ(PortName(4294967295U), R"(\\.\COM4294967295)");
+}
+
+TEST(ParsePortName, AcceptsBothFormsAndNothingElse) {
+  struct Case {
+    const char* name;
+    std::optional<std::uint32_t> number;
+  };
+  const Case cases[] = {
+      {"COM1", 1},          {"COM9", 9},           {R"(\\.\COM10)", 10},
+      {"COM10", 10},        {R"(\\.\COM3)", 3},    {"COM4294967295", 4294967295U},
+      {"COM0", {}},         {"COM05", {}},         {"COM", {}},
+      {"com5", {}},         {"COM5 ", {}},         {"COM-1", {}},
+      {"COM4294967296", {}}, {R"(\\?\COM5)", {}}, {"/dev/ttyS0", {}},
+      {"", {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ParsePortName(c.name), c.number) << c.name;
+  }
+  for (std::uint32_t n : {1U, 9U, 10U, 255U}) EXPECT_EQ(ParsePortName(PortName(n)), n);
+}
+
+class Resolver : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(dir_.ok()); }
+  void MakePorts() {
+    fs::create_directories(dir_.Path());
+    ::chmod(dir_.Path().c_str(), 0700);
+  }
+  TempPortDirectory dir_;
+};
+
+TEST_F(Resolver, FixedTableWithoutLinks) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> device;
+  };
+  const Case cases[] = {
+      {"COM1", "/dev/ttyS0"},         {"COM32", "/dev/ttyS31"},
+      {"COM33", "/dev/ttyUSB0"},      {"COM64", "/dev/ttyUSB31"},
+      {"COM65", "/dev/ttyACM0"},      {R"(\\.\COM96)", "/dev/ttyACM31"},
+      {"COM97", "/dev/ttyAMA0"},      {"COM128", "/dev/ttyAMA31"},
+      {"COM129", "/dev/rfcomm0"},     {"COM160", "/dev/rfcomm31"},
+      {R"(\\.\COM10)", "/dev/ttyS9"}, {"COM161", {}},
+      {"COM255", {}},                 {"COM0", {}},
+      {"LPT1", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ResolvePortName(c.name), c.device) << c.name;
+}
+
+TEST_F(Resolver, LinkInPortDirectoryWinsOverTable) {
+  MakePorts();
+  fs::create_symlink("/dev/null", dir_.Path() + "/COM5");
+  fs::create_symlink("/dev/null", dir_.Path() + "/COM200");
+  EXPECT_EQ(ResolvePortName("COM5"), "/dev/null");
+  EXPECT_EQ(ResolvePortName(R"(\\.\COM200)"), "/dev/null");
+  EXPECT_EQ(ResolvePortName("COM6"), "/dev/ttyS5");  // no link: the table
+  EXPECT_EQ(ResolvePortName("COM201"), std::nullopt);
+}
+
+TEST_F(Resolver, DanglingLinkStillWinsAndNamesItsTarget) {
+  MakePorts();
+  fs::create_symlink("/dev/serial/by-id/gone-adapter", dir_.Path() + "/COM5");
+  fs::create_symlink("../relative-gone", dir_.Path() + "/COM6");
+  EXPECT_EQ(ResolvePortName("COM5"), "/dev/serial/by-id/gone-adapter");
+  EXPECT_EQ(ResolvePortName("COM6"), dir_.Base() + "/relative-gone");
+}
+
+TEST_F(Resolver, DirectoryOthersMayWriteIsIgnored) {
+  MakePorts();
+  fs::create_symlink("/dev/null", dir_.Path() + "/COM5");
+  ::chmod(dir_.Path().c_str(), 0777);
+  EXPECT_EQ(ResolvePortName("COM5"), "/dev/ttyS4");
+  ::chmod(dir_.Path().c_str(), 0700);
+  ::chmod(dir_.Base().c_str(), 0777);
+  EXPECT_EQ(ResolvePortName("COM5"), "/dev/ttyS4");
+  ::chmod(dir_.Base().c_str(), 0700);
+  EXPECT_EQ(ResolvePortName("COM5"), "/dev/null");
+}
+
+TEST(PortDirectory, DefaultIsPerUserAndOverridable) {
+  platform::SetPortDirectory("/somewhere/else");
+  EXPECT_EQ(platform::PortDirectory(), "/somewhere/else");
+  platform::SetPortDirectory("");
+  const std::string def = platform::PortDirectory();
+  EXPECT_TRUE(def.ends_with("/vesk7t/ports") || def.ends_with("/ports")) << def;
+  EXPECT_NE(def.find("vesk7t"), std::string::npos) << def;
+}
+
+class FakeSysfs : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(dir_.ok()); }
+  // sys/devices/<path>, and class/tty/<tty>/device linking to it.
+  std::string Sys() const { return dir_.Base() + "/sys"; }
+  void AddTty(const std::string& tty, const std::string& devicePath) {
+    fs::create_directories(Sys() + "/devices/" + devicePath);
+    fs::create_directories(Sys() + "/class/tty/" + tty);
+    fs::create_directory_symlink(Sys() + "/devices/" + devicePath,
+                                 Sys() + "/class/tty/" + tty + "/device");
+  }
+  void Write(const std::string& path, const std::string& text) {
+    std::ofstream(Sys() + "/devices/" + path) << text;
+  }
+  TempPortDirectory dir_;
+};
+
+TEST_F(FakeSysfs, UsbProductNameFromTheUsbDeviceAboveTheTty) {
+  // ttyUSB: port device below the interface below the USB device.
+  AddTty("ttyUSB0", "usb1/1-1/1-1:1.0/ttyUSB0");
+  Write("usb1/1-1/product", "USB-Serial Controller\n");
+  Write("usb1/product", "xHCI Host Controller\n");
+  // ttyACM: the interface itself.
+  AddTty("ttyACM0", "usb1/1-2/1-2:1.0");
+  Write("usb1/1-2/product", "Radio Bridge \n");
+  // A UART on the board: no product anywhere near.
+  AddTty("ttyS0", "platform/serial8250");
+
+  EXPECT_EQ(platform::UsbProductName("/dev/ttyUSB0", Sys()), "USB-Serial Controller");
+  EXPECT_EQ(platform::UsbProductName("/dev/ttyACM0", Sys()), "Radio Bridge");
+  EXPECT_EQ(platform::UsbProductName("/dev/ttyS0", Sys()), "");
+  EXPECT_EQ(platform::UsbProductName("/dev/ttyUSB9", Sys()), "");
+  EXPECT_EQ(platform::UsbProductName("", Sys()), "");
+}
+
+TEST_F(FakeSysfs, DescribePortNamesTheDevice) {
+  fs::create_directories(dir_.Path());
+  ::chmod(dir_.Path().c_str(), 0700);
+  fs::create_symlink("/dev/null", dir_.Path() + "/COM200");
+  EXPECT_EQ(platform::DescribePort(200), "/dev/null");
+  EXPECT_EQ(platform::DescribePort(201), "");
+  EXPECT_EQ(platform::DescribePort(1), "/dev/ttyS0");
+}
+
+}  // namespace
