@@ -8,21 +8,26 @@
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
-#include <numeric>
+#include <memory>
+#include <set>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/pseudo_terminal.h"
 #include "platform/window_messages.h"
 #include "protocol/codes.h"
 #include "protocol/frames.h"
+#include "tests/platform/temp_port_directory.h"
+#include "tools/model/ModuleModel.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using platform::WParam;
 
-constexpr auto kDeadline = std::chrono::seconds(10);
+constexpr std::chrono::milliseconds kDeadline{10000};
 
 const std::uint32_t kNotifyMsg = platform::RegisterWindowMessageA("Vesk7QSerial_MSG_RECV_1");
 
@@ -42,10 +47,16 @@ class NotificationSink : public platform::MessageSink {
     return received_;
   }
 
-  // True once `count` messages have arrived; false when the deadline passed.
-  bool WaitFor(std::size_t count) {
+  // True once `count` notifications with wParam `verdict` have arrived; false
+  // when `patience` ran out first.
+  bool WaitForVerdicts(WParam verdict, std::size_t count,
+                       std::chrono::milliseconds patience = kDeadline) {
     std::unique_lock guard(lock_);
-    return arrived_.wait_for(guard, kDeadline, [&] { return received_.size() >= count; });
+    return arrived_.wait_for(guard, patience, [&] {
+      return static_cast<std::size_t>(std::count_if(
+                 received_.begin(), received_.end(),
+                 [&](const platform::PostedMessage& m) { return m.wParam == verdict; })) >= count;
+    });
   }
 
  private:
@@ -453,6 +464,170 @@ TEST(Assembler, WindowReadsWholeRecordsWhileFramesArrive) {
   const auto verdicts = window.Verdicts();
   EXPECT_EQ(verdicts.size(), 2 * kPairs);
   EXPECT_TRUE(std::all_of(verdicts.begin(), verdicts.end(), [](WParam w) { return w == 0; }));
+}
+
+// --- End to end: a port on a pseudo-terminal, the module model at its far end
+
+constexpr std::uint32_t kPort = 201;
+
+ModuleSettings ModuleInitially() {
+  ModuleSettings s{};
+  s.McuBaudRate = codes::kBaud115200;
+  s.McuParity = codes::kParityOdd;
+  s.RfFrequency = 433.92;
+  s.RfFactor = codes::kSpreadingFactor9;
+  s.RfMode = codes::kModeCentral;
+  s.RfBw = codes::kBandwidth250kHz;
+  s.CustID_H = 0x01;
+  s.CustID_L = 0x02;
+  s.NetID = 0x03;
+  s.Power = 5;
+  s.SleepTime = codes::kSleep6s;
+  s.BreathTime = codes::kBreath8ms;
+  return s;
+}
+
+class OverPseudoTerminal : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(ports_.ok());
+    auto opened = platform::PseudoTerminal::Open();
+    ASSERT_TRUE(opened.ok()) << opened.error.text;
+    line_ = std::move(opened.value);
+    const platform::Error published = line_->Publish(kPort);
+    ASSERT_TRUE(published.ok()) << published.text;
+    serial_.SetNotify(window_.handle, kNotifyMsg);
+  }
+
+  // Opens the port and returns once the receive thread hands bytes over. The
+  // thread empties the line when it starts, at a moment of its own choosing,
+  // so bytes sent too early may be lost: greet until a greeting gets through.
+  // Greetings are frames with a bad checksum, so any that arrive late are
+  // told apart from the good answers that the tests count.
+  void OpenPort() {
+    ASSERT_EQ(serial_.Config(kPort, 9600, 0), 1) << serial_.LastErrorText();
+    const Bytes greeting = WithByte(ReadFrame(), frame::kOffsetPayload, 1);
+    const auto giveUp = std::chrono::steady_clock::now() + kDeadline;
+    while (std::chrono::steady_clock::now() < giveUp) {
+      ASSERT_TRUE(line_->Write(greeting, kDeadline).ok());
+      if (window_.sink.WaitForVerdicts(1, 1, std::chrono::milliseconds(100))) return;
+    }
+    FAIL() << "the receive thread delivered nothing";
+  }
+
+  // The good answers so far.
+  std::size_t GoodAnswers() {
+    const auto verdicts = window_.Verdicts();
+    return static_cast<std::size_t>(std::count(verdicts.begin(), verdicts.end(), WParam{0}));
+  }
+
+  // Plays the module for one request: reads the line until the model has a
+  // whole request, sends its answer and returns the request.
+  Bytes AnswerOneRequest() {
+    std::uint8_t buffer[64];
+    const auto giveUp = std::chrono::steady_clock::now() + kDeadline;
+    while (std::chrono::steady_clock::now() < giveUp) {
+      auto got = line_->Read(buffer, std::chrono::milliseconds(100));
+      if (!got.ok()) break;
+      for (const tools::Reply& reply : module_.Feed(std::span(buffer, got.value))) {
+        for (const auto& part : reply.parts) EXPECT_TRUE(line_->Write(part, kDeadline).ok());
+        return {reply.request.begin(), reply.request.end()};
+      }
+    }
+    ADD_FAILURE() << "no request reached the module";
+    return {};
+  }
+
+  // Waits for the good answer of one exchange and checks that it came alone.
+  void AwaitOneGoodAnswer() {
+    EXPECT_TRUE(window_.sink.WaitForVerdicts(0, 1));
+    EXPECT_EQ(GoodAnswers(), 1u);
+  }
+
+  TempPortDirectory ports_;
+  std::unique_ptr<platform::PseudoTerminal> line_;
+  tools::ModuleModel module_{ModuleInitially()};
+  TestWindow window_;
+  ProbedVeskSerial serial_;  // goes first, closing the port before the line goes
+};
+
+TEST_F(OverPseudoTerminal, ReadAllBringsTheModuleRecord) {
+  OpenPort();
+  EXPECT_EQ(serial_.ReadAll(), 1);
+  EXPECT_EQ(AnswerOneRequest(), ReadFrame());
+  AwaitOneGoodAnswer();
+  EXPECT_EQ(Describe(serial_.Settings()),
+            Describe(WithCmd(ModuleInitially(), frame::kCommandRead)));
+}
+
+TEST_F(OverPseudoTerminal, WriteAllSetsTheModuleAndBringsItsRecord) {
+  OpenPort();
+  const ModuleSettings written = Example();
+  EXPECT_EQ(serial_.WriteAll(&written), 1);
+  EXPECT_EQ(AnswerOneRequest(), WriteFrame(written));
+  AwaitOneGoodAnswer();
+  EXPECT_EQ(Describe(module_.Settings()), Describe(written));
+  EXPECT_EQ(Describe(serial_.Settings()), Describe(kExampleStored));
+}
+
+TEST_F(OverPseudoTerminal, WriteAllWithoutARecordOrAPortSendsNothing) {
+  const ModuleSettings written = Example();
+  EXPECT_EQ(serial_.WriteAll(&written), 0);  // never opened
+  EXPECT_EQ(serial_.ReadAll(), 0);
+
+  OpenPort();
+  EXPECT_EQ(serial_.WriteAll(nullptr), 0);
+  // The next request is the first thing the module hears.
+  EXPECT_EQ(serial_.ReadAll(), 1);
+  EXPECT_EQ(AnswerOneRequest(), ReadFrame());
+  AwaitOneGoodAnswer();
+  EXPECT_EQ(module_.IgnoredBytes(), 0u);
+
+  serial_.Close();
+  EXPECT_EQ(serial_.WriteAll(&written), 0);
+  EXPECT_EQ(serial_.ReadAll(), 0);
+  EXPECT_EQ(Describe(module_.Settings()), Describe(ModuleInitially()));
+}
+
+TEST_F(OverPseudoTerminal, HalfFrameSurvivesCloseAndReopen) {
+  const Bytes response = WriteFrame(Example());
+  serial_.Feed(Bytes(response.begin(), response.begin() + 12));
+  ASSERT_EQ(serial_.Config(kPort, 9600, 0), 1) << serial_.LastErrorText();
+  serial_.Close();
+  ASSERT_EQ(serial_.Config(kPort, 19200, 2), 1) << serial_.LastErrorText();
+  serial_.Close();  // the receive thread has ended: feeding from here is safe
+  EXPECT_EQ(serial_.m_bInFrame, 1);
+  EXPECT_EQ(serial_.m_nRxLen, 12);
+  serial_.Feed(Bytes(response.begin() + 12, response.end()));
+  EXPECT_EQ(window_.Verdicts(), std::vector<WParam>{0});
+  EXPECT_EQ(Describe(serial_.Settings()), Describe(kExampleStored));
+}
+
+TEST_F(OverPseudoTerminal, WindowReadsWholeRecordsWhileResponsesArrive) {
+  // The module sends a stream of responses of two records; the window side
+  // copies the record meanwhile, as it would on every notification.
+  OpenPort();
+  ModuleSettings other = Example();
+  other.NetID = 0x77;
+  other.RfFrequency = 915.00;
+  const Bytes pair = Concat({WriteFrame(Example()), WriteFrame(other)});
+  const std::set<std::string> whole = {Describe(kExampleStored),
+                                       Describe(WithCmd(other, frame::kCommandWrite))};
+  constexpr std::size_t kPairs = 100;
+  std::thread module([&] {
+    for (std::size_t i = 0; i < kPairs; ++i) EXPECT_TRUE(line_->Write(pair, kDeadline).ok());
+  });
+  std::size_t torn = 0;
+  EXPECT_TRUE(window_.sink.WaitForVerdicts(0, 1));
+  const auto giveUp = std::chrono::steady_clock::now() + kDeadline;
+  while (!window_.sink.WaitForVerdicts(0, 2 * kPairs, std::chrono::milliseconds(0)) &&
+         std::chrono::steady_clock::now() < giveUp) {
+    if (whole.count(Describe(serial_.Settings())) == 0) ++torn;
+    std::this_thread::yield();
+  }
+  module.join();
+  EXPECT_EQ(torn, 0u);
+  EXPECT_EQ(GoodAnswers(), 2 * kPairs);
 }
 
 }  // namespace
