@@ -140,6 +140,7 @@ int CXSerial::StartThread() {
     return 0;
   }
   m_hStopEvent = std::move(stop.value);
+  m_bListening = false;
   try {
     m_hThread = std::thread([this] { m_nThreadExit = ThreadProc(this); });
   } catch (const std::system_error& e) {
@@ -148,6 +149,9 @@ int CXSerial::StartThread() {
                              std::string("the receive thread could not start: ") + e.what()));
     return 0;
   }
+  // Until the thread's purge is done, a reply to a request sent right after
+  // Open, or the request itself, could still be thrown away by it.
+  m_bListening.wait(false);
   return 1;
 }
 
@@ -161,9 +165,20 @@ int CXSerial::StopThread() {
 }
 
 int CXSerial::ThreadProc(CXSerial* self) {
+  // Whatever the way out, StartThread must not wait for ever.
+  struct Listening {
+    std::atomic<bool>& flag;
+    void Now() {
+      flag = true;
+      flag.notify_all();
+    }
+    ~Listening() { Now(); }
+  } listening{self->m_bListening};
+
   if (!self->m_hComm) return kExitNotOpen;
   platform::SerialDevice& port = *self->m_hComm;
   platform::Purge(port, platform::Queue::kBoth);
+  listening.Now();
 
   std::array<std::uint8_t, kChunkSize> buffer{};
   // Once the line has hung up (adapter pulled, far side gone) it stays

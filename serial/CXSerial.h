@@ -5,6 +5,7 @@
 // destructor must call Close() first, so that the receive thread has ended
 // before any of the derived object goes.
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -55,8 +56,10 @@ class CXSerial {
   static constexpr int kExitNotOpen = -1;
 
  protected:
-  // Creates the stop event and the receive thread. 1 when the thread runs;
-  // 0 when the port is not open or the thread could not be made.
+  // Creates the stop event and the receive thread, and returns once the
+  // thread has purged the port and listens: nothing that arrives or is
+  // written after that is dropped by its purge. 1 when the thread runs; 0
+  // when the port is not open or the thread could not be made.
   int StartThread();
   // Signals the stop event, waits until the thread has ended, then releases
   // the event. Always 1; afterwards OnReceiveChar is not called again.
@@ -80,6 +83,7 @@ class CXSerial {
   platform::SerialHandle m_hComm;          // the open port; null when closed
   std::mutex m_csWrite;                    // one Write at a time
   int m_nThreadExit = 0;                   // written by the thread, read after join
+  std::atomic<bool> m_bListening{false};   // the thread has purged and waits for input
   std::string m_sLastError;
 };
 

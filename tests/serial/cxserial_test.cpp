@@ -1,0 +1,331 @@
+// CXSerial over real pseudo-terminals: the port's far side is a
+// PseudoTerminal published as COM<n> in a private port directory.
+
+#include "serial/CXSerial.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <ctime>
+#include <filesystem>
+#include <numeric>
+#include <random>
+#include <thread>
+
+#include "platform/line_settings.h"
+#include "platform/pseudo_terminal.h"
+#include "tests/platform/temp_port_directory.h"
+#include "tests/serial/recording_serial.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes Sequence(std::size_t n) {
+  Bytes b(n);
+  std::iota(b.begin(), b.end(), std::uint8_t{0});
+  return b;
+}
+
+// Processor time the whole test program uses during `wall` of idling.
+std::chrono::milliseconds CpuUsedWhileIdle(std::chrono::milliseconds wall) {
+  const std::clock_t before = std::clock();
+  std::this_thread::sleep_for(wall);
+  return std::chrono::milliseconds((std::clock() - before) * 1000 / CLOCKS_PER_SEC);
+}
+
+TEST(CXSerialClosed, RefusesEverythingButClose) {
+  RecordingSerial s;
+  EXPECT_EQ(s.IsOpen(), 0);
+  EXPECT_EQ(s.Close(), 1);
+  const std::uint8_t byte = 1;
+  EXPECT_EQ(s.Write(&byte, 1), 0);
+  EXPECT_EQ(s.LastErrorText(), "COM1: the port is not open");
+  EXPECT_EQ(s.Write(nullptr, 0), 0);
+  EXPECT_EQ(s.SetParams(9600, platform::kNoParity), 0);
+  EXPECT_EQ(s.StartThread(), 0);
+  EXPECT_EQ(RecordingSerial::ThreadProc(&s), CXSerial::kExitNotOpen);
+  EXPECT_EQ(s.StopThread(), 1);
+  EXPECT_EQ(s.IsOpen(), 0);
+}
+
+class CXSerialPort : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.ok());
+    for (std::uint32_t n : {200U, 201U}) {
+      auto pty = platform::PseudoTerminal::Open();
+      ASSERT_TRUE(pty.ok()) << pty.error.text;
+      platform::Error published = pty.value->Publish(n);
+      ASSERT_TRUE(published.ok()) << published.text;
+      far_.push_back(std::move(pty.value));
+    }
+  }
+
+  platform::PseudoTerminal& Far(std::uint32_t n = 200) { return *far_.at(n - 200); }
+
+  void FarWrites(const Bytes& bytes, std::uint32_t n = 200) {
+    platform::Error e = Far(n).Write(bytes, 30s);
+    ASSERT_TRUE(e.ok()) << e.text;
+  }
+
+  Bytes FarReads(std::size_t count, std::uint32_t n = 200) {
+    Bytes got;
+    std::uint8_t buffer[4096];
+    while (got.size() < count) {
+      auto r = Far(n).Read(buffer, 10s);
+      if (!r.ok() || r.value == 0) break;
+      got.insert(got.end(), buffer, buffer + r.value);
+    }
+    return got;
+  }
+
+  TempPortDirectory dir_;
+  std::vector<std::unique_ptr<platform::PseudoTerminal>> far_;
+};
+
+TEST_F(CXSerialPort, OpenConfigSetParamsCloseAndExclusivity) {
+  RecordingSerial s;
+  ASSERT_EQ(s.Open(200, 9600, platform::kNoParity), 1) << s.LastErrorText();
+  EXPECT_EQ(s.IsOpen(), 1);
+  EXPECT_EQ(s.LastErrorText(), "");
+
+  // Held by this object: nobody else gets it, root and this program included.
+  EXPECT_EQ(PortExists(200), 0);
+  RecordingSerial other;
+  EXPECT_EQ(other.Open(200, 9600, platform::kNoParity), 0);
+  EXPECT_EQ(other.IsOpen(), 0);
+  EXPECT_EQ(other.LastErrorText(), "COM200 (" + Far().DevicePath() + "): Device or resource busy");
+  EXPECT_EQ(other.Config(200, 9600, platform::kNoParity), 0);
+
+  FarWrites({'a', 'b'});
+  ASSERT_TRUE(s.WaitForBytes(2));
+  // Same port: only the line changes; the thread keeps running.
+  EXPECT_EQ(s.Config(200, 19200, platform::kEvenParity), 1) << s.LastErrorText();
+  EXPECT_EQ(s.SetParams(115200, platform::kOddParity), 1) << s.LastErrorText();
+  FarWrites({'c', 'd'});
+  ASSERT_TRUE(s.WaitForBytes(4));
+  EXPECT_EQ(s.Bytes(), (Bytes{'a', 'b', 'c', 'd'}));
+  const auto callers = s.Callers();
+  EXPECT_TRUE(std::all_of(callers.begin(), callers.end(),
+                          [&](std::thread::id id) { return id == callers.front(); }));
+  EXPECT_NE(callers.front(), std::this_thread::get_id());
+
+  // Another number reopens, and the first port is free again.
+  EXPECT_EQ(s.Config(201, 9600, platform::kNoParity), 1) << s.LastErrorText();
+  EXPECT_EQ(PortExists(200), 1);
+  EXPECT_EQ(PortExists(201), 0);
+  // Open on an open object closes first, even for the same number.
+  EXPECT_EQ(s.Open(201, 9600, platform::kNoParity), 1) << s.LastErrorText();
+  EXPECT_EQ(s.Open(200, 4800, platform::kNoParity), 1) << s.LastErrorText();
+  EXPECT_EQ(PortExists(201), 1);
+
+  EXPECT_EQ(s.Close(), 1);
+  EXPECT_EQ(s.IsOpen(), 0);
+  EXPECT_EQ(s.ThreadExitCode(), CXSerial::kExitStopped);
+  EXPECT_EQ(s.Close(), 1);
+  EXPECT_EQ(PortExists(200), 1);
+  EXPECT_EQ(s.SetParams(9600, platform::kNoParity), 0);
+}
+
+TEST_F(CXSerialPort, FailedOpenLeavesTheObjectClosedAndThePortFree) {
+  fs::create_symlink("/dev/null", dir_.Path() + "/COM202");
+  struct Case {
+    std::uint32_t port;
+    std::int32_t baud;
+    std::int32_t parity;
+    std::string text;
+  };
+  const Case cases[] = {
+      {4000, 9600, 0, "COM4000: no device is known for this port"},
+      {202, 9600, 0, "COM202 (/dev/null): Inappropriate ioctl for device"},
+      {200, 12345, 0, "COM200 (" + Far().DevicePath() + "): baud rate 12345 is not supported"},
+      {200, 9600, 3, "COM200 (" + Far().DevicePath() + "): parity 3 is not supported (0 none, 1 odd, 2 even)"},
+  };
+  for (const Case& c : cases) {
+    RecordingSerial s;
+    ASSERT_EQ(s.Open(201, 9600, platform::kNoParity), 1) << s.LastErrorText();
+    EXPECT_EQ(s.Open(c.port, c.baud, c.parity), 0) << c.text;
+    EXPECT_EQ(s.IsOpen(), 0) << c.text;
+    EXPECT_EQ(s.LastErrorText(), c.text);
+    EXPECT_EQ(PortExists(201), 1) << "the port open before is closed";
+    EXPECT_EQ(PortExists(200), 1) << "a port that refused a setting is released";
+    const std::uint8_t byte = 0;
+    EXPECT_EQ(s.Write(&byte, 1), 0);
+  }
+}
+
+TEST_F(CXSerialPort, PortExistsFollowsNameRuleAndDevice) {
+  // COM9 and \\.\COM10 both reach the port directory.
+  auto nine = platform::PseudoTerminal::Open().value;
+  auto ten = platform::PseudoTerminal::Open().value;
+  ASSERT_TRUE(nine && ten);
+  ASSERT_TRUE(nine->Publish(9).ok());
+  ASSERT_TRUE(ten->Publish(10).ok());
+  fs::create_symlink("/dev/null", dir_.Path() + "/COM202");
+  fs::create_symlink("/dev/vesk7t-gone", dir_.Path() + "/COM203");
+  EXPECT_EQ(PortExists(9), 1);
+  EXPECT_EQ(PortExists(10), 1);
+  EXPECT_EQ(PortExists(200), 1);
+  EXPECT_EQ(PortExists(202), 0);
+  EXPECT_EQ(PortExists(203), 0);
+  EXPECT_EQ(PortExists(4000), 0);
+  EXPECT_EQ(PortExists(0), 0);
+  // The probe holds nothing afterwards.
+  RecordingSerial s;
+  EXPECT_EQ(s.Open(10, 9600, platform::kNoParity), 1) << s.LastErrorText();
+}
+
+TEST_F(CXSerialPort, VirtualPortTakesEveryLineSettingTheWindowOffers) {
+  RecordingSerial s;
+  for (std::int32_t baud : {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200}) {
+    for (std::int32_t parity : {platform::kNoParity, platform::kOddParity, platform::kEvenParity}) {
+      EXPECT_EQ(s.Config(200, baud, parity), 1) << baud << "/" << parity << ": " << s.LastErrorText();
+      EXPECT_EQ(s.Open(201, baud, parity), 1) << baud << "/" << parity << ": " << s.LastErrorText();
+    }
+  }
+}
+
+TEST_F(CXSerialPort, EveryByteArrivesOnceInOrderOnTheReceiveThread) {
+  RecordingSerial s;
+  ASSERT_EQ(s.Open(200, 115200, platform::kNoParity), 1) << s.LastErrorText();
+
+  Bytes expected;
+  const Bytes small = {0xAF, 0xAF, 0x00, 0x00, 0x0D, 0x0A};
+  const Bytes large = Sequence(5000);  // more than one read of 1024
+  Bytes noise(1 << 20);
+  std::mt19937 generator(7);
+  std::generate(noise.begin(), noise.end(), [&] { return static_cast<std::uint8_t>(generator()); });
+
+  for (const Bytes* block : {&small, &large, static_cast<const Bytes*>(&noise)}) {
+    FarWrites(*block);
+    expected.insert(expected.end(), block->begin(), block->end());
+    ASSERT_TRUE(s.WaitForBytes(expected.size())) << s.Bytes().size() << " of " << expected.size();
+  }
+  EXPECT_EQ(s.Bytes(), expected);  // equal size: nothing twice, nothing extra
+  const auto callers = s.Callers();
+  const std::thread::id receiver = callers.front();
+  EXPECT_NE(receiver, std::this_thread::get_id());
+  EXPECT_EQ(std::count(callers.begin(), callers.end(), receiver),
+            static_cast<std::ptrdiff_t>(callers.size()));
+}
+
+TEST_F(CXSerialPort, NothingIsHandedOverOnceStopThreadHasReturned) {
+  RecordingSerial s;
+  ASSERT_EQ(s.Open(200, 9600, platform::kNoParity), 1) << s.LastErrorText();
+  std::atomic<bool> done{false};
+  std::thread farSide([&] {
+    const Bytes chunk = Sequence(256);
+    while (!done.load()) {
+      if (!Far().Write(chunk, 100ms).ok()) break;  // full: nobody reads any more
+    }
+  });
+  ASSERT_TRUE(s.WaitForBytes(1024));
+  EXPECT_EQ(s.StopThread(), 1);
+  s.ForbidCalls();
+  EXPECT_EQ(s.ThreadExitCode(), CXSerial::kExitStopped);
+  FarWrites(Sequence(100), 201);  // unrelated traffic, and time for a stray call
+  done = true;
+  farSide.join();
+  EXPECT_EQ(s.IsOpen(), 1);
+  EXPECT_EQ(s.Close(), 1);
+  EXPECT_EQ(s.ForbiddenCalls(), 0);
+}
+
+TEST_F(CXSerialPort, ThreadExitCodesAndAFailedWait) {
+  RecordingSerial s;
+  EXPECT_EQ(RecordingSerial::ThreadProc(&s), CXSerial::kExitNotOpen);
+  ASSERT_EQ(s.Open(200, 9600, platform::kNoParity), 1) << s.LastErrorText();
+  EXPECT_EQ(s.StopThread(), 1);
+  EXPECT_EQ(s.ThreadExitCode(), CXSerial::kExitStopped);
+  EXPECT_EQ(s.StopThread(), 1);  // nothing left to stop
+
+  // The stop event is gone: the wait cannot be made, the body ends with 4 and
+  // the port stays open without a receive thread.
+  EXPECT_EQ(RecordingSerial::ThreadProc(&s), CXSerial::kExitWaitFailed);
+  EXPECT_EQ(s.IsOpen(), 1);
+
+  // Closed and opened again, it receives.
+  EXPECT_EQ(s.Close(), 1);
+  ASSERT_EQ(s.Open(200, 9600, platform::kNoParity), 1) << s.LastErrorText();
+  FarWrites({0x11, 0x22});
+  ASSERT_TRUE(s.WaitForBytes(2));
+  EXPECT_EQ(s.Bytes(), (Bytes{0x11, 0x22}));
+}
+
+TEST_F(CXSerialPort, IdleOrHungUpPortDoesNotSpinAndStillCloses) {
+  RecordingSerial s;
+  ASSERT_EQ(s.Open(200, 9600, platform::kNoParity), 1) << s.LastErrorText();
+  // A busy loop would use about all of the time; an idle one next to none.
+  EXPECT_LT(CpuUsedWhileIdle(500ms), 250ms);
+
+  FarWrites({'x', 'y'});
+  ASSERT_TRUE(s.WaitForBytes(2));
+  Far().HangUp();  // the USB adapter is pulled
+  EXPECT_LT(CpuUsedWhileIdle(500ms), 250ms);
+
+  const std::uint8_t byte = 0x42;
+  EXPECT_EQ(s.Write(&byte, 1), 0);
+  EXPECT_EQ(s.LastErrorText(), "COM200 (" + Far().DevicePath() + "): Input/output error");
+  EXPECT_EQ(s.IsOpen(), 1);
+  EXPECT_EQ(s.Close(), 1);
+  EXPECT_EQ(s.IsOpen(), 0);
+  EXPECT_EQ(s.ThreadExitCode(), CXSerial::kExitStopped);
+  EXPECT_EQ(s.Bytes(), (Bytes{'x', 'y'}));
+}
+
+TEST_F(CXSerialPort, WriteSendsWholeBlocksInOrderOneWriterAtATime) {
+  RecordingSerial s;
+  ASSERT_EQ(s.Open(200, 115200, platform::kNoParity), 1) << s.LastErrorText();
+
+  EXPECT_EQ(s.Write(nullptr, 0), 1);
+  const std::uint8_t marker = 'Z';
+  EXPECT_EQ(s.Write(&marker, 1), 1);
+  EXPECT_EQ(FarReads(1), Bytes{'Z'});  // the empty block sent nothing
+
+  const Bytes block = Sequence(5000);
+  EXPECT_EQ(s.Write(block.data(), static_cast<std::uint32_t>(block.size())), 1);
+  EXPECT_EQ(FarReads(block.size()), block);
+
+  // Two writers at once: each block arrives whole, never interleaved.
+  constexpr std::size_t kBlock = 3000;
+  constexpr int kBlocksEach = 8;
+  Bytes received;
+  std::thread reader([&] { received = FarReads(2 * kBlock * kBlocksEach); });
+  auto writer = [&](std::uint8_t letter) {
+    const Bytes mine(kBlock, letter);
+    for (int i = 0; i < kBlocksEach; ++i) {
+      EXPECT_EQ(s.Write(mine.data(), static_cast<std::uint32_t>(mine.size())), 1);
+    }
+  };
+  std::thread a(writer, 'A');
+  std::thread b(writer, 'B');
+  a.join();
+  b.join();
+  reader.join();
+  ASSERT_EQ(received.size(), 2 * kBlock * kBlocksEach);
+  for (std::size_t start = 0; start < received.size();) {
+    std::size_t end = start;
+    while (end < received.size() && received[end] == received[start]) ++end;
+    EXPECT_EQ((end - start) % kBlock, 0U) << "run of " << received[start] << " at " << start;
+    start = end;
+  }
+}
+
+TEST_F(CXSerialPort, WriteGivesUpWhenTheFarSideStopsReading) {
+  RecordingSerial s;
+  ASSERT_EQ(s.Open(200, 9600, platform::kNoParity), 1) << s.LastErrorText();
+  // More than a pseudo-terminal holds unread: it fills, then every attempt
+  // times out, and the bound ends the Write (a few seconds).
+  const Bytes block(64 * 1024, 0x55);
+  EXPECT_EQ(s.Write(block.data(), static_cast<std::uint32_t>(block.size())), 0);
+  EXPECT_EQ(s.LastErrorText(),
+            "COM200 (" + Far().DevicePath() + "): the line took no byte within 1000 ms");
+  EXPECT_EQ(s.IsOpen(), 1);
+  EXPECT_EQ(s.Close(), 1);
+}
+
+}  // namespace
