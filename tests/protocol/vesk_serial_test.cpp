@@ -7,8 +7,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
-#include <mutex>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <span>
 #include <string>
@@ -94,7 +94,6 @@ class ProbedVeskSerial : public VeskSerial {
   using VeskSerial::m_bInFrame;
   using VeskSerial::m_nRxLen;
   using VeskSerial::m_nSyncCount;
-  using VeskSerial::m_RxBuf;
 
   void Feed(const Bytes& bytes) {
     for (const std::uint8_t b : bytes) OnReceiveChar(b);
@@ -173,6 +172,11 @@ ModuleSettings Example() {
   return s;
 }
 
+// The write request for Example(), byte for byte.
+const Bytes kExampleRequest = {0xAF, 0xAF, 0x00, 0x00, 0xAF, 0x80, 0x01, 0x0E, 0x04,
+                               0x00, 0x6C, 0x80, 0x12, 0x0B, 0x00, 0x07, 0x00, 0x00,
+                               0x00, 0x07, 0x00, 0x04, 0xBB, 0x0D, 0x0A};
+
 // The example's payload bytes, for hand-made frames.
 const Bytes kExamplePayload = {0x04, 0x00, 0x6C, 0x80, 0x12, 0x0B, 0x00,
                                0x07, 0x00, 0x00, 0x00, 0x07, 0x00, 0x04};
@@ -196,7 +200,7 @@ struct StreamCase {
 
 std::vector<StreamCase> StreamCases() {
   std::vector<StreamCase> cases;
-  const Bytes example = WriteFrame(Example());
+  const Bytes example = kExampleRequest;
 
   cases.push_back({"WriteRequestLoopedBack", example, {0}, kExampleStored});
   cases.push_back({"ReadRequestLoopedBackReplacesTheRecord", Concat({example, ReadFrame()}),
@@ -395,7 +399,7 @@ TEST(Assembler, OverflowDropsTheFrameAtItsByte513) {
 TEST(Assembler, WithoutAWindowStoresAndPostsNothing) {
   TestWindow window;  // registered, but never handed to the assembler
   ProbedVeskSerial serial;
-  serial.Feed(WriteFrame(Example()));
+  serial.Feed(kExampleRequest);
   EXPECT_EQ(Describe(serial.Settings()), Describe(kExampleStored));
   EXPECT_TRUE(window.Verdicts().empty());
 }
@@ -414,7 +418,7 @@ TEST(Assembler, KeepsNoNotificationForAGoneWindow) {
     TestWindow window;
     serial.SetNotify(window.handle, kNotifyMsg);
   }
-  serial.Feed(WriteFrame(Example()));  // posting fails harmlessly
+  serial.Feed(kExampleRequest);  // posting fails harmlessly
   EXPECT_EQ(Describe(serial.Settings()), Describe(kExampleStored));
   EXPECT_EQ(serial.m_bInFrame, 0);
 }
@@ -564,7 +568,7 @@ TEST_F(OverPseudoTerminal, WriteAllSetsTheModuleAndBringsItsRecord) {
   OpenPort();
   const ModuleSettings written = Example();
   EXPECT_EQ(serial_.WriteAll(&written), 1);
-  EXPECT_EQ(AnswerOneRequest(), WriteFrame(written));
+  EXPECT_EQ(AnswerOneRequest(), kExampleRequest);
   AwaitOneGoodAnswer();
   EXPECT_EQ(Describe(module_.Settings()), Describe(written));
   EXPECT_EQ(Describe(serial_.Settings()), Describe(kExampleStored));
@@ -590,7 +594,7 @@ TEST_F(OverPseudoTerminal, WriteAllWithoutARecordOrAPortSendsNothing) {
 }
 
 TEST_F(OverPseudoTerminal, HalfFrameSurvivesCloseAndReopen) {
-  const Bytes response = WriteFrame(Example());
+  const Bytes response = kExampleRequest;
   serial_.Feed(Bytes(response.begin(), response.begin() + 12));
   ASSERT_EQ(serial_.Config(kPort, 9600, 0), 1) << serial_.LastErrorText();
   serial_.Close();
@@ -610,7 +614,7 @@ TEST_F(OverPseudoTerminal, WindowReadsWholeRecordsWhileResponsesArrive) {
   ModuleSettings other = Example();
   other.NetID = 0x77;
   other.RfFrequency = 915.00;
-  const Bytes pair = Concat({WriteFrame(Example()), WriteFrame(other)});
+  const Bytes pair = Concat({kExampleRequest, WriteFrame(other)});
   const std::set<std::string> whole = {Describe(kExampleStored),
                                        Describe(WithCmd(other, frame::kCommandWrite))};
   constexpr std::size_t kPairs = 100;
