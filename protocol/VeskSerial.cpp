@@ -39,15 +39,17 @@ void VeskSerial::SetNotify(platform::WindowHandle wnd, std::uint32_t msg) {
 }
 
 int VeskSerial::ReadAll() {
-  const RequestFrame frame = ReadRequest();
-  return Write(frame.data(), static_cast<std::uint32_t>(frame.size()));
+  // Sent from a copy of its own, like the write request: nothing the caller
+  // holds is shared with the port while Write runs.
+  const RequestFrame request = ReadRequest();
+  return Write(request.data(), static_cast<std::uint32_t>(request.size()));
 }
 
 int VeskSerial::WriteAll(const ModuleSettings* settings) {
   if (!IsOpen()) return 0;
   if (settings == nullptr) return 0;
-  const RequestFrame frame = BuildWriteRequest(*settings);
-  return Write(frame.data(), static_cast<std::uint32_t>(frame.size()));
+  const RequestFrame request = BuildWriteRequest(*settings);
+  return Write(request.data(), static_cast<std::uint32_t>(request.size()));
 }
 
 ModuleSettings VeskSerial::Settings() const {
