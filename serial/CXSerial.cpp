@@ -102,6 +102,11 @@ int CXSerial::Write(const void* data, std::uint32_t len) {
     Fail(NotOpen(m_nPort));
     return 0;
   }
+  if (data == nullptr && len > 0) {
+    Fail(platform::MakeError(platform::ErrorCode::kInvalidArgument,
+                             platform::DeviceLabel(*m_hComm), "no bytes to send"));
+    return 0;
+  }
   const auto* bytes = static_cast<const std::uint8_t*>(data);
   std::uint32_t sent = 0;
   int idleAttempts = 0;  // attempts in a row that sent nothing

@@ -34,7 +34,7 @@ class CXSerial {
   int Config(std::uint32_t port, std::int32_t baud, std::int32_t parity);
   // Sends the block in chunks of 1024 bytes, one writer at a time. 1 when all
   // was handed to the line; 0 when the port is closed or a chunk made no
-  // progress in kMaxIdleAttempts attempts.
+  // progress in kMaxIdleAttempts attempts (or `data` is null with len > 0).
   int Write(const void* data, std::uint32_t len);
 
   // Why the last Open, Config, SetParams or Write failed, with the system's

@@ -282,6 +282,8 @@ TEST_F(CXSerialPort, WriteSendsWholeBlocksInOrderOneWriterAtATime) {
   ASSERT_EQ(s.Open(200, 115200, platform::kNoParity), 1) << s.LastErrorText();
 
   EXPECT_EQ(s.Write(nullptr, 0), 1);
+  EXPECT_EQ(s.Write(nullptr, 5), 0);
+  EXPECT_EQ(s.LastErrorText(), "COM200 (" + Far().DevicePath() + "): no bytes to send");
   const std::uint8_t marker = 'Z';
   EXPECT_EQ(s.Write(&marker, 1), 1);
   EXPECT_EQ(FarReads(1), Bytes{'Z'});  // the empty block sent nothing
