@@ -503,27 +503,9 @@ class OverPseudoTerminal : public testing::Test {
     serial_.SetNotify(window_.handle, kNotifyMsg);
   }
 
-  // Opens the port and returns once the receive thread hands bytes over. The
-  // thread empties the line when it starts, at a moment of its own choosing,
-  // so bytes sent too early may be lost: greet until a greeting gets through.
-  // Greetings are frames with a bad checksum, so any that arrive late are
-  // told apart from the good answers that the tests count.
-  void OpenPort() {
-    ASSERT_EQ(serial_.Config(kPort, 9600, 0), 1) << serial_.LastErrorText();
-    const Bytes greeting = WithByte(ReadFrame(), frame::kOffsetPayload, 1);
-    const auto giveUp = std::chrono::steady_clock::now() + kDeadline;
-    while (std::chrono::steady_clock::now() < giveUp) {
-      ASSERT_TRUE(line_->Write(greeting, kDeadline).ok());
-      if (window_.sink.WaitForVerdicts(1, 1, std::chrono::milliseconds(100))) return;
-    }
-    FAIL() << "the receive thread delivered nothing";
-  }
-
-  // The good answers so far.
-  std::size_t GoodAnswers() {
-    const auto verdicts = window_.Verdicts();
-    return static_cast<std::size_t>(std::count(verdicts.begin(), verdicts.end(), WParam{0}));
-  }
+  // Config returns once the receive thread listens: from then on nothing
+  // that the module sends is lost.
+  void OpenPort() { ASSERT_EQ(serial_.Config(kPort, 9600, 0), 1) << serial_.LastErrorText(); }
 
   // Plays the module for one request: reads the line until the model has a
   // whole request, sends its answer and returns the request.
@@ -542,10 +524,10 @@ class OverPseudoTerminal : public testing::Test {
     return {};
   }
 
-  // Waits for the good answer of one exchange and checks that it came alone.
+  // Waits for the answer of one exchange and checks that it came alone, good.
   void AwaitOneGoodAnswer() {
     EXPECT_TRUE(window_.sink.WaitForVerdicts(0, 1));
-    EXPECT_EQ(GoodAnswers(), 1u);
+    EXPECT_EQ(window_.Verdicts(), std::vector<WParam>{0});
   }
 
   TempPortDirectory ports_;
@@ -631,7 +613,7 @@ TEST_F(OverPseudoTerminal, WindowReadsWholeRecordsWhileResponsesArrive) {
   }
   module.join();
   EXPECT_EQ(torn, 0u);
-  EXPECT_EQ(GoodAnswers(), 2 * kPairs);
+  EXPECT_EQ(window_.Verdicts(), std::vector<WParam>(2 * kPairs, 0));
 }
 
 }  // namespace
