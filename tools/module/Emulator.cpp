@@ -1,0 +1,115 @@
+#include "tools/module/Emulator.h"
+
+#include <poll.h>
+#include <time.h>
+
+#include <array>
+#include <cerrno>
+#include <string>
+
+#include "protocol/codes.h"
+#include "tools/module/system_error.h"
+
+namespace emulator {
+
+namespace {
+
+using Clock = tools::PacedLine::Clock;
+
+// Unlikely, but a master side that reports a hang-up while our own
+// descriptor keeps the line up must not make the loop spin.
+constexpr std::chrono::milliseconds kHangUpPause{100};
+
+timespec ToTimespec(Clock::duration d) {
+  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(d).count();
+  return timespec{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
+}
+
+}  // namespace
+
+Emulator::Emulator(VirtualLine& line, tools::ModuleModel& model, const Pacing& pacing,
+                   const TrafficLog& log)
+    : m_line(line), m_model(model), m_pacing(pacing), m_log(log), m_paced(pacing.baud) {}
+
+void Emulator::Run(int stopFd) {
+  for (;;) {
+    SendDue();
+
+    enum { kStop, kMaster, kWatch };
+    std::array<pollfd, 3> fds{};
+    fds[kStop] = {stopFd, POLLIN, 0};
+    const short masterEvents = static_cast<short>(POLLIN | (m_unsent.empty() ? 0 : POLLOUT));
+    fds[kMaster] = {m_line.MasterFd(), masterEvents, 0};
+    fds[kWatch] = {m_line.WatchFd(), POLLIN, 0};  // a negative fd is skipped by poll
+
+    timespec wait{};
+    const timespec* timeout = nullptr;  // nothing due: sleep until something happens
+    if (m_unsent.empty()) {
+      if (const auto due = m_paced.NextDue()) {
+        wait = ToTimespec(std::max(*due - Clock::now(), Clock::duration::zero()));
+        timeout = &wait;
+      }
+    }
+    if (::ppoll(fds.data(), fds.size(), timeout, nullptr) < 0) {
+      if (errno == EINTR) continue;
+      ThrowErrno("ppoll");
+    }
+
+    if (fds[kStop].revents != 0) return;
+    if (fds[kWatch].revents != 0) {
+      switch (m_line.TakeWatchEvents()) {
+        case VirtualLine::Openers::kFirstArrived: m_log.Line("port opened"); break;
+        case VirtualLine::Openers::kLastLeft: m_log.Line("port closed"); break;
+        case VirtualLine::Openers::kUnchanged: break;
+      }
+    }
+    const short master = fds[kMaster].revents;
+    if ((master & POLLIN) != 0) {
+      TakeRequests();
+    } else if ((master & (POLLHUP | POLLERR)) != 0) {
+      const timespec pause = ToTimespec(kHangUpPause);
+      ::nanosleep(&pause, nullptr);
+    }
+  }
+}
+
+void Emulator::TakeRequests() {
+  std::array<std::uint8_t, 4096> buffer{};
+  for (;;) {
+    const std::size_t got = m_line.Read(buffer);
+    if (got == 0) return;
+    const std::uint64_t ignoredBefore = m_model.IgnoredBytes();
+    const std::vector<tools::Reply> replies = m_model.Feed(std::span(buffer.data(), got));
+    if (const std::uint64_t ignored = m_model.IgnoredBytes() - ignoredBefore; ignored > 0) {
+      m_log.Line("ignored " + std::to_string(ignored) + " byte(s) that belong to no request");
+    }
+    const Clock::time_point now = Clock::now();
+    for (const tools::Reply& reply : replies) Answer(reply, now);
+  }
+}
+
+void Emulator::Answer(const tools::Reply& reply, Clock::time_point now) {
+  const bool isWrite = reply.request[frame::kOffsetCommand] == frame::kCommandWrite;
+  m_log.Bytes(isWrite ? "write request" : "read request ", reply.request);
+  if (reply.parts.empty()) {
+    m_log.Line("no answer (silent)");
+    return;
+  }
+  for (std::size_t i = 0; i < reply.parts.size(); ++i) {
+    const std::string what = reply.parts.size() == 1
+                                 ? "answer       "
+                                 : "answer part " + std::to_string(i + 1);
+    m_log.Bytes(what, reply.parts[i]);
+    m_paced.Send(now, reply.parts[i], i == 0 ? m_pacing.delay : m_pacing.splitPause);
+  }
+}
+
+void Emulator::SendDue() {
+  const std::vector<std::uint8_t> due = m_paced.TakeDue(Clock::now());
+  m_unsent.insert(m_unsent.end(), due.begin(), due.end());
+  if (m_unsent.empty()) return;
+  const std::size_t sent = m_line.Write(m_unsent);
+  m_unsent.erase(m_unsent.begin(), m_unsent.begin() + static_cast<std::ptrdiff_t>(sent));
+}
+
+}  // namespace emulator

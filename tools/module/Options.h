@@ -1,0 +1,39 @@
+#pragma once
+// The emulator's command line.
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "protocol/ModuleSettings.h"
+#include "tools/model/faults.h"
+
+namespace emulator {
+
+struct Options {
+  std::optional<std::uint32_t> port;  // none: the first free from COM200
+  std::string portDirectory;          // "": the per-user port directory
+  std::uint32_t baud = 9600;          // line speed the answers are paced at
+  ModuleSettings initial{};           // the parameters the module starts with
+  tools::Faults faults;
+  std::chrono::milliseconds splitPause{200};
+  std::chrono::milliseconds delay{0};
+  std::uint32_t seed = 1;
+  bool verbose = false;
+};
+
+struct CommandLine {
+  enum class Action { kRun, kHelp, kError };
+  Action action = Action::kRun;
+  Options options;
+  std::string error;  // for kError
+};
+
+// Reads the options; never exits or prints.
+CommandLine ParseCommandLine(int argc, char** argv);
+
+// The --help text.
+std::string Usage();
+
+}  // namespace emulator
