@@ -1,0 +1,187 @@
+#include "tests/tools/emulator_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+namespace tools_test {
+
+namespace {
+
+constexpr int kPatienceMs = 15000;
+
+// True when `fd` became readable within `ms`.
+bool AwaitReadable(int fd, int ms) {
+  pollfd p{fd, POLLIN, 0};
+  for (;;) {
+    const int ready = ::poll(&p, 1, ms);
+    if (ready < 0 && errno == EINTR) continue;
+    return ready > 0;
+  }
+}
+
+// Waits for `pid` to end within the patience: its wait status, or -1.
+int Reap(pid_t pid, int pidFd) {
+  int status = 0;
+  if (pidFd >= 0) {
+    if (!AwaitReadable(pidFd, kPatienceMs)) return -1;
+    return ::waitpid(pid, &status, 0) == pid ? status : -1;
+  }
+  // No pidfd (old kernel): look again every few milliseconds, within the patience.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMs);
+  while (std::chrono::steady_clock::now() < deadline) {
+    const pid_t done = ::waitpid(pid, &status, WNOHANG);
+    if (done == pid) return status;
+    if (done < 0) return -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return -1;
+}
+
+std::string DrainPipe(int fd) {
+  std::string text;
+  char buffer[4096];
+  while (AwaitReadable(fd, kPatienceMs)) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got <= 0) break;
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string ReadFileText(const std::string& path) {
+  std::ifstream in(path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+EmulatorProcess::~EmulatorProcess() {
+  if (m_pid > 0) Signal(SIGTERM);
+  if (m_stdout >= 0) ::close(m_stdout);
+  if (m_pidFd >= 0) ::close(m_pidFd);
+}
+
+testing::AssertionResult EmulatorProcess::Launch(const std::vector<std::string>& args,
+                                                 const std::string& errorFile) {
+  m_errorFile = errorFile;
+  std::vector<std::string> words{VESK7T_MODULE_PATH};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+
+  int out[2];
+  if (::pipe2(out, O_CLOEXEC) != 0) return testing::AssertionFailure() << "pipe2: " << errno;
+  const int err = ::open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (err < 0) return testing::AssertionFailure() << "cannot create " << errorFile;
+
+  const pid_t parent = ::getpid();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    // Only async-signal-safe calls here. If the test dies, so does the
+    // emulator, through its clean stop.
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != parent) ::_exit(126);
+    ::dup2(out[1], STDOUT_FILENO);
+    ::dup2(err, STDERR_FILENO);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  ::close(err);
+  if (pid < 0) {
+    ::close(out[0]);
+    return testing::AssertionFailure() << "fork failed";
+  }
+  m_pid = pid;
+  m_stdout = out[0];
+  m_pidFd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  return testing::AssertionSuccess();
+}
+
+testing::AssertionResult EmulatorProcess::AwaitPortLine() {
+  std::string text;
+  while (text.find('\n') == std::string::npos) {
+    if (!AwaitReadable(m_stdout, kPatienceMs)) {
+      return testing::AssertionFailure() << "no line from the emulator in time";
+    }
+    char buffer[256];
+    const ssize_t got = ::read(m_stdout, buffer, sizeof buffer);
+    if (got <= 0) {
+      return testing::AssertionFailure()
+             << "the emulator ended without its line; it said: " << ReadFileText(m_errorFile);
+    }
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  m_line = text.substr(0, text.find('\n'));
+  static const std::regex kLine(R"(COM([0-9]+) (/dev/\S+))");
+  std::smatch match;
+  if (!std::regex_match(m_line, match, kLine) || text.size() != m_line.size() + 1) {
+    return testing::AssertionFailure() << "unexpected output: \"" << text << "\"";
+  }
+  m_number = static_cast<std::uint32_t>(std::stoul(match[1].str()));
+  m_device = match[2].str();
+  return testing::AssertionSuccess();
+}
+
+testing::AssertionResult EmulatorProcess::Start(const std::vector<std::string>& args,
+                                                const std::string& errorFile) {
+  testing::AssertionResult launched = Launch(args, errorFile);
+  if (!launched) return launched;
+  return AwaitPortLine();
+}
+
+int EmulatorProcess::Signal(int signal) {
+  if (m_pid <= 0) return -1;
+  ::kill(m_pid, signal);
+  int status = Reap(m_pid, m_pidFd);
+  if (status == -1) {
+    ::kill(m_pid, SIGKILL);
+    ::waitpid(m_pid, &status, 0);
+    status = -1;
+  }
+  m_pid = -1;
+  return status;
+}
+
+int EmulatorProcess::AwaitExit() {
+  if (m_pid <= 0) return -1;
+  const int status = Reap(m_pid, m_pidFd);
+  if (status == -1) {
+    Signal(SIGKILL);
+    return -1;
+  }
+  m_pid = -1;
+  return status;
+}
+
+std::string EmulatorProcess::RemainingOutput() { return m_stdout >= 0 ? DrainPipe(m_stdout) : ""; }
+
+Finished RunToEnd(const std::vector<std::string>& args, const std::string& scratchDirectory) {
+  Finished finished;
+  EmulatorProcess process;
+  const std::string errorFile = scratchDirectory + "/run-to-end.err";
+  if (!process.Launch(args, errorFile)) return finished;
+  const int status = process.AwaitExit();
+  // The pipe holds all it wrote; the writer has gone, so this ends at EOF.
+  finished.out = process.RemainingOutput();
+  finished.err = ReadFileText(errorFile);
+  finished.exitCode = status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return finished;
+}
+
+}  // namespace tools_test

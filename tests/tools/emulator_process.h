@@ -1,0 +1,70 @@
+#pragma once
+// The real vesk7t-module binary as a child process of a test: started with
+// the given arguments, its one line read and parsed, stopped (or killed) for
+// sure when the object goes, also when the test fails.
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace tools_test {
+
+class EmulatorProcess {
+ public:
+  EmulatorProcess() = default;
+  ~EmulatorProcess();  // SIGTERM, then SIGKILL if it does not end in time
+  EmulatorProcess(const EmulatorProcess&) = delete;
+  EmulatorProcess& operator=(const EmulatorProcess&) = delete;
+
+  // Starts the emulator with `args`; its stderr goes to `errorFile`.
+  testing::AssertionResult Launch(const std::vector<std::string>& args, const std::string& errorFile);
+
+  // Reads and parses the line "COM<n> <device>"; fails when the emulator
+  // exits first or says something else.
+  testing::AssertionResult AwaitPortLine();
+
+  // Launch, then AwaitPortLine.
+  testing::AssertionResult Start(const std::vector<std::string>& args, const std::string& errorFile);
+
+  std::uint32_t Number() const { return m_number; }
+  std::string Name() const { return "COM" + std::to_string(m_number); }
+  const std::string& Device() const { return m_device; }
+  const std::string& Line() const { return m_line; }
+  pid_t Pid() const { return m_pid; }
+
+  // Sends `signal` and waits for the end; the wait status, or -1 when it did
+  // not end within the patience (it is then killed).
+  int Signal(int signal);
+
+  // Waits for an exit the emulator makes by itself; the wait status or -1.
+  int AwaitExit();
+
+  // What it wrote to stdout after the part already read, up to its end.
+  std::string RemainingOutput();
+
+ private:
+  pid_t m_pid = -1;
+  int m_pidFd = -1;
+  int m_stdout = -1;
+  std::string m_line;
+  std::uint32_t m_number = 0;
+  std::string m_device;
+  std::string m_errorFile;
+};
+
+// What the emulator wrote to `errorFile` (for failure messages and traces).
+std::string ReadFileText(const std::string& path);
+
+// Runs the emulator to its end with `args`; its exit status, stdout and stderr.
+struct Finished {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+Finished RunToEnd(const std::vector<std::string>& args, const std::string& scratchDirectory);
+
+}  // namespace tools_test

@@ -1,0 +1,373 @@
+// vesk7t-module end to end: the real binary on a real pseudo-terminal,
+// reached through the COM name it published, by CXSerial/VeskSerial as the
+// window uses them.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/port_names.h"
+#include "protocol/VeskSerial.h"
+#include "protocol/codes.h"
+#include "protocol/frames.h"
+#include "tests/platform/temp_port_directory.h"
+#include "tests/tools/emulator_process.h"
+#include "tests/tools/notification_window.h"
+#include "tests/tools/settings_matchers.h"
+#include "tests/tools/test_bytes.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::WParam;
+using tools_test::EmulatorProcess;
+using Verdicts = std::vector<WParam>;
+
+constexpr WParam kMatched = 0;
+constexpr WParam kMismatched = 1;
+constexpr std::int32_t kBaud = 115200;
+
+// The emulator started with every parameter of OtherSettings().
+const std::vector<std::string> kOtherParameters = {
+    "--mcu-baud", "7", "--mcu-parity", "2", "--freq", "868.00", "--factor", "7",
+    "--mode",     "2", "--bw",         "9", "--node", "4660",   "--net",    "200",
+    "--power",    "3", "--sleep",      "4", "--breath", "5"};
+
+// Polls `done` until it holds or the patience runs out: for conditions that
+// only show in the file system or the device, where nothing can be awaited.
+bool Eventually(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + tools_test::kPatience;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+class EmulatorEndToEnd : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_ports.ok());
+    m_serial.SetNotify(m_window.Handle(), m_window.MessageId());
+  }
+
+  std::string Directory() const { return m_ports.Path(); }
+
+  // The arguments every test passes: our port directory and a fast line.
+  std::vector<std::string> Args(std::vector<std::string> more = {}) const {
+    std::vector<std::string> args = {"--port-dir", Directory(), "--baud", std::to_string(kBaud)};
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+  }
+
+  std::string ErrorFile() { return m_ports.Base() + "/emulator-" + std::to_string(m_started++) + ".err"; }
+
+  testing::AssertionResult Start(EmulatorProcess& module, std::vector<std::string> more = {}) {
+    return module.Start(Args(std::move(more)), ErrorFile());
+  }
+
+  testing::AssertionResult Open(const EmulatorProcess& module) {
+    if (m_serial.Config(module.Number(), kBaud, 0) == 1) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << m_serial.LastErrorText();
+  }
+
+  std::string LinkTarget(std::uint32_t n) const {
+    std::error_code ec;
+    return fs::read_symlink(Directory() + "/COM" + std::to_string(n), ec).string();
+  }
+
+  TempPortDirectory m_ports;
+  tools_test::NotificationWindow m_window;
+  VeskSerial m_serial;
+  int m_started = 0;
+};
+
+TEST_F(EmulatorEndToEnd, ReadAllBringsTheEmulatorsRecord) {
+  EmulatorProcess module;
+  ASSERT_TRUE(Start(module, kOtherParameters));
+  EXPECT_GE(module.Number(), 200U);
+  EXPECT_EQ(platform::ResolvePortName(module.Name()), module.Device());
+
+  ASSERT_TRUE(Open(module));
+  ASSERT_EQ(m_serial.ReadAll(), 1);
+  ASSERT_TRUE(m_window.WaitForCount(1));
+  EXPECT_EQ(m_window.Verdicts(), Verdicts{kMatched});
+  const ModuleSettings got = m_serial.Settings();
+  EXPECT_EQ(got.Cmd, frame::kCommandRead);
+  tools_test::ExpectSameParameters(got, tools_test::OtherSettings());
+}
+
+TEST_F(EmulatorEndToEnd, WriteAllChangesTheModuleAndReadAllBringsTheWrittenValues) {
+  EmulatorProcess module;
+  ASSERT_TRUE(Start(module));
+  ASSERT_TRUE(Open(module));
+
+  const ModuleSettings written = tools_test::OtherSettings();
+  ASSERT_EQ(m_serial.WriteAll(&written), 1);
+  ASSERT_TRUE(m_window.WaitForCount(1));
+  EXPECT_EQ(m_serial.Settings().Cmd, frame::kCommandWrite);
+  tools_test::ExpectSameParameters(m_serial.Settings(), written);
+
+  ASSERT_EQ(m_serial.ReadAll(), 1);
+  ASSERT_TRUE(m_window.WaitForCount(2));
+  EXPECT_EQ(m_window.Verdicts(), (Verdicts{kMatched, kMatched}));
+  EXPECT_EQ(m_serial.Settings().Cmd, frame::kCommandRead);
+  tools_test::ExpectSameParameters(m_serial.Settings(), written);
+}
+
+TEST_F(EmulatorEndToEnd, GarbageAndBrokenFramesDoNotStopIt) {
+  EmulatorProcess module;
+  ASSERT_TRUE(Start(module));
+  ASSERT_TRUE(Open(module));
+
+  RequestFrame badChecksum = ReadRequest();
+  badChecksum[frame::ChecksumOffset(frame::kPayloadLength)] ^= 0x01;
+  const RequestFrame& read = ReadRequest();
+  const tools_test::Bytes garbage = tools_test::Concat({
+      tools_test::Hex("00 FF 0D 0A AF 13 AF AF 42"),
+      tools_test::Bytes(read.begin(), read.begin() + 11),  // half a request
+      tools_test::Bytes(badChecksum.begin(), badChecksum.end()),
+  });
+  ASSERT_EQ(m_serial.Write(garbage.data(), static_cast<std::uint32_t>(garbage.size())), 1);
+  ASSERT_EQ(m_serial.ReadAll(), 1);
+  ASSERT_TRUE(m_window.WaitForCount(1));
+  EXPECT_EQ(m_window.Verdicts(), Verdicts{kMatched});
+  tools_test::ExpectSameParameters(m_serial.Settings(), tools_test::DefaultSettings());
+}
+
+TEST_F(EmulatorEndToEnd, SilentModuleSendsNoNotification) {
+  EmulatorProcess module;
+  const std::string trace = m_ports.Base() + "/silent.err";
+  ASSERT_TRUE(module.Start(Args({"--silent", "--verbose"}), trace));
+  ASSERT_TRUE(Open(module));
+  ASSERT_EQ(m_serial.ReadAll(), 1);
+  // Once the emulator has decided not to answer, nothing is on its way.
+  ASSERT_TRUE(Eventually([&] {
+    return tools_test::ReadFileText(trace).find("no answer (silent)") != std::string::npos;
+  })) << tools_test::ReadFileText(trace);
+  EXPECT_TRUE(m_window.Verdicts().empty());
+}
+
+struct FaultCase {
+  const char* name;
+  std::vector<std::string> args;
+  WParam verdict;
+};
+
+class EmulatorFaults : public EmulatorEndToEnd, public testing::WithParamInterface<FaultCase> {};
+
+TEST_P(EmulatorFaults, AnswerArrivesWithTheExpectedVerdict) {
+  EmulatorProcess module;
+  ASSERT_TRUE(Start(module, GetParam().args));
+  ASSERT_TRUE(Open(module));
+  ASSERT_EQ(m_serial.ReadAll(), 1);
+  ASSERT_TRUE(m_window.WaitForCount(1));
+  EXPECT_EQ(m_window.Verdicts(), Verdicts{GetParam().verdict});
+  if (GetParam().verdict == kMatched) {
+    EXPECT_EQ(m_serial.Settings().Cmd, frame::kCommandRead);
+    tools_test::ExpectSameParameters(m_serial.Settings(), tools_test::DefaultSettings());
+  } else {
+    EXPECT_EQ(m_serial.Settings().Cmd, 0);  // the record stays as it was
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Switches, EmulatorFaults,
+    testing::Values(FaultCase{"BadChecksum", {"--bad-checksum"}, kMismatched},
+                    FaultCase{"SplitAnswer", {"--split=300"}, kMatched},
+                    FaultCase{"PlainNoise", {"--noise"}, kMatched},
+                    FaultCase{"FalseFrameStart", {"--noise=false-start"}, kMatched},
+                    FaultCase{"DelayedAnswer", {"--delay", "300"}, kMatched},
+                    FaultCase{"AllAtOnce", {"--split=100", "--noise=false-start", "--delay", "100"},
+                              kMatched}),
+    [](const testing::TestParamInfo<FaultCase>& param) { return param.param.name; });
+
+TEST_F(EmulatorEndToEnd, VanishedReaderIsSurvivedAndTheNextOpenerServed) {
+  EmulatorProcess module;
+  ASSERT_TRUE(Start(module));
+  ASSERT_TRUE(Open(module));
+  ASSERT_EQ(m_serial.ReadAll(), 1);
+  ASSERT_TRUE(m_window.WaitForCount(1));
+  m_serial.Close();
+
+  // A reader that vanished without clearing the exclusive flag (killed, say)
+  // would lock out every later opener but root.
+  const int fd = ::open(module.Device().c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::ioctl(fd, TIOCEXCL), 0);
+  ::close(fd);
+  ASSERT_TRUE(Eventually([&] {
+    if (::geteuid() != 0) return static_cast<bool>(Open(module));
+    // Root passes the flag; look at it instead.
+    const int probe = ::open(module.Device().c_str(), O_RDWR | O_NOCTTY);
+    int exclusive = 1;
+    if (probe >= 0) {
+      ::ioctl(probe, TIOCGEXCL, &exclusive);
+      ::close(probe);
+    }
+    return exclusive == 0;
+  })) << "the device stays exclusive";
+
+  if (!m_serial.IsOpen()) {
+    ASSERT_TRUE(Open(module));
+  }
+  ASSERT_EQ(m_serial.ReadAll(), 1);
+  ASSERT_TRUE(m_window.WaitForCount(2));
+  EXPECT_EQ(m_window.Verdicts(), (Verdicts{kMatched, kMatched}));
+}
+
+TEST_F(EmulatorEndToEnd, EmulatorsStartedTogetherTakeDifferentNumbers) {
+  constexpr std::size_t kTogether = 4;
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    std::array<EmulatorProcess, kTogether> modules;
+    // All are running before any has printed its line.
+    for (EmulatorProcess& m : modules) ASSERT_TRUE(m.Launch(Args(), ErrorFile()));
+    std::set<std::uint32_t> numbers;
+    std::set<std::string> devices;
+    for (EmulatorProcess& m : modules) {
+      ASSERT_TRUE(m.AwaitPortLine());
+      numbers.insert(m.Number());
+      devices.insert(m.Device());
+      EXPECT_EQ(platform::ResolvePortName(m.Name()), m.Device());
+    }
+    EXPECT_EQ(numbers.size(), kTogether);
+    EXPECT_EQ(devices.size(), kTogether);
+    EXPECT_EQ(*numbers.begin(), 200U);
+    EXPECT_EQ(*numbers.rbegin(), 200U + kTogether - 1);
+  }
+}
+
+TEST_F(EmulatorEndToEnd, StopRemovesTheLinkAndLeavesTheDirectoryClean) {
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    EmulatorProcess module;
+    ASSERT_TRUE(Start(module));
+    EXPECT_EQ(LinkTarget(module.Number()), module.Device());
+    const int status = module.Signal(signal);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(fs::is_empty(Directory()));
+  }
+}
+
+TEST_F(EmulatorEndToEnd, StaleLinksAreReplacedAndOthersLeftAlone) {
+  const std::string dir = Directory();
+  const std::string device = m_ports.Base() + "/someone-elses-device";
+  struct Case {
+    const char* name;
+    std::function<void()> prepare;
+    std::uint32_t expected;
+    std::string com200Afterwards;  // "" when COM200 is to be ours
+  };
+  const std::vector<Case> cases = {
+      {"dangling link", [&] { fs::create_symlink(m_ports.Base() + "/gone", dir + "/COM200"); }, 200,
+       ""},
+      {"left by a killed emulator",
+       [&] {
+         EmulatorProcess killed;
+         ASSERT_TRUE(Start(killed));
+         ASSERT_EQ(killed.Number(), 200U);
+         killed.Signal(SIGKILL);
+         ASSERT_FALSE(LinkTarget(200).empty());  // its link outlives it
+       },
+       200, ""},
+      {"its device reused by someone else",
+       [&] {
+         fs::create_symlink(device, dir + "/COM200");
+         std::ofstream(dir + "/.COM200.lock") << device << '\n';
+       },
+       200, ""},
+      {"a user's link to a present device",
+       [&] { fs::create_symlink(device, dir + "/COM200"); }, 201, device},
+      {"not a link", [&] { std::ofstream(dir + "/COM200") << "x"; }, 201, "not a link"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(device) << "";
+    c.prepare();
+    ASSERT_FALSE(HasFatalFailure());
+
+    EmulatorProcess module;
+    ASSERT_TRUE(Start(module));
+    EXPECT_EQ(module.Number(), c.expected);
+    EXPECT_EQ(LinkTarget(module.Number()), module.Device());
+    if (c.com200Afterwards == "not a link") {
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir + "/COM200")));
+    } else if (!c.com200Afterwards.empty()) {
+      EXPECT_EQ(LinkTarget(200), c.com200Afterwards);
+    }
+  }
+}
+
+TEST_F(EmulatorEndToEnd, PortOptionTakesThatNumberOrFailsWhenTaken) {
+  EmulatorProcess first;
+  ASSERT_TRUE(Start(first, {"--port", "7"}));
+  EXPECT_EQ(first.Name(), "COM7");
+  EXPECT_EQ(platform::ResolvePortName(platform::PortName(7)), first.Device());
+
+  const tools_test::Finished second = tools_test::RunToEnd(Args({"--port", "7"}), m_ports.Base());
+  EXPECT_EQ(second.exitCode, 1);
+  EXPECT_TRUE(second.out.empty());
+  EXPECT_NE(second.err.find("COM7"), std::string::npos) << second.err;
+  EXPECT_NE(second.err.find("taken"), std::string::npos) << second.err;
+  EXPECT_EQ(LinkTarget(7), first.Device());
+}
+
+TEST_F(EmulatorEndToEnd, RefusesAPortDirectoryOthersCouldChange) {
+  const std::string shared = m_ports.Base() + "/shared";
+  fs::create_directories(shared);
+  fs::permissions(shared, fs::perms::all);
+  const tools_test::Finished run =
+      tools_test::RunToEnd({"--port-dir", shared + "/ports"}, m_ports.Base());
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_TRUE(run.out.empty());
+  EXPECT_NE(run.err.find("others could change it"), std::string::npos) << run.err;
+}
+
+TEST(EmulatorCommandLine, BadArgumentsAreRefusedWithAHint) {
+  TempPortDirectory ports;
+  const std::vector<std::vector<std::string>> cases = {
+      {"--port", "0"},     {"--port", "256"},   {"--port"},         {"--freq", "1024"},
+      {"--freq", "abc"},   {"--freq", "-1"},    {"--net", "256"},   {"--node", "65536"},
+      {"--baud", "0"},     {"--power", "x"},    {"--delay", "-5"},  {"--split=1e3"},
+      {"--noise=loud"},    {"--bogus"},         {"extra"},          {"-v"},
+  };
+  for (const std::vector<std::string>& args : cases) {
+    SCOPED_TRACE(args.front());
+    std::vector<std::string> all = {"--port-dir", ports.Path()};
+    all.insert(all.end(), args.begin(), args.end());
+    const tools_test::Finished run = tools_test::RunToEnd(all, ports.Base());
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.out.empty());
+    EXPECT_NE(run.err.find("--help"), std::string::npos) << run.err;
+  }
+  EXPECT_FALSE(fs::exists(ports.Path() + "/COM200"));
+}
+
+TEST(EmulatorCommandLine, HelpPrintsUsageAndExits) {
+  TempPortDirectory ports;
+  const tools_test::Finished run = tools_test::RunToEnd({"--help"}, ports.Base());
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out.rfind("Usage: vesk7t-module", 0), 0U) << run.out;
+  EXPECT_TRUE(run.err.empty());
+}
+
+}  // namespace
