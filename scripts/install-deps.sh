@@ -4,7 +4,7 @@
 set -euo pipefail
 
 common=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins
-        fonts-dejavu-core fonts-liberation2 fontconfig)
+        fonts-dejavu-core fonts-liberation2 fonts-wine fontconfig)
 run_only=(xdg-utils)
 test_only=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
            xvfb xauth imagemagick)

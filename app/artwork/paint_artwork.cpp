@@ -1,0 +1,226 @@
+// Paints the window's pictures: the module board shown beside the settings,
+// the logo and the application icon. Run it to regenerate the PNG files in
+// app/pictures (they are committed, so a build does not depend on the fonts
+// of the machine that builds it):
+//
+//   QT_QPA_PLATFORM=offscreen <build>/app/artwork/vesk7t-artwork app/pictures
+
+#include <QDir>
+#include <QFont>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+#include <QString>
+#include <cstdio>
+
+namespace {
+
+QFont Sans(int pixels, bool bold) {
+  QFont font;
+  font.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
+  font.setPixelSize(pixels);
+  font.setBold(bold);
+  return font;
+}
+
+// A half-round, gold-plated pad on the board's edge.
+void EdgePad(QPainter& p, const QPointF& centre, bool vertical) {
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(214, 176, 84));
+  const QRectF pad = vertical ? QRectF(centre.x() - 9, centre.y() - 7, 18, 14)
+                              : QRectF(centre.x() - 7, centre.y() - 9, 14, 18);
+  p.drawRoundedRect(pad, 3, 3);
+  p.setBrush(QColor(40, 40, 40));
+  p.drawEllipse(centre, 3.5, 3.5);
+}
+
+QImage Board() {
+  QImage image(378, 379, QImage::Format_RGB32);
+  image.fill(QColor(251, 251, 251));
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+
+  // Shadow, then the green board.
+  const QRectF board(34, 40, 300, 300);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(0, 0, 0, 40));
+  p.drawRoundedRect(board.translated(6, 7), 10, 10);
+  QLinearGradient green(board.topLeft(), board.bottomRight());
+  green.setColorAt(0.0, QColor(34, 120, 64));
+  green.setColorAt(1.0, QColor(18, 84, 44));
+  p.setBrush(green);
+  p.drawRoundedRect(board, 10, 10);
+
+  // Copper traces under the solder mask.
+  p.setPen(QPen(QColor(60, 150, 90), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.setBrush(Qt::NoBrush);
+  for (int i = 0; i < 6; ++i) {
+    const qreal y = 236 + i * 14;
+    QPainterPath trace;
+    trace.moveTo(100, y);
+    trace.lineTo(130, y);
+    trace.lineTo(146, y - 16);
+    trace.lineTo(168, y - 16);
+    p.drawPath(trace);
+  }
+
+  // Castellated pads down both sides.
+  for (int i = 0; i < 8; ++i) {
+    EdgePad(p, QPointF(board.left(), 80 + i * 32), true);
+    EdgePad(p, QPointF(board.right(), 80 + i * 32), true);
+  }
+
+  // The shielding can over the radio.
+  const QRectF can(176, 80, 130, 130);
+  QLinearGradient metal(can.topLeft(), can.bottomRight());
+  metal.setColorAt(0.0, QColor(236, 238, 240));
+  metal.setColorAt(0.5, QColor(196, 200, 206));
+  metal.setColorAt(1.0, QColor(226, 228, 232));
+  p.setPen(QPen(QColor(140, 144, 150), 2));
+  p.setBrush(metal);
+  p.drawRoundedRect(can, 4, 4);
+  p.setPen(QColor(70, 74, 80));
+  p.setFont(Sans(20, true));
+  p.drawText(can.adjusted(0, 18, 0, -60), Qt::AlignCenter, QStringLiteral("Vesk_7T"));
+  p.setFont(Sans(15, false));
+  p.drawText(can.adjusted(0, 62, 0, -30), Qt::AlignCenter, QStringLiteral("433 MHz"));
+  p.setFont(Sans(11, false));
+  p.drawText(can.adjusted(0, 92, 0, -8), Qt::AlignCenter, QStringLiteral("SUB-GHz RF"));
+
+  // Microcontroller with its legs.
+  const QRectF chip(106, 112, 52, 52);
+  p.setPen(QPen(QColor(190, 190, 190), 2));
+  for (int i = 0; i < 6; ++i) {
+    const qreal o = chip.top() + 6 + i * 8;
+    p.drawLine(QPointF(chip.left() - 6, o), QPointF(chip.left(), o));
+    p.drawLine(QPointF(chip.right(), o), QPointF(chip.right() + 6, o));
+    const qreal h = chip.left() + 6 + i * 8;
+    p.drawLine(QPointF(h, chip.top() - 6), QPointF(h, chip.top()));
+    p.drawLine(QPointF(h, chip.bottom()), QPointF(h, chip.bottom() + 6));
+  }
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(36, 36, 40));
+  p.drawRect(chip);
+  p.setBrush(QColor(70, 70, 76));
+  p.drawEllipse(QPointF(chip.left() + 9, chip.top() + 9), 3, 3);
+
+  // Crystal and a few small parts.
+  p.setBrush(QColor(200, 204, 210));
+  p.setPen(QPen(QColor(120, 124, 130), 1));
+  p.drawRoundedRect(QRectF(190, 232, 40, 18), 8, 8);
+  p.setPen(Qt::NoPen);
+  for (int i = 0; i < 5; ++i) {
+    p.setBrush(QColor(150, 110, 70));
+    p.drawRect(QRectF(240 + i * 14, 236, 8, 14));
+    p.setBrush(QColor(210, 210, 210));
+    p.drawRect(QRectF(240 + i * 14, 236, 8, 3));
+    p.drawRect(QRectF(240 + i * 14, 247, 8, 3));
+  }
+  p.setBrush(QColor(230, 60, 40));
+  p.drawEllipse(QPointF(286, 290), 6, 6);
+
+  // The antenna connector at the top edge, with its coil.
+  p.setBrush(QColor(214, 176, 84));
+  p.drawRect(QRectF(166, 22, 36, 28));
+  p.setPen(QPen(QColor(184, 140, 60), 3));
+  p.setBrush(Qt::NoBrush);
+  for (int i = 0; i < 6; ++i) p.drawEllipse(QRectF(172, 2 + i * 3.5, 24, 8));
+
+  // Pin names along the left edge, in white silk-screen.
+  p.setPen(Qt::white);
+  p.setFont(Sans(12, true));
+  const char* const pins[] = {"VCC", "GND", "TXD", "RXD", "AUX", "SET", "RST", "NC"};
+  for (int i = 0; i < 8; ++i) {
+    p.drawText(QRectF(board.left() + 14, 72 + i * 32, 60, 16), Qt::AlignLeft | Qt::AlignVCenter,
+               QString::fromLatin1(pins[i]));
+  }
+  // Mounting holes.
+  p.setPen(QPen(QColor(214, 176, 84), 3));
+  p.setBrush(QColor(251, 251, 251));
+  p.drawEllipse(QPointF(board.left() + 24, board.top() + 20), 7, 7);
+  p.drawEllipse(QPointF(board.right() - 24, board.bottom() - 20), 7, 7);
+  return image;
+}
+
+QImage Logo() {
+  QImage image(110, 50, QImage::Format_RGB32);
+  image.fill(QColor(251, 251, 251));
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::TextAntialiasing);
+
+  // Radio waves leaving a dot on the left.
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(30, 90, 160));
+  p.drawEllipse(QPointF(12, 25), 4, 4);
+  p.setBrush(Qt::NoBrush);
+  for (int i = 1; i <= 3; ++i) {
+    p.setPen(QPen(QColor(30, 90, 160, 255 - i * 50), 2.2, Qt::SolidLine, Qt::RoundCap));
+    const qreal r = 4 + i * 5;
+    p.drawArc(QRectF(12 - r, 25 - r, 2 * r, 2 * r), -50 * 16, 100 * 16);
+  }
+
+  p.setPen(QColor(24, 60, 110));
+  p.setFont(Sans(16, true));
+  p.drawText(QRectF(29, 4, 80, 26), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Vesk_7T"));
+  p.setPen(QColor(90, 110, 130));
+  p.setFont(Sans(9, false));
+  p.drawText(QRectF(30, 31, 80, 14), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("radio modules"));
+  p.setPen(QPen(QColor(30, 90, 160), 1.5));
+  p.drawLine(QPointF(30, 30), QPointF(100, 30));
+  return image;
+}
+
+QImage Icon(int size) {
+  QImage image(size, size, QImage::Format_ARGB32);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.scale(size / 32.0, size / 32.0);
+
+  QLinearGradient face(0, 0, 0, 32);
+  face.setColorAt(0.0, QColor(70, 140, 210));
+  face.setColorAt(1.0, QColor(24, 76, 140));
+  p.setPen(QPen(QColor(16, 50, 96), 1));
+  p.setBrush(face);
+  p.drawRoundedRect(QRectF(1.5, 1.5, 29, 29), 6, 6);
+
+  // An antenna mast with waves on both sides.
+  p.setPen(QPen(Qt::white, 2.4, Qt::SolidLine, Qt::RoundCap));
+  p.drawLine(QPointF(16, 14), QPointF(16, 27));
+  p.setBrush(Qt::white);
+  p.drawEllipse(QPointF(16, 12), 2.2, 2.2);
+  p.setBrush(Qt::NoBrush);
+  p.drawArc(QRectF(9, 5, 14, 14), 35 * 16, 110 * 16);
+  p.drawArc(QRectF(9, 5, 14, 14), 215 * 16, 110 * 16);
+  p.drawArc(QRectF(4, 0, 24, 24), 40 * 16, 100 * 16);
+  p.drawArc(QRectF(4, 0, 24, 24), 220 * 16, 100 * 16);
+  return image;
+}
+
+bool Save(const QImage& image, const QDir& dir, const char* name) {
+  const QString path = dir.filePath(QString::fromLatin1(name));
+  if (image.save(path, "PNG")) return true;
+  std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QGuiApplication app(argc, argv);
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s OUTPUT-DIRECTORY\n", argv[0]);
+    return 2;
+  }
+  const QDir dir(QString::fromLocal8Bit(argv[1]));
+  bool ok = Save(Board(), dir, "board.png");
+  ok = Save(Logo(), dir, "logo.png") && ok;
+  ok = Save(Icon(16), dir, "icon16.png") && ok;
+  ok = Save(Icon(32), dir, "icon32.png") && ok;
+  ok = Save(Icon(48), dir, "icon48.png") && ok;
+  return ok ? 0 : 1;
+}

@@ -1,0 +1,34 @@
+#pragma once
+// A timer that can live in a form resource: an invisible widget that raises
+// OnTimer every Interval milliseconds while Enabled.
+
+#include <QTimer>
+#include <QWidget>
+
+class TTimer : public QWidget {
+  Q_OBJECT
+  Q_PROPERTY(bool Enabled READ Enabled WRITE SetEnabled)
+  Q_PROPERTY(int Interval READ Interval WRITE SetInterval)
+
+ public:
+  explicit TTimer(QWidget* parent = nullptr);
+
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  // Milliseconds between ticks; 0 stops the ticks while keeping Enabled.
+  int Interval() const { return interval_; }
+  void SetInterval(int milliseconds);
+
+  // Whether ticks are coming (Enabled and a positive Interval).
+  bool IsRunning() const { return timer_.isActive(); }
+
+ signals:
+  void OnTimer();
+
+ private:
+  void Restart();
+
+  QTimer timer_;
+  bool enabled_ = true;
+  int interval_ = 1000;
+};

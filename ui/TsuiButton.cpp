@@ -1,0 +1,46 @@
+#include "ui/TsuiButton.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+
+TsuiButton::TsuiButton(QWidget* parent) : QPushButton(parent) {
+  setAttribute(Qt::WA_Hover);
+  connect(this, &QPushButton::clicked, this, &TsuiButton::OnClick);
+}
+
+void TsuiButton::paintEvent(QPaintEvent* /*event*/) {
+  QPainter painter(this);
+  const QRect outer = rect().adjusted(0, 0, -1, -1);
+  const bool pressed = isDown();
+  const bool hovered = underMouse() && isEnabled();
+
+  QLinearGradient face(0, 0, 0, height());
+  if (pressed) {
+    face.setColorAt(0.0, QColor(206, 214, 224));
+    face.setColorAt(1.0, QColor(232, 236, 242));
+  } else if (hovered) {
+    face.setColorAt(0.0, QColor(255, 255, 255));
+    face.setColorAt(1.0, QColor(220, 232, 246));
+  } else {
+    face.setColorAt(0.0, QColor(255, 255, 255));
+    face.setColorAt(1.0, QColor(224, 226, 230));
+  }
+  painter.fillRect(outer.adjusted(1, 1, 0, 0), face);
+
+  painter.setPen(!isEnabled() ? QColor(176, 176, 176)
+                 : hovered    ? QColor(62, 106, 160)
+                              : QColor(112, 112, 112));
+  painter.drawRect(outer);
+
+  QRect label = rect();
+  if (pressed) label.translate(1, 1);
+  painter.setPen(isEnabled() ? QColor(Qt::black) : QColor(160, 160, 160));
+  painter.drawText(label, Qt::AlignCenter | Qt::TextShowMnemonic, text());
+
+  if (hasFocus()) {
+    QPen dotted(QColor(64, 64, 64));
+    dotted.setStyle(Qt::DotLine);
+    painter.setPen(dotted);
+    painter.drawRect(outer.adjusted(2, 2, -2, -2));
+  }
+}

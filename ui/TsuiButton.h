@@ -1,0 +1,22 @@
+#pragma once
+// A push button in the skin's look; OnClick is raised for every click.
+
+#include <QPushButton>
+#include <QString>
+
+class TsuiButton : public QPushButton {
+  Q_OBJECT
+  Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
+
+ public:
+  explicit TsuiButton(QWidget* parent = nullptr);
+
+  QString Caption() const { return text(); }
+  void SetCaption(const QString& caption) { setText(caption); }
+
+ signals:
+  void OnClick();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+};

@@ -1,0 +1,124 @@
+#include "ui/TsuiComboBox.h"
+
+#include <QAbstractItemView>
+#include <QPainter>
+#include <QPalette>
+#include <QPolygon>
+#include <QStyledItemDelegate>
+
+namespace {
+
+// Gives every item of the opened list the list's fixed item height.
+class FixedHeightDelegate : public QStyledItemDelegate {
+ public:
+  FixedHeightDelegate(const TsuiComboBox* list, QObject* parent)
+      : QStyledItemDelegate(parent), list_(list) {}
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    size.setHeight(list_->ItemHeight());
+    return size;
+  }
+
+ private:
+  const TsuiComboBox* list_;
+};
+
+}  // namespace
+
+TsuiComboBox::TsuiComboBox(QWidget* parent) : QComboBox(parent) {
+  setEditable(false);
+  setItemDelegate(new FixedHeightDelegate(this, this));
+  UpdateListPalette();
+}
+
+void TsuiComboBox::SetItemIndex(int index) {
+  setCurrentIndex(index >= 0 && index < count() ? index : -1);
+}
+
+QString TsuiComboBox::Text() const { return currentIndex() < 0 ? QString() : currentText(); }
+
+QStringList TsuiComboBox::Items() const {
+  QStringList items;
+  for (int i = 0; i < count(); ++i) items << itemText(i);
+  return items;
+}
+
+void TsuiComboBox::SetColor(const QColor& color) {
+  color_ = color;
+  UpdateListPalette();
+  update();
+}
+
+void TsuiComboBox::SetBorderColor(const QColor& color) {
+  borderColor_ = color;
+  update();
+}
+
+void TsuiComboBox::SetArrowColor(const QColor& color) {
+  arrowColor_ = color;
+  update();
+}
+
+void TsuiComboBox::SetButtonColor(const QColor& color) {
+  buttonColor_ = color;
+  update();
+}
+
+void TsuiComboBox::SetItemHeight(int pixels) {
+  itemHeight_ = pixels > 0 ? pixels : 1;
+  view()->doItemsLayout();
+}
+
+void TsuiComboBox::UpdateListPalette() {
+  QPalette pal = view()->palette();
+  pal.setColor(QPalette::Base, color_);
+  pal.setColor(QPalette::Window, color_);
+  pal.setColor(QPalette::Text, Qt::black);
+  pal.setColor(QPalette::Highlight, QColor(0, 0, 128));
+  pal.setColor(QPalette::HighlightedText, Qt::white);
+  view()->setPalette(pal);
+}
+
+void TsuiComboBox::showPopup() {
+  view()->setFont(font());
+  QComboBox::showPopup();
+}
+
+QRect TsuiComboBox::ButtonRect() const {
+  const int side = height() - 2 < 13 ? height() - 2 : 13;
+  return {width() - 1 - side, 1, side, height() - 2};
+}
+
+void TsuiComboBox::paintEvent(QPaintEvent* /*event*/) {
+  QPainter painter(this);
+  const QRect outer = rect();
+  painter.fillRect(outer, color_);
+
+  const QRect button = ButtonRect();
+  painter.fillRect(button, buttonColor_);
+  // A small filled arrow pointing down, centred on the button.
+  const QPoint centre = button.center();
+  const QPolygon arrow({QPoint(centre.x() - 3, centre.y() - 1), QPoint(centre.x() + 3, centre.y() - 1),
+                        QPoint(centre.x(), centre.y() + 2)});
+  painter.setPen(arrowColor_);
+  painter.setBrush(arrowColor_);
+  painter.drawPolygon(arrow);
+  painter.setBrush(Qt::NoBrush);
+
+  // The selected text; a focused list shows it highlighted, as a pick-only
+  // list does.
+  QRect textArea(2, 2, button.left() - 3, height() - 4);  // up to the button
+  QColor textColor = isEnabled() ? QColor(Qt::black) : QColor(128, 128, 128);
+  if (hasFocus() && isEnabled() && !view()->isVisible()) {
+    painter.fillRect(textArea, QColor(0, 0, 128));
+    textColor = Qt::white;
+  }
+  painter.setPen(textColor);
+  const QString shown =
+      fontMetrics().elidedText(Text(), Qt::ElideRight, textArea.width() - 1);
+  painter.drawText(textArea.adjusted(1, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, shown);
+
+  painter.setPen(borderColor_);
+  painter.drawRect(outer.adjusted(0, 0, -1, -1));
+}

@@ -1,0 +1,58 @@
+#pragma once
+// A pick-only drop-down list: the user chooses one of its items and cannot
+// type a text of their own. No item may be selected (ItemIndex -1).
+
+#include <QColor>
+#include <QComboBox>
+#include <QString>
+#include <QStringList>
+
+class TsuiComboBox : public QComboBox {
+  Q_OBJECT
+  Q_PROPERTY(int ItemIndex READ ItemIndex WRITE SetItemIndex)
+  Q_PROPERTY(QColor Color READ Color WRITE SetColor)
+  Q_PROPERTY(QColor BorderColor READ BorderColor WRITE SetBorderColor)
+  Q_PROPERTY(QColor ArrowColor READ ArrowColor WRITE SetArrowColor)
+  Q_PROPERTY(QColor ButtonColor READ ButtonColor WRITE SetButtonColor)
+  Q_PROPERTY(int ItemHeight READ ItemHeight WRITE SetItemHeight)
+
+ public:
+  explicit TsuiComboBox(QWidget* parent = nullptr);
+
+  // The index of the selected item, -1 when none is selected.
+  int ItemIndex() const { return currentIndex(); }
+  // Selects item `index`; any index outside the list leaves no item selected.
+  void SetItemIndex(int index);
+  // The selected item's text; empty when no item is selected.
+  QString Text() const;
+  QStringList Items() const;
+
+  QColor Color() const { return color_; }
+  void SetColor(const QColor& color);
+  QColor BorderColor() const { return borderColor_; }
+  void SetBorderColor(const QColor& color);
+  QColor ArrowColor() const { return arrowColor_; }
+  void SetArrowColor(const QColor& color);
+  QColor ButtonColor() const { return buttonColor_; }
+  void SetButtonColor(const QColor& color);
+  // Height of one item in the opened list, in pixels.
+  int ItemHeight() const { return itemHeight_; }
+  void SetItemHeight(int pixels);
+
+  // Where the drop-down button is drawn.
+  QRect ButtonRect() const;
+
+  void showPopup() override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void UpdateListPalette();
+
+  QColor color_ = Qt::white;
+  QColor borderColor_ = Qt::black;
+  QColor arrowColor_ = Qt::black;
+  QColor buttonColor_{251, 251, 251};
+  int itemHeight_ = 13;
+};

@@ -1,0 +1,231 @@
+#include "ui/TsuiForm.h"
+
+#include <QChildEvent>
+#include <QContextMenuEvent>
+#include <QIcon>
+#include <QLinearGradient>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWindow>
+
+#include "ui/Skin.h"
+#include "ui/TitleBarButton.h"
+
+namespace {
+
+// Draws the window's border above every control, so that controls placed on
+// the window's edge (the status bar, a picture at x = -1) do not hide it.
+class BorderOverlay : public QWidget {
+ public:
+  BorderOverlay(const QColor* color, QWidget* parent) : QWidget(parent), color_(color) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* /*event*/) override {
+    QPainter painter(this);
+    painter.setPen(*color_);
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+  }
+
+ private:
+  const QColor* color_;
+};
+
+constexpr int kIconSize = 16;
+constexpr int kButtonGap = 2;
+constexpr int kRightMargin = 3;
+
+}  // namespace
+
+TsuiForm::TsuiForm(QWidget* parent)
+    : QWidget(parent),
+      controlBox_(new TitleBarButton(TitleBarButton::Kind::ControlBox, this)),
+      close_(new TitleBarButton(TitleBarButton::Kind::Close, this)),
+      windowMenu_(new QMenu(this)),
+      border_(new BorderOverlay(&borderColor_, this)) {
+  windowMenu_->addAction(QStringLiteral("Minimise"), this, [this] { window()->showMinimized(); });
+  windowMenu_->addSeparator();
+  windowMenu_->addAction(QStringLiteral("Close"), this, [this] { window()->close(); });
+  connect(close_, &QAbstractButton::clicked, this, [this] { window()->close(); });
+  connect(controlBox_, &QAbstractButton::clicked, this, [this] {
+    ShowWindowMenu(controlBox_->mapToGlobal(QPoint(0, controlBox_->height())));
+  });
+  ApplyColours();
+  ApplyFont();
+  PlaceButtons();
+  WatchWindow();
+}
+
+QString TsuiForm::Caption() const { return window()->windowTitle(); }
+
+void TsuiForm::SetCaption(const QString& caption) { window()->setWindowTitle(caption); }
+
+void TsuiForm::SetColor(const QColor& color) {
+  color_ = color;
+  ApplyColours();
+}
+
+void TsuiForm::SetBorderColor(const QColor& color) {
+  borderColor_ = color;
+  border_->update();
+}
+
+void TsuiForm::SetFontName(const QString& name) {
+  fontName_ = name;
+  ApplyFont();
+}
+
+void TsuiForm::SetFontHeight(int pixels) {
+  fontHeight_ = pixels;
+  ApplyFont();
+}
+
+void TsuiForm::SetTitleFontName(const QString& name) {
+  titleFontName_ = name;
+  update(TitleBarRect());
+}
+
+void TsuiForm::SetTitleFontHeight(int pixels) {
+  titleFontHeight_ = pixels;
+  update(TitleBarRect());
+}
+
+QFont TsuiForm::TitleFont() const {
+  return skin::DesignFont(titleFontName_, titleFontHeight_, /*bold=*/true);
+}
+
+void TsuiForm::ApplyColours() {
+  // Controls that draw no background of their own show this colour, and
+  // text defaults to black.
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, color_);
+  pal.setColor(QPalette::Button, color_);
+  pal.setColor(QPalette::WindowText, Qt::black);
+  pal.setColor(QPalette::ButtonText, Qt::black);
+  pal.setColor(QPalette::Text, Qt::black);
+  setPalette(pal);
+  update();
+}
+
+void TsuiForm::ApplyFont() { setFont(skin::DesignFont(fontName_, fontHeight_)); }
+
+void TsuiForm::PlaceButtons() {
+  const int closeLeft = width() - kRightMargin - TitleBarButton::kSize;
+  close_->move(closeLeft, kButtonTop);
+  controlBox_->move(closeLeft - kButtonGap - TitleBarButton::kSize, kButtonTop);
+  border_->setGeometry(rect());
+  border_->raise();
+}
+
+void TsuiForm::WatchWindow() {
+  QWidget* top = window();
+  if (top == watchedWindow_) return;
+  if (watchedWindow_ != nullptr) watchedWindow_->removeEventFilter(this);
+  watchedWindow_ = top == this ? nullptr : top;
+  if (watchedWindow_ != nullptr) watchedWindow_->installEventFilter(this);
+}
+
+void TsuiForm::ShowWindowMenu(const QPoint& globalPos) { windowMenu_->popup(globalPos); }
+
+void TsuiForm::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  PlaceButtons();
+}
+
+void TsuiForm::childEvent(QChildEvent* event) {
+  QWidget::childEvent(event);
+  // Keep the border above controls added later (the form resource adds them
+  // after this surface exists).
+  if (event->added() && border_ != nullptr && event->child() != border_) border_->raise();
+}
+
+void TsuiForm::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::ParentChange) WatchWindow();
+  if (event->type() == QEvent::WindowTitleChange || event->type() == QEvent::WindowIconChange) {
+    update(TitleBarRect());
+  }
+}
+
+bool TsuiForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == watchedWindow_ &&
+      (event->type() == QEvent::WindowTitleChange || event->type() == QEvent::WindowIconChange)) {
+    update(TitleBarRect());
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TsuiForm::paintEvent(QPaintEvent* /*event*/) {
+  QPainter painter(this);
+  painter.fillRect(rect(), color_);
+
+  // Title bar: a lit band with a darker lower half, drawn across the top.
+  const QRect bar = TitleBarRect();
+  QLinearGradient band(0, 0, 0, kTitleBarHeight);
+  band.setColorAt(0.0, QColor(120, 156, 196));
+  band.setColorAt(0.45, QColor(78, 116, 162));
+  band.setColorAt(0.55, QColor(58, 94, 140));
+  band.setColorAt(1.0, QColor(44, 74, 116));
+  painter.fillRect(bar, band);
+  painter.setPen(QColor(164, 192, 224));
+  painter.drawLine(bar.left() + 1, 1, bar.right() - 1, 1);
+
+  int textLeft = 6;
+  const QIcon icon = window()->windowIcon();
+  if (!icon.isNull()) {
+    const int top = (kTitleBarHeight - kIconSize) / 2;
+    icon.paint(&painter, QRect(4, top, kIconSize, kIconSize));
+    textLeft = 4 + kIconSize + 5;
+  }
+
+  const QFont titleFont = TitleFont();
+  painter.setFont(titleFont);
+  painter.setPen(Qt::white);
+  const QRect textArea(textLeft, 0, controlBox_->x() - 4 - textLeft, kTitleBarHeight);
+  const QString caption =
+      QFontMetrics(titleFont).elidedText(Caption(), Qt::ElideRight, textArea.width());
+  painter.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter, caption);
+}
+
+void TsuiForm::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton || !TitleBarRect().contains(event->position().toPoint())) {
+    QWidget::mousePressEvent(event);
+    return;
+  }
+  event->accept();
+  QWindow* handle = window()->windowHandle();
+  // The window manager moves the window where it can; otherwise we do.
+  if (handle != nullptr && handle->startSystemMove()) return;
+  dragging_ = true;
+  dragOffset_ = event->globalPosition().toPoint() - window()->pos();
+}
+
+void TsuiForm::mouseMoveEvent(QMouseEvent* event) {
+  if (!dragging_) {
+    QWidget::mouseMoveEvent(event);
+    return;
+  }
+  event->accept();
+  window()->move(event->globalPosition().toPoint() - dragOffset_);
+}
+
+void TsuiForm::mouseReleaseEvent(QMouseEvent* event) {
+  if (dragging_ && event->button() == Qt::LeftButton) {
+    dragging_ = false;
+    event->accept();
+    return;
+  }
+  QWidget::mouseReleaseEvent(event);
+}
+
+void TsuiForm::contextMenuEvent(QContextMenuEvent* event) {
+  if (!TitleBarRect().contains(event->pos())) {
+    QWidget::contextMenuEvent(event);
+    return;
+  }
+  event->accept();
+  ShowWindowMenu(event->globalPos());
+}

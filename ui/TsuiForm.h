@@ -1,0 +1,90 @@
+#pragma once
+// The skinned surface of a frameless window: it fills the window's client
+// area, draws the title bar (application icon, caption, a window-menu button
+// and a close button) and a one-pixel border, moves the window when the title
+// bar is dragged, and gives its controls the skin's colour and font.
+
+#include <QColor>
+#include <QPoint>
+#include <QString>
+#include <QWidget>
+
+class QMenu;
+class TitleBarButton;
+
+class TsuiForm : public QWidget {
+  Q_OBJECT
+  Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
+  Q_PROPERTY(QColor Color READ Color WRITE SetColor)
+  Q_PROPERTY(QColor BorderColor READ BorderColor WRITE SetBorderColor)
+  Q_PROPERTY(QString FontName READ FontName WRITE SetFontName)
+  Q_PROPERTY(int FontHeight READ FontHeight WRITE SetFontHeight)
+  Q_PROPERTY(QString TitleFontName READ TitleFontName WRITE SetTitleFontName)
+  Q_PROPERTY(int TitleFontHeight READ TitleFontHeight WRITE SetTitleFontHeight)
+
+ public:
+  static constexpr int kTitleBarHeight = 23;
+  static constexpr int kButtonTop = 2;
+
+  explicit TsuiForm(QWidget* parent = nullptr);
+
+  // The caption is the window's title.
+  QString Caption() const;
+  void SetCaption(const QString& caption);
+
+  QColor Color() const { return color_; }
+  void SetColor(const QColor& color);
+  QColor BorderColor() const { return borderColor_; }
+  void SetBorderColor(const QColor& color);
+
+  // The font of the controls, by design family name and height in pixels.
+  QString FontName() const { return fontName_; }
+  void SetFontName(const QString& name);
+  int FontHeight() const { return fontHeight_; }
+  void SetFontHeight(int pixels);
+  // The caption's font on the title bar; always bold.
+  QString TitleFontName() const { return titleFontName_; }
+  void SetTitleFontName(const QString& name);
+  int TitleFontHeight() const { return titleFontHeight_; }
+  void SetTitleFontHeight(int pixels);
+  QFont TitleFont() const;
+
+  QRect TitleBarRect() const { return {0, 0, width(), kTitleBarHeight}; }
+  TitleBarButton* ControlBoxButton() const { return controlBox_; }
+  TitleBarButton* CloseButton() const { return close_; }
+  // The window menu the control-box button opens (Minimise, Close).
+  QMenu* WindowMenu() const { return windowMenu_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void childEvent(QChildEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+
+ private:
+  void ApplyColours();
+  void ApplyFont();
+  void PlaceButtons();
+  void WatchWindow();
+  void ShowWindowMenu(const QPoint& globalPos);
+
+  QColor color_{251, 251, 251};
+  QColor borderColor_ = Qt::black;
+  QString fontName_ = QStringLiteral("MS Sans Serif");
+  int fontHeight_ = 11;
+  QString titleFontName_ = QStringLiteral("Tahoma");
+  int titleFontHeight_ = 11;
+
+  TitleBarButton* controlBox_;
+  TitleBarButton* close_;
+  QMenu* windowMenu_;
+  QWidget* border_;
+  QWidget* watchedWindow_ = nullptr;
+  bool dragging_ = false;
+  QPoint dragOffset_;
+};

@@ -1,0 +1,179 @@
+#include "ui/TsuiNumberEdit.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPalette>
+#include <cmath>
+
+#include "ui/TApplication.h"
+
+namespace {
+
+bool IsLoneMinus(const QString& text, const QLocale& locale) {
+  return text == QLatin1String("-") || text == locale.negativeSign();
+}
+
+}  // namespace
+
+TsuiNumberEdit::TsuiNumberEdit(QWidget* parent) : QLineEdit(parent) {
+  setFrame(false);  // the skin draws its own one-pixel border
+  setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  setTextMargins(2, 0, 2, 0);
+  SetColor(color_);
+  setText(Format(value_));
+  connect(this, &QLineEdit::textChanged, this, &TsuiNumberEdit::ReadText);
+}
+
+void TsuiNumberEdit::SetValue(double value) {
+  if (!std::isfinite(value)) return;
+  value_ = value;
+  const QString shown = Format(value);
+  if (shown != text()) setText(shown);
+}
+
+void TsuiNumberEdit::SetMask(const QString& mask) {
+  mask_ = mask;
+  const QString shown = Format(value_);
+  if (shown != text()) setText(shown);
+}
+
+void TsuiNumberEdit::SetAutoSelectSigns(int count) { autoSelectSigns_ = count < 0 ? 0 : count; }
+
+void TsuiNumberEdit::SetColor(const QColor& color) {
+  color_ = color;
+  QPalette pal = palette();
+  pal.setColor(QPalette::Base, color);
+  pal.setColor(QPalette::Window, color);
+  pal.setColor(QPalette::Text, Qt::black);
+  setPalette(pal);
+  update();
+}
+
+void TsuiNumberEdit::SetBorderColor(const QColor& color) {
+  borderColor_ = color;
+  update();
+}
+
+int TsuiNumberEdit::Decimals() const {
+  const qsizetype point = mask_.indexOf(QLatin1Char('.'));
+  if (point < 0) return 0;
+  int decimals = 0;
+  for (qsizetype i = point + 1; i < mask_.size(); ++i) {
+    const QChar c = mask_.at(i);
+    if (c == QLatin1Char('0') || c == QLatin1Char('#')) ++decimals;
+  }
+  return decimals;
+}
+
+QString TsuiNumberEdit::Format(double value) const {
+  QLocale shown = locale();
+  // The mask has no thousands separator, so none is shown.
+  shown.setNumberOptions(shown.numberOptions() | QLocale::OmitGroupSeparator);
+  return shown.toString(value, 'f', Decimals());
+}
+
+std::optional<double> TsuiNumberEdit::Parse(const QString& text) const {
+  const QLocale loc = locale();
+  QString plain = text;
+  const QString group = loc.groupSeparator();
+  if (!group.isEmpty()) plain.remove(group);
+  bool ok = false;
+  const double number = loc.toDouble(plain, &ok);
+  // "inf" and "nan" read as numbers but are none that the module or the
+  // clamps can work with.
+  if (!ok || !std::isfinite(number)) return std::nullopt;
+  return number;
+}
+
+void TsuiNumberEdit::ReadText(const QString& current) {
+  if (current.isEmpty() || IsLoneMinus(current, locale())) {
+    // Half-typed: keep the last number until the text means one again.
+    emit OnChange();
+    return;
+  }
+  if (const std::optional<double> number = Parse(current)) {
+    value_ = *number;
+    emit OnChange();
+    return;
+  }
+  // Not a number (a lone decimal separator, pasted letters): put the last
+  // valid number back, which raises OnChange for it, then tell the user.
+  const QString rejected = current;
+  setText(Format(value_));
+  TApplication::ShowException(
+      QStringLiteral("'%1' is not a valid floating point value").arg(rejected));
+}
+
+bool TsuiNumberEdit::AcceptsCharacter(const QString& character) const {
+  if (character.size() == 1 && character.at(0) >= QLatin1Char('0') &&
+      character.at(0) <= QLatin1Char('9')) {
+    return true;
+  }
+  const QLocale loc = locale();
+  if (character == loc.decimalPoint() && mask_.contains(QLatin1Char('.'))) {
+    // Once only; a separator inside the selection is about to be replaced.
+    QString kept = text();
+    if (hasSelectedText()) kept.remove(selectionStart(), selectedText().size());
+    return !kept.contains(loc.decimalPoint());
+  }
+  if ((character == QLatin1String("-") || character == loc.negativeSign()) &&
+      mask_.contains(QLatin1Char('-'))) {
+    return true;
+  }
+  return false;
+}
+
+void TsuiNumberEdit::keyPressEvent(QKeyEvent* event) {
+  const QString typed = event->text();
+  const bool isCharacter = !typed.isEmpty() && typed.at(0).isPrint() &&
+                           !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier |
+                                                   Qt::MetaModifier));
+  // Editing and moving keys (backspace, delete, arrows, shortcuts such as
+  // paste) are the line edit's; pasted text is checked when it changes the text.
+  if (!isCharacter || AcceptsCharacter(typed)) {
+    QLineEdit::keyPressEvent(event);
+    return;
+  }
+  QApplication::beep();
+  event->accept();
+}
+
+void TsuiNumberEdit::SelectLastSigns() {
+  const int length = static_cast<int>(text().size());
+  const int count = autoSelectSigns_ < length ? autoSelectSigns_ : length;
+  if (count > 0) setSelection(length - count, count);
+}
+
+void TsuiNumberEdit::focusInEvent(QFocusEvent* event) {
+  QLineEdit::focusInEvent(event);
+  SelectLastSigns();
+}
+
+void TsuiNumberEdit::mouseReleaseEvent(QMouseEvent* event) {
+  QLineEdit::mouseReleaseEvent(event);
+  // A plain click; a drag or a double click keeps the selection it made.
+  if (event->button() == Qt::LeftButton && !hasSelectedText()) SelectLastSigns();
+}
+
+void TsuiNumberEdit::focusOutEvent(QFocusEvent* event) {
+  QLineEdit::focusOutEvent(event);
+  // Only leaving for another control counts: a message box or another
+  // application taking the focus does not end the editing.
+  if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason) {
+    return;
+  }
+  if (text().isEmpty() || IsLoneMinus(text(), locale())) setText(QStringLiteral("0"));
+  const QString shown = Format(value_);
+  if (shown != text()) setText(shown);
+}
+
+void TsuiNumberEdit::paintEvent(QPaintEvent* event) {
+  QLineEdit::paintEvent(event);
+  QPainter painter(this);
+  painter.setPen(borderColor_);
+  painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
