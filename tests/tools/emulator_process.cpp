@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <chrono>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -47,6 +46,21 @@ int Reap(pid_t pid, int pidFd) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return -1;
+}
+
+// "COM<n> /dev/<name>", nothing more.
+bool ParsePortLine(const std::string& line, std::uint32_t& number, std::string& device) {
+  const std::size_t space = line.find(' ');
+  if (!line.starts_with("COM") || space == std::string::npos || space == 3) return false;
+  const std::string digits = line.substr(3, space - 3);
+  if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 3) return false;
+  device = line.substr(space + 1);
+  if (!device.starts_with("/dev/") || device.size() == 5 ||
+      device.find_first_of(" \t") != std::string::npos) {
+    return false;
+  }
+  number = static_cast<std::uint32_t>(std::stoul(digits));
+  return true;
 }
 
 std::string DrainPipe(int fd) {
@@ -128,13 +142,9 @@ testing::AssertionResult EmulatorProcess::AwaitPortLine() {
     text.append(buffer, static_cast<std::size_t>(got));
   }
   m_line = text.substr(0, text.find('\n'));
-  static const std::regex kLine(R"(COM([0-9]+) (/dev/\S+))");
-  std::smatch match;
-  if (!std::regex_match(m_line, match, kLine) || text.size() != m_line.size() + 1) {
+  if (!ParsePortLine(m_line, m_number, m_device) || text.size() != m_line.size() + 1) {
     return testing::AssertionFailure() << "unexpected output: \"" << text << "\"";
   }
-  m_number = static_cast<std::uint32_t>(std::stoul(match[1].str()));
-  m_device = match[2].str();
   return testing::AssertionSuccess();
 }
 

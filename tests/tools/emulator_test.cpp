@@ -169,6 +169,9 @@ struct FaultCase {
   WParam verdict;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
+
 class EmulatorFaults : public EmulatorEndToEnd, public testing::WithParamInterface<FaultCase> {};
 
 TEST_P(EmulatorFaults, AnswerArrivesWithTheExpectedVerdict) {
