@@ -244,6 +244,9 @@ Faults:
   --verbose           print each request and answer as hex, with the time, to
                       stderr
   --help              show this help and exit
+
+Exit status: 0 when stopped by a signal, 1 when the port cannot be served,
+2 for a bad command line.
 )";
 }
 
