@@ -1,22 +1,32 @@
-// Measures the serial transport on a virtual port and prints the figures:
-//   - processor time an open, idle port uses (goal: under 0.1 % of a core),
+// Measures the serial transport on a virtual port (a pseudo-terminal) and
+// prints each figure for this design's CXSerial and, in the same run on the
+// same line, for a model of the original receive loop (OriginalReceiveLoop):
+//   - processor time of the process while a port is open and idle, from
+//     getrusage (goal: under 0.1 % of one core), median over the runs;
 //   - latency from a byte written on the far side to its OnReceiveChar call
-//     (goals: median under 100 us, 99th percentile under 1 ms),
-//   - time Close takes on an open port (goal: under 5 ms).
-// Usage: bench_serial [idle seconds, default 10]
+//     (goals: median under 100 us, 99th percentile under 1 ms);
+//   - time Close takes on an open port (goal: under 5 ms), median.
+// The two designs take turns, so a change in the machine's load falls on both.
+//
+// Usage: bench_serial [--idle-seconds N] [--runs N] [--bytes N] [--closes N]
+//                     [--original-closes N] [--figures]
+// --figures prints "name value" lines for a report instead of the text table.
 
-#include <algorithm>
-#include <atomic>
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <random>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
+#include "bench/serial/byte_clock.h"
+#include "bench/serial/original_receive_loop.h"
+#include "bench/serial/statistics.h"
 #include "platform/line_settings.h"
 #include "platform/port_names.h"
 #include "platform/pseudo_terminal.h"
@@ -25,42 +35,152 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
 using namespace std::chrono_literals;
 
 constexpr std::uint32_t kPort = 200;
+constexpr std::int32_t kBaud = 115200;
+constexpr Clock::duration kByteTimeout = 2s;
+
+struct Options {
+  int idleSeconds = 10;
+  int runs = 3;
+  int bytesPerRun = 2000;
+  int closes = 200;
+  int originalCloses = 10;  // each takes 200 ms and more
+  bool figures = false;
+};
+
+bool ParseOptions(int argc, char** argv, Options& options) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--figures") {
+      options.figures = true;
+      continue;
+    }
+    int* target = arg == "--idle-seconds"      ? &options.idleSeconds
+                  : arg == "--runs"            ? &options.runs
+                  : arg == "--bytes"           ? &options.bytesPerRun
+                  : arg == "--closes"          ? &options.closes
+                  : arg == "--original-closes" ? &options.originalCloses
+                                               : nullptr;
+    if (target == nullptr || i + 1 >= argc) return false;
+    char* end = nullptr;
+    const long value = std::strtol(argv[++i], &end, 10);
+    if (*end != '\0' || value < 1 || value > 1000000) return false;
+    *target = static_cast<int>(value);
+  }
+  return true;
+}
 
 class TimingSerial : public CXSerial {
  public:
+  explicit TimingSerial(bench::ByteClock& clock) : clock_(clock) {}
   ~TimingSerial() { Close(); }
-  void OnReceiveChar(std::uint8_t) override {
-    arrivedAt_.store(Clock::now().time_since_epoch().count(), std::memory_order_release);
-    arrivedAt_.notify_one();
-  }
-  // Waits for the next byte; when it came, as steady_clock ticks.
-  Clock::rep WaitForByte() {
-    arrivedAt_.wait(0, std::memory_order_acquire);
-    return arrivedAt_.exchange(0, std::memory_order_acq_rel);
-  }
+  void OnReceiveChar(std::uint8_t) override { clock_.Arrived(); }
 
  private:
-  std::atomic<Clock::rep> arrivedAt_{0};
+  bench::ByteClock& clock_;
 };
 
-double Microseconds(Clock::duration d) {
-  return std::chrono::duration<double, std::micro>(d).count();
+class TimingOriginal : public bench::OriginalReceiveLoop {
+ public:
+  explicit TimingOriginal(bench::ByteClock& clock) : clock_(clock) {}
+  ~TimingOriginal() { Close(); }
+  void OnReceiveChar(std::uint8_t) override { clock_.Arrived(); }
+
+ private:
+  bench::ByteClock& clock_;
+};
+
+// CXSerial's Open returns with its thread listening already.
+bool OpenForMeasuring(TimingSerial& port) {
+  if (port.Open(kPort, kBaud, platform::kNoParity) != 0) return true;
+  std::fprintf(stderr, "cannot open COM%u: %s\n", kPort, port.LastErrorText().c_str());
+  return false;
 }
 
-struct Spread {
-  double median, p99, max;
+// The original's Open returns before its thread has purged the line.
+bool OpenForMeasuring(TimingOriginal& port) {
+  if (port.Open(kPort, kBaud, platform::kNoParity) == 0) {
+    std::fprintf(stderr, "cannot open COM%u (original model): %s\n", kPort,
+                 port.LastErrorText().c_str());
+    return false;
+  }
+  if (port.WaitUntilPolling(5000ms)) return true;
+  std::fprintf(stderr, "the original model's thread did not start\n");
+  return false;
+}
+
+double Microseconds(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
+
+// User plus system time of the whole process, as the kernel accounts it.
+double ProcessCpuSeconds() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  const auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+  };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Percent of one core the process used while it only slept.
+double IdleCpuPercent(int seconds) {
+  const double cpuBefore = ProcessCpuSeconds();
+  const Clock::time_point wallBefore = Clock::now();
+  std::this_thread::sleep_for(std::chrono::seconds(seconds));
+  const double wall = std::chrono::duration<double>(Clock::now() - wallBefore).count();
+  return 100.0 * (ProcessCpuSeconds() - cpuBefore) / wall;
+}
+
+// One byte at a time from the far side, each awaited before the next.
+bool AddLatencies(platform::PseudoTerminal& far, bench::ByteClock& clock, int count,
+                  std::vector<double>& latenciesUs) {
+  clock.Reset();
+  for (int i = 0; i < count; ++i) {
+    const std::uint8_t byte = static_cast<std::uint8_t>(i);
+    const Clock::time_point sent = Clock::now();
+    if (platform::Error e = far.Write({&byte, 1}, 1s); !e.ok()) {
+      std::fprintf(stderr, "far side write failed: %s\n", e.text.c_str());
+      return false;
+    }
+    const std::optional<Clock::time_point> arrived = clock.WaitForByte(kByteTimeout);
+    if (!arrived) {
+      std::fprintf(stderr, "byte %d never reached OnReceiveChar\n", i);
+      return false;
+    }
+    latenciesUs.push_back(Microseconds(*arrived - sent));
+  }
+  return true;
+}
+
+struct Samples {
+  std::vector<double> idleCpuPercent;
+  std::vector<double> latencyUs;
+  std::vector<double> closeMs;
 };
 
-Spread SpreadOf(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const auto at = [&](double q) {
-    return values[static_cast<std::size_t>(q * static_cast<double>(values.size() - 1))];
-  };
-  return {at(0.5), at(0.99), values.back()};
+template <class Port>
+bool CloseOnce(Port& port, Samples& samples) {
+  const Clock::time_point t0 = Clock::now();
+  port.Close();
+  samples.closeMs.push_back(Microseconds(Clock::now() - t0) / 1000.0);
+  return true;
+}
+
+// Open, idle, a train of single bytes, Close: one run of one design.
+template <class Port>
+bool MeasureRun(Port& port, platform::PseudoTerminal& far, bench::ByteClock& clock,
+                const Options& options, Samples& samples) {
+  if (!OpenForMeasuring(port)) return false;
+  samples.idleCpuPercent.push_back(IdleCpuPercent(options.idleSeconds));
+  if (!AddLatencies(far, clock, options.bytesPerRun, samples.latencyUs)) return false;
+  return CloseOnce(port, samples);
+}
+
+template <class Port>
+bool MeasureClose(Port& port, Samples& samples) {
+  return OpenForMeasuring(port) && CloseOnce(port, samples);
 }
 
 // A private port directory, so the bench never touches the user's ports.
@@ -80,10 +200,64 @@ struct PrivatePorts {
   fs::path base;
 };
 
+struct Figures {
+  double idleCpuPercent, idleCpuPercentMax;
+  double latencyMedianUs, latencyP99Us, latencyMaxUs;
+  double closeMedianMs, closeMaxMs;
+};
+
+Figures FiguresOf(const Samples& s) {
+  return {bench::Median(s.idleCpuPercent), bench::Maximum(s.idleCpuPercent),
+          bench::Median(s.latencyUs),      bench::Quantile(s.latencyUs, 0.99),
+          bench::Maximum(s.latencyUs),     bench::Median(s.closeMs),
+          bench::Maximum(s.closeMs)};
+}
+
+void PrintFigureLines(const Options& o, const Figures& ours, const Figures& original) {
+  std::printf("idle_seconds %d\nruns %d\nlatency_bytes %d\nours.closes %d\noriginal.closes %d\n",
+              o.idleSeconds, o.runs, o.runs * o.bytesPerRun, o.closes + o.runs,
+              o.originalCloses + o.runs);
+  const auto print = [](const char* design, const Figures& f) {
+    std::printf("%s.idle_cpu_percent %.6f\n%s.idle_cpu_percent_max %.6f\n", design,
+                f.idleCpuPercent, design, f.idleCpuPercentMax);
+    std::printf("%s.latency_median_us %.2f\n%s.latency_p99_us %.2f\n%s.latency_max_us %.2f\n",
+                design, f.latencyMedianUs, design, f.latencyP99Us, design, f.latencyMaxUs);
+    std::printf("%s.close_median_ms %.4f\n%s.close_max_ms %.4f\n", design, f.closeMedianMs,
+                design, f.closeMaxMs);
+  };
+  print("ours", ours);
+  print("original", original);
+}
+
+void PrintText(const Options& o, const Figures& ours, const Figures& original) {
+  std::printf("Serial transport on a pseudo-terminal: CXSerial against a model of the original loop\n");
+  std::printf("%-44s %14s %14s %10s\n", "", "CXSerial", "original", "ratio");
+  const auto row = [](const char* name, double a, double b, const char* unit) {
+    std::printf("%-44s %11.4f %-2s %11.4f %-2s %9.1fx\n", name, a, unit, b, unit, a > 0 ? b / a : 0);
+  };
+  char label[96];
+  std::snprintf(label, sizeof label, "idle CPU, median of %d x %d s", o.runs, o.idleSeconds);
+  row(label, ours.idleCpuPercent, original.idleCpuPercent, "%");
+  std::snprintf(label, sizeof label, "byte latency median, %d bytes", o.runs * o.bytesPerRun);
+  row(label, ours.latencyMedianUs, original.latencyMedianUs, "us");
+  row("byte latency p99", ours.latencyP99Us, original.latencyP99Us, "us");
+  row("byte latency max", ours.latencyMaxUs, original.latencyMaxUs, "us");
+  std::snprintf(label, sizeof label, "Close median, %d / %d closes", o.closes + o.runs,
+                o.originalCloses + o.runs);
+  row(label, ours.closeMedianMs, original.closeMedianMs, "ms");
+  std::printf("goals: idle CPU < 0.1 %%, latency median < 100 us and p99 < 1000 us, Close < 5 ms\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int idleSeconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+  Options options;
+  if (!ParseOptions(argc, argv, options)) {
+    std::fprintf(stderr,
+                 "usage: bench_serial [--idle-seconds N] [--runs N] [--bytes N] [--closes N]\n"
+                 "                    [--original-closes N] [--figures]\n");
+    return 2;
+  }
   PrivatePorts ports;
   auto far = platform::PseudoTerminal::Open();
   if (!far.ok()) {
@@ -95,59 +269,30 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  TimingSerial serial;
-  if (serial.Open(kPort, 115200, platform::kNoParity) == 0) {
-    std::fprintf(stderr, "cannot open COM%u: %s\n", kPort, serial.LastErrorText().c_str());
-    return 1;
+  bench::ByteClock clock;
+  TimingSerial ours(clock);
+  TimingOriginal original(clock);
+  Samples oursSamples;
+  Samples originalSamples;
+
+  for (int run = 1; run <= options.runs; ++run) {
+    std::fprintf(stderr, "bench_serial: run %d of %d (%d s idle per design)\n", run, options.runs,
+                 options.idleSeconds);
+    if (!MeasureRun(ours, *far.value, clock, options, oursSamples)) return 1;
+    if (!MeasureRun(original, *far.value, clock, options, originalSamples)) return 1;
+  }
+  std::fprintf(stderr, "bench_serial: timing Close\n");
+  for (int i = 0; i < std::max(options.closes, options.originalCloses); ++i) {
+    if (i < options.closes && !MeasureClose(ours, oursSamples)) return 1;
+    if (i < options.originalCloses && !MeasureClose(original, originalSamples)) return 1;
   }
 
-  // 1. An open port with nothing arriving.
-  const std::clock_t cpuBefore = std::clock();
-  const Clock::time_point wallBefore = Clock::now();
-  std::this_thread::sleep_for(std::chrono::seconds(idleSeconds));
-  const double cpuMs = 1000.0 * static_cast<double>(std::clock() - cpuBefore) / CLOCKS_PER_SEC;
-  const double wallMs = Microseconds(Clock::now() - wallBefore) / 1000.0;
-  std::printf("idle open port: %.1f ms of processor time in %.0f ms = %.4f %% of one core (goal < 0.1 %%)\n",
-              cpuMs, wallMs, 100.0 * cpuMs / wallMs);
-
-  // 2. One byte at a time from the far side to OnReceiveChar.
-  constexpr int kBytes = 5000;
-  std::vector<double> latencies;
-  latencies.reserve(kBytes);
-  for (int i = 0; i < kBytes; ++i) {
-    const std::uint8_t byte = static_cast<std::uint8_t>(i);
-    const Clock::time_point sent = Clock::now();
-    if (platform::Error e = far.value->Write({&byte, 1}, 1s); !e.ok()) {
-      std::fprintf(stderr, "far side write failed: %s\n", e.text.c_str());
-      return 1;
-    }
-    const Clock::time_point arrived{Clock::duration(serial.WaitForByte())};
-    latencies.push_back(Microseconds(arrived - sent));
+  const Figures oursFigures = FiguresOf(oursSamples);
+  const Figures originalFigures = FiguresOf(originalSamples);
+  if (options.figures) {
+    PrintFigureLines(options, oursFigures, originalFigures);
+  } else {
+    PrintText(options, oursFigures, originalFigures);
   }
-  const Spread latency = SpreadOf(latencies);
-  std::printf("byte latency over %d bytes: median %.1f us (goal < 100), p99 %.1f us (goal < 1000), max %.1f us\n",
-              kBytes, latency.median, latency.p99, latency.max);
-
-  // 3. Close of an open port (the receive thread stops and is joined).
-  constexpr int kCloses = 200;
-  std::vector<double> closes;
-  std::vector<double> opens;
-  for (int i = 0; i < kCloses; ++i) {
-    const Clock::time_point t0 = Clock::now();
-    serial.Close();
-    const Clock::time_point t1 = Clock::now();
-    if (serial.Open(kPort, 115200, platform::kNoParity) == 0) {
-      std::fprintf(stderr, "reopen failed: %s\n", serial.LastErrorText().c_str());
-      return 1;
-    }
-    opens.push_back(Microseconds(Clock::now() - t1));
-    closes.push_back(Microseconds(t1 - t0));
-  }
-  const Spread close = SpreadOf(closes);
-  const Spread open = SpreadOf(opens);
-  std::printf("Close of an open port over %d: median %.1f us, p99 %.1f us, max %.1f us (goal < 5000)\n",
-              kCloses, close.median, close.p99, close.max);
-  std::printf("Open for comparison: median %.1f us, p99 %.1f us, max %.1f us\n", open.median,
-              open.p99, open.max);
   return 0;
 }
