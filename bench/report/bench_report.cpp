@@ -1,0 +1,312 @@
+// Runs the measuring programs one after the other and prints one Markdown
+// table of their figures, each beside its goal, with the date, the machine
+// and its load, ready to paste into the README. Every figure comes from the
+// programs' own measurements (getrusage, /proc, the steady clock, Google
+// Benchmark); nothing here judges a build as passed or failed.
+//
+// Usage: bench_report [--serial PATH] [--protocol PATH] [--app PATH]
+//                     [--app-note TEXT] [--quick]
+// --app names the window's benchmark program; without it, or with --app-note
+// saying why, its rows read "not built". --quick shortens every run (for
+// trying the report out; its figures are rougher).
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bench/report/child_process.h"
+#include "bench/report/machine.h"
+#include "bench/report/parsing.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Options {
+  std::string serial = VESK_BENCH_SERIAL;
+  std::string protocol = VESK_BENCH_PROTOCOL;
+  std::string app;
+  std::string appNote = "not built";
+  bool quick = false;
+};
+
+bool ParseOptions(int argc, char** argv, Options& options) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--quick") {
+      options.quick = true;
+      continue;
+    }
+    std::string* target = arg == "--serial"     ? &options.serial
+                          : arg == "--protocol" ? &options.protocol
+                          : arg == "--app"      ? &options.app
+                          : arg == "--app-note" ? &options.appNote
+                                                : nullptr;
+    if (target == nullptr || i + 1 >= argc) return false;
+    *target = argv[++i];
+  }
+  return true;
+}
+
+// Two significant digits below 1, then fewer decimals as the value grows.
+std::string Format(double value) {
+  if (value == 0) return "0";
+  const double size = std::fabs(value);
+  const int decimals = size >= 100 ? 0
+                       : size >= 10 ? 1
+                       : size >= 1  ? 2
+                                    : static_cast<int>(1 - std::floor(std::log10(size)));
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
+
+std::string Ratio(double original, double ours) {
+  if (ours <= 0) return "—";
+  return Format(original / ours) + "×";
+}
+
+// A count: no decimals.
+std::string Count(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.0f", value);
+  return text;
+}
+
+const char* Met(bool met) { return met ? "yes" : "**no**"; }
+
+struct Row {
+  std::string measure, figure, goal, met, original, ratio;
+};
+
+// The rows of the serial transport, with the model of the original beside.
+void AddSerialRows(const bench::ChildOutput& run, std::vector<Row>& rows) {
+  const std::map<std::string, double> f = bench::ParseNameValueLines(run.out);
+  const auto has = [&](const char* key) { return f.count(key) != 0; };
+  const std::string why = run.ok() ? "no figure" : "failed: " + run.failure;
+  const auto value = [&](const char* key) { return f.count(key) != 0 ? f.at(key) : 0.0; };
+  const auto row = [&](std::string measure, const char* key, const char* unit, double goal,
+                       std::string goalText) {
+    const std::string ours = std::string("ours.") + key;
+    const std::string original = std::string("original.") + key;
+    if (!has(ours.c_str()) || !has(original.c_str())) {
+      rows.push_back({std::move(measure), why, std::move(goalText), "—", "—", "—"});
+      return;
+    }
+    const double o = value(ours.c_str());
+    const double m = value(original.c_str());
+    rows.push_back({std::move(measure), Format(o) + unit, std::move(goalText), Met(o < goal),
+                    Format(m) + unit, Ratio(m, o)});
+  };
+  const std::string runs = Count(value("runs"));
+  row("CPU of an open idle port, % of one core (median of " + runs + " × " +
+          Count(value("idle_seconds")) + " s)",
+      "idle_cpu_percent", " %", 0.1, "< 0.1 %");
+  row("Byte → `OnReceiveChar` latency, median (" + Count(value("latency_bytes")) +
+          " single bytes over a pseudo-terminal)",
+      "latency_median_us", " µs", 100, "< 100 µs");
+  row("Byte → `OnReceiveChar` latency, p99", "latency_p99_us", " µs", 1000, "< 1 ms");
+  row("`Close` of an open port (median of " + Count(value("ours.closes")) + "; original " +
+          Count(value("original.closes")) + ")",
+      "close_median_ms", " ms", 5, "< 5 ms");
+}
+
+// 50 bytes of 10 bits each at 9600 baud: the request and the answer on the line.
+constexpr double kReadAllLineTimeMs = 50.0 * 10.0 * 1000.0 / 9600.0;
+
+std::optional<double> InMilliseconds(const bench::TextFigure& figure) {
+  std::string unit;
+  for (char c : figure.unit) unit += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (unit == "ms") return figure.value;
+  if (unit == "us" || unit == "µs") return figure.value / 1000;
+  return {};
+}
+
+std::optional<double> InMegabytes(const bench::TextFigure& figure) {
+  std::string unit;
+  for (char c : figure.unit) unit += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (unit == "mb") return figure.value;
+  if (unit == "mib") return figure.value * 1.048576;
+  if (unit == "kb") return figure.value / 1000;  // /proc's "kB" is KiB: close enough for the goal
+  if (unit == "kib") return figure.value * 1.024 / 1000;
+  return {};
+}
+
+// The window's rows, read from whatever its benchmark printed.
+void AddAppRows(const Options& options, const std::optional<bench::ChildOutput>& run,
+                std::vector<Row>& rows) {
+  const std::string readAllGoal = "within 10 ms of the line time " + Format(kReadAllLineTimeMs) +
+                                  " ms (50 B × 10 bit ÷ 9600 Bd)";
+  struct Wanted {
+    std::string measure, goal;
+    std::vector<std::string> keywords, units;
+    bool megabytes;
+  };
+  const std::vector<Wanted> wanted = {
+      {"Read All → \"Successful\" at 9600 Bd, emulated module paced at line speed", readAllGoal,
+       {"read all", "readall", "read_all"}, {"ms", "us", "µs"}, false},
+      {"Start-up to a shown window (with the COM1–COM255 probe)", "< 300 ms",
+       {"start-up", "startup", "start up", "start_up", "shown"}, {"ms", "us", "µs"}, false},
+      {"Resident memory (VmRSS) of the window", "< 60 MB",
+       {"resident", "vmrss", "rss", "memory"}, {"mb", "mib", "kb", "kib"}, true},
+  };
+  for (const Wanted& w : wanted) {
+    if (!run) {
+      rows.push_back({w.measure, options.appNote, w.goal, "—", "—", "—"});
+      continue;
+    }
+    const std::optional<bench::TextFigure> found = bench::FindFigure(run->out, w.keywords, w.units);
+    if (!found) {
+      const std::optional<std::string> line = bench::FindLine(run->out, w.keywords);
+      std::string figure = run->ok() ? "no figure found" : "failed: " + run->failure;
+      if (line) figure = "\"" + *line + "\"";
+      rows.push_back({w.measure, figure, w.goal, "—", "—", "—"});
+      continue;
+    }
+    Row row{w.measure, Format(found->value) + " " + found->unit, w.goal, "—", "—", "—"};
+    if (w.megabytes) {
+      if (const std::optional<double> mb = InMegabytes(*found)) row.met = Met(*mb < 60);
+    } else if (const std::optional<double> ms = InMilliseconds(*found)) {
+      if (w.goal == readAllGoal) {
+        row.figure += " (line time + " + Format(*ms - kReadAllLineTimeMs) + " ms)";
+        row.met = Met(std::fabs(*ms - kReadAllLineTimeMs) <= 10);
+      } else {
+        row.met = Met(*ms < 300);
+      }
+    }
+    rows.push_back(row);
+  }
+}
+
+constexpr const char* kAssemblerRandom = "BM_AssemblerRandomBytes";
+constexpr const char* kAssemblerFrames = "BM_AssemblerGoodFrames";
+constexpr const char* kFrequencyCheck = "BM_FreqCodeToMhzAllCodes";
+
+void AddProtocolRows(const bench::ChildOutput& run, std::vector<Row>& rows) {
+  const std::map<std::string, bench::BenchmarkRow> found = bench::ParseBenchmarkCsv(run.out);
+  const std::string why = run.ok() ? "no figure" : "failed: " + run.failure;
+  const auto median = [&](const char* name) -> const bench::BenchmarkRow* {
+    const auto at = found.find(std::string(name) + "_median");
+    return at == found.end() ? nullptr : &at->second;
+  };
+  const auto throughput = [&](const char* name, std::string measure) {
+    const bench::BenchmarkRow* row = median(name);
+    if (row == nullptr) {
+      rows.push_back({std::move(measure), why, "> 200 MB/s", "—", "—", "—"});
+      return;
+    }
+    const double mbPerSecond = row->bytesPerSecond / 1e6;
+    rows.push_back({std::move(measure), Format(mbPerSecond) + " MB/s", "> 200 MB/s",
+                    Met(mbPerSecond > 200), "—", "—"});
+  };
+  throughput(kAssemblerRandom, "Response assembler throughput, random bytes (median, per processor second)");
+  throughput(kAssemblerFrames, "Response assembler throughput, back-to-back good frames");
+  const std::string measure = "Exhaustive `FreqCodeToMhz` pass over all 2^24 codes (median)";
+  if (const bench::BenchmarkRow* row = median(kFrequencyCheck)) {
+    const double perUnit = bench::MillisecondsPer(row->timeUnit);
+    rows.push_back({measure,
+                    Format(row->cpuTime * perUnit) + " ms processor (" +
+                        Format(row->realTime * perUnit) + " ms wall)",
+                    "none set", "—", "—", "—"});
+  } else {
+    rows.push_back({measure, why, "none set", "—", "—", "—"});
+  }
+}
+
+std::string Compiler() {
+#if defined(__clang__)
+  return std::string("clang ") + __clang_version__;
+#elif defined(__GNUC__)
+  return std::string("g++ ") + __VERSION__;
+#else
+  return "unknown compiler";
+#endif
+}
+
+// Markdown cells must not break the table.
+std::string Cell(std::string text) {
+  for (std::size_t at = 0; (at = text.find('|', at)) != std::string::npos; at += 2) {
+    text.replace(at, 1, "\\|");
+  }
+  return text;
+}
+
+void PrintFenced(const std::string& title, const std::string& text) {
+  std::printf("\n%s\n\n```\n%s%s```\n", title.c_str(), text.c_str(),
+              !text.empty() && text.back() != '\n' ? "\n" : "");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (!ParseOptions(argc, argv, options)) {
+    std::fprintf(stderr,
+                 "usage: bench_report [--serial PATH] [--protocol PATH] [--app PATH]\n"
+                 "                    [--app-note TEXT] [--quick]\n");
+    return 2;
+  }
+  const std::string date = bench::UtcNow();
+  const std::string loadBefore = bench::LoadAverage();
+
+  std::vector<std::string> serialArgs = {options.serial, "--figures"};
+  if (options.quick) {
+    serialArgs.insert(serialArgs.end(), {"--idle-seconds", "1", "--runs", "1", "--bytes", "500",
+                                         "--closes", "20", "--original-closes", "3"});
+  }
+  std::fprintf(stderr, "bench_report: serial transport, this design and the original model\n");
+  const bench::ChildOutput serial = bench::RunChild(serialArgs, 600s);
+
+  std::fprintf(stderr, "bench_report: protocol (Google Benchmark)\n");
+  const bench::ChildOutput protocol = bench::RunChild(
+      {options.protocol, "--benchmark_format=csv",
+       options.quick ? "--benchmark_repetitions=2" : "--benchmark_repetitions=5",
+       "--benchmark_report_aggregates_only=true",
+       std::string("--benchmark_filter=^(") + kAssemblerRandom + "|" + kAssemblerFrames + "|" +
+           kFrequencyCheck + ")$"},
+      600s);
+
+  std::optional<bench::ChildOutput> app;
+  if (!options.app.empty()) {
+    std::fprintf(stderr, "bench_report: window (%s)\n", options.app.c_str());
+    app = bench::RunChild({options.app}, 600s);
+  }
+  const std::string loadAfter = bench::LoadAverage();
+
+  std::vector<Row> rows;
+  AddSerialRows(serial, rows);
+  AddAppRows(options, app, rows);
+  AddProtocolRows(protocol, rows);
+
+  std::printf("Measured %s on `%s`, %s, %ld cores; load average (1, 5, 15 min) %s at the start "
+              "and %s at the end, on a machine shared with other builds. %s build, %s.%s\n\n",
+              date.c_str(), bench::KernelAndMachine().c_str(), bench::ProcessorModel().c_str(),
+              bench::CoreCount(), loadBefore.c_str(), loadAfter.c_str(), VESK_BUILD_TYPE,
+              Compiler().c_str(), options.quick ? " Quick run: rough figures." : "");
+  std::printf("| Measure | Vesk_7T | Goal | Goal met | Original design (model) | Original ÷ Vesk_7T |\n");
+  std::printf("|---|---|---|---|---|---|\n");
+  for (const Row& r : rows) {
+    std::printf("| %s | %s | %s | %s | %s | %s |\n", Cell(r.measure).c_str(), Cell(r.figure).c_str(),
+                Cell(r.goal).c_str(), r.met.c_str(), Cell(r.original).c_str(), r.ratio.c_str());
+  }
+  std::printf(
+      "\nThe original design is a model built only inside the benchmark "
+      "(`bench/serial/original_receive_loop.*`): its receive thread loops without pause, asking "
+      "the driver how many bytes wait (FIONREAD) and reading them, and its `Close` signals a stop "
+      "event and sleeps a fixed 200 ms. Both designs run on the same pseudo-terminal in the same "
+      "run, taking turns. A ratio above 1 means Vesk_7T spends less; a latency ratio below 1 means "
+      "the busy loop, which never leaves the processor, saw the byte sooner. CPU is the process's "
+      "user + system time from `getrusage` over the idle time; latency runs from the far side's "
+      "write to the `OnReceiveChar` call on the steady clock; throughput is bytes per second of "
+      "processor time, median of Google Benchmark repetitions.\n");
+  if (app) PrintFenced("What the window's benchmark (`" + options.app + "`) printed:", app->out);
+  if (!serial.ok()) PrintFenced("bench_serial failed (" + serial.failure + "); it printed:", serial.out);
+  if (!protocol.ok()) {
+    PrintFenced("bench_protocol failed (" + protocol.failure + "); it printed:", protocol.out);
+  }
+  return 0;
+}
