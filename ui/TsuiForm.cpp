@@ -40,12 +40,13 @@ constexpr int kRightMargin = 3;
 
 }  // namespace
 
-TsuiForm::TsuiForm(QWidget* parent)
-    : QWidget(parent),
-      controlBox_(new TitleBarButton(TitleBarButton::Kind::ControlBox, this)),
-      close_(new TitleBarButton(TitleBarButton::Kind::Close, this)),
-      windowMenu_(new QMenu(this)),
-      border_(new BorderOverlay(&borderColor_, this)) {
+TsuiForm::TsuiForm(QWidget* parent) : QWidget(parent) {
+  // Created here, not in the initialiser list: adding a child calls
+  // childEvent, which must see the members not yet created as null.
+  controlBox_ = new TitleBarButton(TitleBarButton::Kind::ControlBox, this);
+  close_ = new TitleBarButton(TitleBarButton::Kind::Close, this);
+  windowMenu_ = new QMenu(this);
+  border_ = new BorderOverlay(&borderColor_, this);
   windowMenu_->addAction(QStringLiteral("Minimise"), this, [this] { window()->showMinimized(); });
   windowMenu_->addSeparator();
   windowMenu_->addAction(QStringLiteral("Close"), this, [this] { window()->close(); });

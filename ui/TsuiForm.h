@@ -80,10 +80,10 @@ class TsuiForm : public QWidget {
   QString titleFontName_ = QStringLiteral("Tahoma");
   int titleFontHeight_ = 11;
 
-  TitleBarButton* controlBox_;
-  TitleBarButton* close_;
-  QMenu* windowMenu_;
-  QWidget* border_;
+  TitleBarButton* controlBox_ = nullptr;
+  TitleBarButton* close_ = nullptr;
+  QMenu* windowMenu_ = nullptr;
+  QWidget* border_ = nullptr;
   QWidget* watchedWindow_ = nullptr;
   bool dragging_ = false;
   QPoint dragOffset_;

@@ -145,7 +145,12 @@ void TsuiNumberEdit::keyPressEvent(QKeyEvent* event) {
 void TsuiNumberEdit::SelectLastSigns() {
   const int length = static_cast<int>(text().size());
   const int count = autoSelectSigns_ < length ? autoSelectSigns_ : length;
-  if (count > 0) setSelection(length - count, count);
+  if (count > 0) {
+    setSelection(length - count, count);
+  } else {
+    deselect();
+    setCursorPosition(length);
+  }
 }
 
 void TsuiNumberEdit::focusInEvent(QFocusEvent* event) {

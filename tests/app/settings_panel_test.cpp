@@ -1,0 +1,399 @@
+// The settings panel: FillSettings builds the record "Write All" sends,
+// ShowSettings loads a received one, and the clamps keep the number edits in
+// range while the user types and whenever a value is set.
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/MainUnit.h"
+#include "tests/app/main_form_probe.h"
+#include "ui/TApplication.h"
+
+namespace {
+
+using Field = std::uint8_t ModuleSettings::*;
+
+// The record a form right after start-up sends.
+ModuleSettings StartUpRecord() {
+  ModuleSettings expected;
+  std::memset(&expected, 0, sizeof expected);
+  expected.Cmd = 0;
+  expected.McuBaudRate = 4;
+  expected.McuParity = 0;
+  expected.RfFrequency = 434.0;
+  expected.RfFactor = 11;
+  expected.RfMode = 0;
+  expected.RfBw = 7;
+  expected.CustID_H = 0;
+  expected.CustID_L = 0;
+  expected.NetID = 0;
+  expected.Power = 7;
+  expected.SleepTime = 0;
+  expected.BreathTime = 4;
+  return expected;
+}
+
+class SettingsPanelTest : public ::testing::Test {
+ protected:
+  ModuleSettings Fill() const { return TMainFormProbe::FillSettings(form_); }
+  void Show(const ModuleSettings& settings) { TMainFormProbe::ShowSettings(form_, settings); }
+
+  TsuiComboBox* List(const char* name) {
+    auto* list = form_.findChild<TsuiComboBox*>(QString::fromLatin1(name));
+    EXPECT_NE(list, nullptr) << name;
+    return list;
+  }
+  TsuiNumberEdit* Edit(const char* name) {
+    auto* edit = form_.findChild<TsuiNumberEdit*>(QString::fromLatin1(name));
+    EXPECT_NE(edit, nullptr) << name;
+    return edit;
+  }
+
+  void ShowAndActivate() {
+    form_.show();
+    form_.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));
+  }
+
+  // Enters the edit and empties it as a user does.
+  void EnterAndEmpty(TsuiNumberEdit* edit) {
+    edit->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(edit->hasFocus());
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    ASSERT_EQ(edit->Text(), QString());
+  }
+
+  std::vector<QString> reports_;
+  ScopedExceptionHandler capture_{[this](const QString& message) { reports_.push_back(message); }};
+  TMainForm form_;
+};
+
+void ExpectSameRecord(const ModuleSettings& actual, const ModuleSettings& expected) {
+  EXPECT_EQ(actual.Cmd, expected.Cmd);
+  EXPECT_EQ(actual.McuBaudRate, expected.McuBaudRate);
+  EXPECT_EQ(actual.McuParity, expected.McuParity);
+  EXPECT_EQ(actual.RfFrequency, expected.RfFrequency);
+  EXPECT_EQ(actual.RfFactor, expected.RfFactor);
+  EXPECT_EQ(actual.RfMode, expected.RfMode);
+  EXPECT_EQ(actual.RfBw, expected.RfBw);
+  EXPECT_EQ(actual.CustID_H, expected.CustID_H);
+  EXPECT_EQ(actual.CustID_L, expected.CustID_L);
+  EXPECT_EQ(actual.NetID, expected.NetID);
+  EXPECT_EQ(actual.Power, expected.Power);
+  EXPECT_EQ(actual.SleepTime, expected.SleepTime);
+  EXPECT_EQ(actual.BreathTime, expected.BreathTime);
+}
+
+TEST_F(SettingsPanelTest, WriteAllRightAfterStartUpSendsTheResourceDefaults) {
+  ModuleSettings filled;
+  std::memset(&filled, 0xA5, sizeof filled);  // whatever was there before
+  filled = Fill();
+  const ModuleSettings expected = StartUpRecord();
+  ExpectSameRecord(filled, expected);
+  // The whole record is overwritten, padding included.
+  EXPECT_EQ(std::memcmp(&filled, &expected, sizeof filled), 0);
+}
+
+struct CodeCase {
+  const char* list;
+  int index;
+  Field field;
+  std::uint8_t code;
+};
+
+const CodeCase kCodeCases[] = {
+    {"suiComboBox_McuBaudRate", 0, &ModuleSettings::McuBaudRate, 1},
+    {"suiComboBox_McuBaudRate", 3, &ModuleSettings::McuBaudRate, 4},
+    {"suiComboBox_McuBaudRate", 6, &ModuleSettings::McuBaudRate, 7},
+    {"suiComboBox_McuBaudRate", 7, &ModuleSettings::McuBaudRate, 0},  // 115200
+    {"suiComboBox_McuParity", 0, &ModuleSettings::McuParity, 0},
+    {"suiComboBox_McuParity", 2, &ModuleSettings::McuParity, 2},
+    {"suiComboBox_RfFactor", 0, &ModuleSettings::RfFactor, 7},
+    {"suiComboBox_RfFactor", 5, &ModuleSettings::RfFactor, 12},  // 4096
+    {"suiComboBox1", 1, &ModuleSettings::RfMode, 1},
+    {"suiComboBox1", 2, &ModuleSettings::RfMode, 2},
+    {"suiComboBox_RFBW", 0, &ModuleSettings::RfBw, 6},
+    {"suiComboBox_RFBW", 3, &ModuleSettings::RfBw, 9},  // 500K
+    {"suiComboBox_Power", 0, &ModuleSettings::Power, 1},
+    {"suiComboBox_Power", 6, &ModuleSettings::Power, 7},
+    {"suiComboBox2", 4, &ModuleSettings::SleepTime, 4},
+    {"suiComboBox3", 0, &ModuleSettings::BreathTime, 0},
+    {"suiComboBox3", 5, &ModuleSettings::BreathTime, 5},
+};
+
+TEST_F(SettingsPanelTest, EachListItemGivesItsCode) {
+  for (const CodeCase& c : kCodeCases) {
+    SCOPED_TRACE(std::string(c.list) + " item " + std::to_string(c.index));
+    TsuiComboBox* list = List(c.list);
+    ASSERT_NE(list, nullptr);
+    list->SetItemIndex(c.index);
+    EXPECT_EQ(Fill().*c.field, c.code);
+  }
+}
+
+TEST_F(SettingsPanelTest, EachReceivedCodeSelectsItsItem) {
+  for (const CodeCase& c : kCodeCases) {
+    SCOPED_TRACE(std::string(c.list) + " code " + std::to_string(c.code));
+    TsuiComboBox* list = List(c.list);
+    ASSERT_NE(list, nullptr);
+    list->SetItemIndex(c.index == 0 ? 1 : 0);  // somewhere else first
+    ModuleSettings received = Fill();
+    received.*c.field = c.code;
+    Show(received);
+    EXPECT_EQ(list->ItemIndex(), c.index);
+  }
+  Show([&] { ModuleSettings s = Fill(); s.RfFactor = 12; s.RfBw = 9; s.McuBaudRate = 0; return s; }());
+  EXPECT_EQ(List("suiComboBox_RfFactor")->Text(), QStringLiteral("4096"));
+  EXPECT_EQ(List("suiComboBox_RFBW")->Text(), QStringLiteral("500K"));
+  EXPECT_EQ(List("suiComboBox_McuBaudRate")->Text(), QStringLiteral("115200"));
+}
+
+TEST_F(SettingsPanelTest, PickingTheLastBaudRateWithTheKeyboardSends115200AsCodeZero) {
+  TsuiComboBox* list = List("suiComboBox_McuBaudRate");
+  QTest::keyClick(list, Qt::Key_End);
+  EXPECT_EQ(list->Text(), QStringLiteral("115200"));
+  EXPECT_EQ(Fill().McuBaudRate, 0);
+}
+
+TEST_F(SettingsPanelTest, CodesAListDoesNotHoldLeaveItAsItWas) {
+  struct Case {
+    Field field;
+    std::uint8_t code;
+    const char* list;
+  };
+  const Case cases[] = {
+      {&ModuleSettings::RfFactor, 6, "suiComboBox_RfFactor"},
+      {&ModuleSettings::RfFactor, 13, "suiComboBox_RfFactor"},
+      {&ModuleSettings::RfFactor, 255, "suiComboBox_RfFactor"},
+      {&ModuleSettings::RfMode, 3, "suiComboBox1"},
+      {&ModuleSettings::RfBw, 5, "suiComboBox_RFBW"},
+      {&ModuleSettings::RfBw, 10, "suiComboBox_RFBW"},
+      {&ModuleSettings::Power, 0, "suiComboBox_Power"},
+      {&ModuleSettings::Power, 8, "suiComboBox_Power"},
+      {&ModuleSettings::McuBaudRate, 8, "suiComboBox_McuBaudRate"},
+      {&ModuleSettings::McuBaudRate, 255, "suiComboBox_McuBaudRate"},
+      {&ModuleSettings::McuParity, 3, "suiComboBox_McuParity"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.list) + " code " + std::to_string(c.code));
+    TsuiComboBox* list = List(c.list);
+    ASSERT_NE(list, nullptr);
+    list->SetItemIndex(1);
+    ModuleSettings received = Fill();
+    received.*c.field = c.code;
+    Show(received);
+    EXPECT_EQ(list->ItemIndex(), 1);
+  }
+}
+
+TEST_F(SettingsPanelTest, SleepAndBreathListsGoBlankOnCodesTheyDoNotHoldAndThenSend255) {
+  struct Case {
+    Field field;
+    std::uint8_t code;
+    const char* list;
+  };
+  const Case cases[] = {
+      {&ModuleSettings::SleepTime, 5, "suiComboBox2"},
+      {&ModuleSettings::SleepTime, 128, "suiComboBox2"},
+      {&ModuleSettings::SleepTime, 255, "suiComboBox2"},
+      {&ModuleSettings::BreathTime, 6, "suiComboBox3"},
+      {&ModuleSettings::BreathTime, 200, "suiComboBox3"},
+      {&ModuleSettings::BreathTime, 255, "suiComboBox3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.list) + " code " + std::to_string(c.code));
+    TsuiComboBox* list = List(c.list);
+    ASSERT_NE(list, nullptr);
+    list->SetItemIndex(2);
+    ModuleSettings received = Fill();
+    received.*c.field = c.code;
+    Show(received);
+    EXPECT_EQ(list->ItemIndex(), -1);
+    EXPECT_EQ(list->Text(), QString());
+    EXPECT_EQ(Fill().*c.field, 255);
+  }
+}
+
+TEST_F(SettingsPanelTest, AReceivedFrequencyIsShownWithTwoDecimalsAndClamped) {
+  struct Case {
+    double received;
+    const char* shown;
+    double value;
+  };
+  const Case cases[] = {
+      {868.5, "868.50", 868.5}, {1000.0, "433.00", 433.0}, {120.0, "433.00", 433.0},
+      {50.0, "50.00", 50.0},    {990.0, "990.00", 990.0},  {990.01, "433.00", 433.0},
+      {140.0, "140.00", 140.0}, {139.99, "433.00", 433.0}, {100.0, "433.00", 433.0},
+      {99.99, "99.99", 99.99},  {0.0, "0.00", 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.received);
+    ModuleSettings received = Fill();
+    received.RfFrequency = c.received;
+    Show(received);
+    EXPECT_EQ(form_.suiNumberEdit_RfFrequency->Text(), QString::fromLatin1(c.shown));
+    EXPECT_EQ(form_.suiNumberEdit_RfFrequency->Value(), c.value);
+    EXPECT_EQ(Fill().RfFrequency, c.value);
+  }
+}
+
+TEST_F(SettingsPanelTest, NodeIdIsSplitIntoTwoCodesAndJoinedAgain) {
+  struct Case {
+    double nodeId;
+    std::uint8_t high;
+    std::uint8_t low;
+  };
+  const Case cases[] = {{0, 0, 0}, {255, 0, 255}, {256, 1, 0}, {300, 1, 44}, {65535, 255, 255},
+                        {256.9, 1, 1}};  // shown, and so read back, as 257
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.nodeId);
+    form_.suiNumberEdit_CustID_H->SetValue(c.nodeId);
+    const ModuleSettings filled = Fill();
+    EXPECT_EQ(filled.CustID_H, c.high);
+    EXPECT_EQ(filled.CustID_L, c.low);
+  }
+  ModuleSettings received = Fill();
+  received.CustID_H = 1;
+  received.CustID_L = 44;
+  received.NetID = 200;
+  Show(received);
+  EXPECT_EQ(form_.suiNumberEdit_CustID_H->Text(), QStringLiteral("300"));
+  EXPECT_EQ(form_.suiNumberEdit_NetID->Text(), QStringLiteral("200"));
+  received.CustID_H = 255;
+  received.CustID_L = 255;
+  received.NetID = 255;
+  Show(received);
+  EXPECT_EQ(form_.suiNumberEdit_CustID_H->Value(), 65535.0);
+  EXPECT_EQ(form_.suiNumberEdit_NetID->Value(), 255.0);
+}
+
+TEST_F(SettingsPanelTest, SetValuesAreClampedLikeTypedOnes) {
+  struct Case {
+    const char* edit;
+    double set;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"suiNumberEdit_RfFrequency", 139.99, "433.00"}, {"suiNumberEdit_RfFrequency", 990.01, "433.00"},
+      {"suiNumberEdit_RfFrequency", 1e12, "433.00"},   {"suiNumberEdit_CustID_H", 65536, "65535"},
+      {"suiNumberEdit_CustID_H", 1e30, "65535"},       {"suiNumberEdit_NetID", 256, "255"},
+      {"suiNumberEdit_NetID", 255, "255"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.edit) + " " + std::to_string(c.set));
+    TsuiNumberEdit* edit = Edit(c.edit);
+    ASSERT_NE(edit, nullptr);
+    edit->SetValue(1.0);
+    edit->SetValue(c.set);
+    EXPECT_EQ(edit->Text(), QString::fromLatin1(c.shown));
+  }
+  const ModuleSettings filled = Fill();
+  EXPECT_EQ(filled.NetID, 255);
+  EXPECT_EQ(filled.CustID_H, 255);
+  EXPECT_EQ(filled.CustID_L, 255);
+}
+
+struct TypingCase {
+  const char* edit;
+  std::string keys;
+  std::vector<const char*> shown;  // after each key
+};
+
+TEST_F(SettingsPanelTest, TypedValuesAreClampedAtTheKeyThatLeavesTheRange) {
+  const TypingCase cases[] = {
+      {"suiNumberEdit_RfFrequency", "120", {"1", "12", "433.00"}},
+      {"suiNumberEdit_RfFrequency", "995", {"9", "99", "433.00"}},
+      {"suiNumberEdit_RfFrequency", "99", {"9", "99"}},
+      {"suiNumberEdit_RfFrequency", "990", {"9", "99", "990"}},
+      {"suiNumberEdit_RfFrequency", "140", {"1", "14", "140"}},
+      {"suiNumberEdit_RfFrequency", "139", {"1", "13", "433.00"}},
+      {"suiNumberEdit_RfFrequency", "990.01", {"9", "99", "990", "990.", "990.0", "433.00"}},
+      {"suiNumberEdit_RfFrequency", "868.5", {"8", "86", "868", "868.", "868.5"}},
+      {"suiNumberEdit_CustID_H", "70000", {"7", "70", "700", "7000", "65535"}},
+      {"suiNumberEdit_CustID_H", "65535", {"6", "65", "655", "6553", "65535"}},
+      {"suiNumberEdit_NetID", "300", {"3", "30", "255"}},
+      {"suiNumberEdit_NetID", "255", {"2", "25", "255"}},
+  };
+  ShowAndActivate();
+  for (const TypingCase& c : cases) {
+    SCOPED_TRACE(std::string(c.edit) + " typing " + c.keys);
+    TsuiNumberEdit* edit = Edit(c.edit);
+    ASSERT_NE(edit, nullptr);
+    EnterAndEmpty(edit);
+    for (std::size_t i = 0; i < c.keys.size(); ++i) {
+      QTest::keyClick(edit, c.keys[i]);
+      EXPECT_EQ(edit->Text(), QString::fromLatin1(c.shown[i])) << "after key " << i;
+    }
+  }
+  EXPECT_TRUE(reports_.empty());
+}
+
+TEST_F(SettingsPanelTest, AnEmptiedEditKeepsItsValueUntilItLosesTheFocusThenShowsZero) {
+  struct Case {
+    const char* edit;
+    double before;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"suiNumberEdit_RfFrequency", 434.0, "0.00"},
+      {"suiNumberEdit_CustID_H", 300.0, "0"},
+      {"suiNumberEdit_NetID", 42.0, "0"},
+  };
+  ShowAndActivate();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.edit);
+    TsuiNumberEdit* edit = Edit(c.edit);
+    ASSERT_NE(edit, nullptr);
+    edit->SetValue(c.before);
+    EnterAndEmpty(edit);
+    EXPECT_EQ(edit->Value(), c.before);
+    QTest::keyClick(edit, Qt::Key_Tab);
+    EXPECT_FALSE(edit->hasFocus());
+    EXPECT_EQ(edit->Text(), QString::fromLatin1(c.shown));
+    EXPECT_EQ(edit->Value(), 0.0);  // which no clamp changes
+  }
+  const ModuleSettings filled = Fill();
+  EXPECT_EQ(filled.RfFrequency, 0.0);
+  EXPECT_EQ(filled.CustID_H, 0);
+  EXPECT_EQ(filled.CustID_L, 0);
+  EXPECT_EQ(filled.NetID, 0);
+}
+
+TEST_F(SettingsPanelTest, ALoneDecimalSeparatorIsPutBackAndReported) {
+  ShowAndActivate();
+  TsuiNumberEdit* edit = form_.suiNumberEdit_RfFrequency;
+  EnterAndEmpty(edit);
+  QTest::keyClick(edit, '.');
+  EXPECT_EQ(edit->Text(), QStringLiteral("434.00"));
+  EXPECT_EQ(edit->Value(), 434.0);
+  ASSERT_EQ(reports_.size(), 1u);
+  EXPECT_EQ(reports_[0], QStringLiteral("'.' is not a valid floating point value"));
+}
+
+TEST_F(SettingsPanelTest, EnteringTheFrequencySelectsItsDecimals) {
+  ShowAndActivate();
+  form_.suiComboBox_PcParity->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(form_.suiComboBox_PcParity, Qt::Key_Tab);
+  ASSERT_TRUE(form_.suiNumberEdit_RfFrequency->hasFocus());
+  EXPECT_EQ(form_.suiNumberEdit_RfFrequency->selectedText(), QStringLiteral("00"));
+  QTest::keyClick(form_.suiNumberEdit_RfFrequency, '5');
+  QTest::keyClick(form_.suiNumberEdit_RfFrequency, '5');
+  EXPECT_EQ(form_.suiNumberEdit_RfFrequency->Value(), 434.55);
+}
+
+TEST_F(SettingsPanelTest, TheParameterControlsStayEnabled) {
+  for (const char* name : {"suiNumberEdit_RfFrequency", "suiNumberEdit_CustID_H", "suiNumberEdit_NetID"}) {
+    EXPECT_TRUE(Edit(name)->isEnabled()) << name;
+  }
+  for (TsuiComboBox* list : form_.findChildren<TsuiComboBox*>()) {
+    EXPECT_TRUE(list->isEnabled()) << list->objectName().toStdString();
+  }
+}
+
+}  // namespace

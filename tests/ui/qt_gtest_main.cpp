@@ -1,0 +1,30 @@
+// GoogleTest entry point for the widget tests: one QApplication for the
+// whole run, offscreen unless QT_QPA_PLATFORM says otherwise (set it to xcb to
+// watch the widgets), with a fixed locale so typed separators mean the same
+// on every machine.
+
+#include <QApplication>
+#include <QLocale>
+#include <gtest/gtest.h>
+
+namespace {
+
+QtMessageHandler standardHandler = nullptr;
+
+// The offscreen platform says so whenever a window asks for what only a
+// real window system does (raise, keyboard grab); that is noise here.
+void DropPlatformNotes(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (message.startsWith(QLatin1String("This plugin does not support"))) return;
+  if (standardHandler != nullptr) standardHandler(type, context, message);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  ::testing::InitGoogleTest(&argc, argv);
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  standardHandler = qInstallMessageHandler(DropPlatformNotes);
+  QApplication app(argc, argv);
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,213 @@
+// The smaller widgets: status bar, image panel, timer, button, label, group
+// box, and the application's error report.
+
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "ui/TApplication.h"
+#include "ui/TLabel.h"
+#include "ui/TTimer.h"
+#include "ui/TsuiButton.h"
+#include "ui/TsuiGroupBox.h"
+#include "ui/TsuiImagePanel.h"
+#include "ui/TsuiStatusBar.h"
+
+namespace {
+
+// ---- status bar ----
+
+TEST(StatusBarTest, PanelsAreLaidOutFromTheirSpecs) {
+  TsuiStatusBar bar;
+  bar.resize(393, 21);
+  bar.SetPanelSpecs({QStringLiteral("120 left"), QStringLiteral("160 center"), QStringLiteral("60 center")});
+  ASSERT_EQ(bar.PanelCount(), 3);
+  struct Expected {
+    int width;
+    Qt::Alignment alignment;
+    int left;
+  };
+  const Expected expected[] = {{120, Qt::AlignLeft, 0}, {160, Qt::AlignHCenter, 120}, {60, Qt::AlignHCenter, 280}};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(bar.Panel(i).Width, expected[i].width);
+    EXPECT_EQ(bar.Panel(i).Alignment, expected[i].alignment);
+    EXPECT_EQ(bar.Panel(i).Text, QString());
+    EXPECT_EQ(bar.PanelRect(i).left(), expected[i].left);
+  }
+  EXPECT_EQ(bar.PanelSpecs(),
+            (QStringList{QStringLiteral("120 left"), QStringLiteral("160 center"), QStringLiteral("60 center")}));
+}
+
+TEST(StatusBarTest, BadSpecsGiveEmptyLeftPanels) {
+  TsuiStatusBar bar;
+  bar.SetPanelSpecs({QStringLiteral("abc"), QStringLiteral("50 middle"), QString(), QStringLiteral("-5 right")});
+  ASSERT_EQ(bar.PanelCount(), 4);
+  EXPECT_EQ(bar.Panel(0).Width, 0);
+  EXPECT_EQ(bar.Panel(1).Width, 50);
+  EXPECT_EQ(bar.Panel(1).Alignment, Qt::AlignLeft);
+  EXPECT_EQ(bar.Panel(2).Width, 0);
+  EXPECT_EQ(bar.Panel(3).Width, 0);
+  EXPECT_EQ(bar.Panel(3).Alignment, Qt::AlignRight);
+}
+
+TEST(StatusBarTest, TextsGoToTheirPanelAndIndexesOutsideChangeNothing) {
+  TsuiStatusBar bar;
+  bar.SetPanelSpecs({QStringLiteral("120 left"), QStringLiteral("160 center"), QStringLiteral("60 center")});
+  bar.SetPanelText(0, QStringLiteral("Closed"));
+  bar.SetPanelText(1, QStringLiteral("......"));
+  bar.SetPanelText(2, QStringLiteral("12:34"));
+  bar.SetPanelText(3, QStringLiteral("nowhere"));
+  bar.SetPanelText(-1, QStringLiteral("nowhere"));
+  EXPECT_EQ(bar.PanelText(0), QStringLiteral("Closed"));
+  EXPECT_EQ(bar.PanelText(1), QStringLiteral("......"));
+  EXPECT_EQ(bar.PanelText(2), QStringLiteral("12:34"));
+  EXPECT_EQ(bar.PanelText(3), QString());
+  EXPECT_EQ(bar.PanelCount(), 3);
+}
+
+TEST(StatusBarTest, DrawsInThePanelColour) {
+  TsuiStatusBar bar;
+  bar.resize(393, 21);
+  bar.SetPanelSpecs({QStringLiteral("120 left")});
+  bar.SetPanelColor(QColor(251, 251, 251));
+  const QImage image = bar.grab().toImage();
+  EXPECT_EQ(QColor(image.pixel(60, 10)), QColor(251, 251, 251));
+  EXPECT_EQ(QColor(image.pixel(300, 10)), QColor(251, 251, 251));
+}
+
+// ---- image panel ----
+
+QPixmap FourColours() {
+  QImage image(2, 2, QImage::Format_RGB32);
+  image.setPixel(0, 0, qRgb(255, 0, 0));
+  image.setPixel(1, 0, qRgb(0, 255, 0));
+  image.setPixel(0, 1, qRgb(0, 0, 255));
+  image.setPixel(1, 1, qRgb(255, 255, 0));
+  return QPixmap::fromImage(image);
+}
+
+TEST(ImagePanelTest, StretchesThePictureOverTheWholePanel) {
+  TsuiImagePanel panel;
+  panel.resize(131, 121);
+  panel.SetPicture(FourColours());
+  const QImage image = panel.grab().toImage();
+  EXPECT_EQ(QColor(image.pixel(2, 2)), QColor(255, 0, 0));
+  EXPECT_EQ(QColor(image.pixel(128, 2)), QColor(0, 255, 0));
+  EXPECT_EQ(QColor(image.pixel(2, 118)), QColor(0, 0, 255));
+  EXPECT_EQ(QColor(image.pixel(128, 118)), QColor(255, 255, 0));
+}
+
+TEST(ImagePanelTest, ReportsLeftClicksInsideThePanel) {
+  TsuiImagePanel panel;
+  panel.resize(135, 61);
+  QSignalSpy clicks(&panel, &TsuiImagePanel::OnClick);
+  QTest::mouseClick(&panel, Qt::LeftButton);
+  EXPECT_EQ(clicks.count(), 1);
+  QTest::mouseClick(&panel, Qt::RightButton);
+  EXPECT_EQ(clicks.count(), 1);
+  // Pressed inside, released outside: no click.
+  QTest::mousePress(&panel, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+  QTest::mouseRelease(&panel, Qt::LeftButton, Qt::NoModifier, QPoint(200, 10));
+  EXPECT_EQ(clicks.count(), 1);
+}
+
+// ---- timer ----
+
+TEST(TimerTest, TicksEveryIntervalWhileEnabledAndIsNeverShown) {
+  QWidget parent;
+  auto* timer = new TTimer(&parent);
+  EXPECT_TRUE(timer->Enabled());
+  EXPECT_EQ(timer->Interval(), 1000);
+  timer->setProperty("Enabled", false);  // as the form resource does
+  EXPECT_FALSE(timer->IsRunning());
+  parent.show();
+  EXPECT_FALSE(timer->isVisible());
+
+  QSignalSpy ticks(timer, &TTimer::OnTimer);
+  timer->SetInterval(5);
+  EXPECT_FALSE(timer->IsRunning());
+  timer->SetEnabled(true);
+  EXPECT_TRUE(timer->IsRunning());
+  for (int waited = 0; ticks.count() < 3 && waited < 100; ++waited) ticks.wait(100);
+  EXPECT_GE(ticks.count(), 3);
+
+  timer->SetEnabled(false);
+  EXPECT_FALSE(timer->IsRunning());
+  timer->SetEnabled(true);
+  timer->SetInterval(0);
+  EXPECT_FALSE(timer->IsRunning());
+  EXPECT_TRUE(timer->Enabled());
+}
+
+// ---- button, label, group box ----
+
+TEST(ButtonTest, ClicksRaiseOnClickOnlyWhileEnabled) {
+  TsuiButton button;
+  button.SetCaption(QStringLiteral("Write All"));
+  button.resize(97, 25);
+  EXPECT_EQ(button.text(), QStringLiteral("Write All"));
+  QSignalSpy clicks(&button, &TsuiButton::OnClick);
+  QTest::mouseClick(&button, Qt::LeftButton);
+  QTest::keyClick(&button, Qt::Key_Space);
+  EXPECT_EQ(clicks.count(), 2);
+  button.setEnabled(false);
+  QTest::mouseClick(&button, Qt::LeftButton);
+  EXPECT_EQ(clicks.count(), 2);
+}
+
+TEST(LabelTest, KeepsItsSizeAndDrawsFromTheTopLeft) {
+  TLabel label;
+  label.setGeometry(5, 19, 65, 19);
+  label.SetCaption(QStringLiteral("A caption much longer than the label"));
+  EXPECT_EQ(label.size(), QSize(65, 19));
+  EXPECT_EQ(label.alignment(), Qt::AlignLeft | Qt::AlignTop);
+  EXPECT_FALSE(label.autoFillBackground());
+  label.SetColor(QColor(251, 251, 251));
+  EXPECT_TRUE(label.autoFillBackground());
+  EXPECT_EQ(label.palette().color(QPalette::Window), QColor(251, 251, 251));
+}
+
+TEST(GroupBoxTest, DrawsABlackFrameAroundItsControlsAndTakesNoFocus) {
+  QWidget parent;
+  QPalette surface = parent.palette();
+  surface.setColor(QPalette::Window, QColor(251, 251, 251));
+  parent.setPalette(surface);
+  parent.resize(200, 100);
+  auto* group = new TsuiGroupBox(&parent);
+  group->SetCaption(QStringLiteral("Usart"));
+  group->setGeometry(0, 0, 129, 81);
+  EXPECT_EQ(group->title(), QStringLiteral("Usart"));
+  EXPECT_EQ(group->focusPolicy(), Qt::NoFocus);
+  const QImage image = parent.grab().toImage();
+  EXPECT_EQ(QColor(image.pixel(0, 40)), QColor(Qt::black));
+  EXPECT_EQ(QColor(image.pixel(128, 40)), QColor(Qt::black));
+  EXPECT_EQ(QColor(image.pixel(60, 80)), QColor(Qt::black));
+  EXPECT_EQ(QColor(image.pixel(60, 40)), QColor(251, 251, 251));  // parent's colour inside
+}
+
+// ---- error report ----
+
+TEST(ApplicationTest, ErrorReportsGoToTheInstalledHandlerAndTheOldOneComesBack) {
+  std::vector<QString> outer;
+  std::vector<QString> inner;
+  {
+    ScopedExceptionHandler first([&](const QString& m) { outer.push_back(m); });
+    TApplication::ShowException(QStringLiteral("one"));
+    {
+      ScopedExceptionHandler second([&](const QString& m) { inner.push_back(m); });
+      TApplication::ShowException(QStringLiteral("two"));
+    }
+    TApplication::ShowException(QStringLiteral("three"));
+  }
+  EXPECT_EQ(outer, (std::vector<QString>{QStringLiteral("one"), QStringLiteral("three")}));
+  EXPECT_EQ(inner, (std::vector<QString>{QStringLiteral("two")}));
+  // Nothing is left installed.
+  const TApplication::ExceptionHandler none = TApplication::SetExceptionHandler({});
+  EXPECT_FALSE(none);
+}
+
+}  // namespace
