@@ -1,14 +1,60 @@
 #include "app/MainUnit.h"
 
+#include <QDesktopServices>
 #include <QGuiApplication>
+#include <QHelpEvent>
+#include <QLocale>
 #include <QScreen>
 #include <QShowEvent>
+#include <QTime>
+#include <QToolTip>
+#include <QUrl>
 #include <cstring>
+#include <limits>
 
 #include "app/NumberConversion.h"
+#include "app/PortText.h"
+#include "platform/port_names.h"
+#include "platform/window_messages.h"
 #include "protocol/codes.h"
+#include "serial/CXSerial.h"
+
+TMainForm* MainForm = nullptr;
 
 namespace {
+
+constexpr char kNotifyMessageName[] = "Vesk7QSerial_MSG_RECV_1";
+// Where a click on the logo leads: the maker's web site.
+constexpr char kMakerAddress[] = "https://www.example.com/";
+
+constexpr std::uint32_t kFirstPort = 1;
+constexpr std::uint32_t kLastPort = 255;
+
+// The status panels.
+constexpr int kPanelPort = 0;
+constexpr int kPanelResult = 1;
+constexpr int kPanelClock = 2;
+constexpr int kPanelCount = 3;
+
+// The notification's wParam, as the response assembler posts it.
+constexpr platform::WParam kFrameGood = 0;
+constexpr platform::WParam kFrameBadChecksum = 1;
+
+// The reply watch: idle, or the ticks since the last request; the tick that
+// reaches kReplyTicks reports the missing reply.
+constexpr std::int32_t kWatchIdle = -1;
+constexpr std::int32_t kReplyTicks = 3;
+
+const QString kTextClosed = QStringLiteral("Closed");
+const QString kTextOpened = QStringLiteral("Opened");
+const QString kTextBlank = QStringLiteral(" ");
+const QString kTextWaiting = QStringLiteral("......");
+const QString kTextFail = QStringLiteral("Fail!");
+const QString kTextSuccessful = QStringLiteral("Successful");
+const QString kTextTimeOut = QStringLiteral("Error:TimeOut!");
+const QString kTextCheckSum = QStringLiteral("Error:CheckSum!");
+const QString kCaptionOpen = QStringLiteral("Open");
+const QString kCaptionClose = QStringLiteral("Close");
 
 // Codes computed from item indexes keep the low 8 bits of the result, so a
 // list with nothing selected (-1) yields 255.
@@ -25,9 +71,26 @@ constexpr double kFrequencyFallback = 433.0;
 constexpr double kNodeIdMax = 65535.0;
 constexpr double kNetIdMax = 255.0;
 
+// The time of day in the user's short time format (hours and minutes).
+QString ClockText() { return QLocale().toString(QTime::currentTime(), QLocale::ShortFormat); }
+
+// A number read from a list's text, as the port layer takes it; a value out
+// of its range (never one of the lists' items) becomes 0, which no port and
+// no line speed accepts.
+std::uint32_t AsPortNumber(long n) {
+  return n >= 0 && static_cast<unsigned long>(n) <= std::numeric_limits<std::uint32_t>::max()
+             ? static_cast<std::uint32_t>(n)
+             : 0;
+}
+std::int32_t AsBaudRate(long n) {
+  return n >= std::numeric_limits<std::int32_t>::min() && n <= std::numeric_limits<std::int32_t>::max()
+             ? static_cast<std::int32_t>(n)
+             : 0;
+}
+
 }  // namespace
 
-TMainForm::TMainForm(QWidget* owner) : QWidget(owner) {
+TMainForm::TMainForm(QWidget* owner) : TForm(owner) {
   Q_INIT_RESOURCE(vesk7t);
   setupUi(this);
   // A fixed dialog whose title bar and border are drawn by suiForm1.
@@ -36,6 +99,15 @@ TMainForm::TMainForm(QWidget* owner) : QWidget(owner) {
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     move(screen->virtualGeometry().center() - rect().center());
   }
+  suiStatusBar1->installEventFilter(this);
+  connect(suiComboBox_PcPort, &QComboBox::currentIndexChanged, this, [this] { ShowChosenPortDevice(); });
+
+  FRecvMessage = platform::RegisterWindowMessageA(kNotifyMessageName);
+  FSerial = std::make_unique<VeskSerial>();
+  // The protocol knows where to post before any port can be opened; reading
+  // Handle() registers the window now.
+  FSerial->SetNotify(Handle(), FRecvMessage);
+  FReplyWait = kWatchIdle;
 }
 
 TMainForm::~TMainForm() {
@@ -44,18 +116,159 @@ TMainForm::~TMainForm() {
 }
 
 void TMainForm::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  // Shown by the program, not restored from the task bar.
-  if (!event->spontaneous()) FormShow();
+  TForm::showEvent(event);
+  // Once, when the program shows the window; not again when it comes back
+  // from the task bar.
+  if (!event->spontaneous() && !FShown) {
+    FShown = true;
+    FormShow();
+  }
 }
 
-void TMainForm::FormShow() {}
-void TMainForm::FormDestroy() {}
-void TMainForm::suiButton_OpenPortClick() {}
-void TMainForm::btn_ReadAllClick() {}
-void TMainForm::btn_WriteAllClick() {}
-void TMainForm::tmr1Timer() {}
-void TMainForm::img2Click() {}
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == suiStatusBar1 && event->type() == QEvent::ToolTip) {
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QRect panel = suiStatusBar1->PanelRect(kPanelPort);
+    if (!FPortError.isEmpty() && panel.contains(help->pos())) {
+      QToolTip::showText(help->globalPos(), FPortError, suiStatusBar1, panel);
+    } else {
+      QToolTip::hideText();
+      event->ignore();
+    }
+    return true;
+  }
+  return TForm::eventFilter(watched, event);
+}
+
+void TMainForm::FormShow() {
+  for (std::uint32_t n = kFirstPort; n <= kLastPort; ++n) {
+    if (PortExists(n) == 0) continue;
+    suiComboBox_PcPort->addItem(QStringLiteral("COM%1").arg(n));
+    suiComboBox_PcPort->setItemData(suiComboBox_PcPort->count() - 1,
+                                    QString::fromStdString(platform::DescribePort(n)),
+                                    Qt::ToolTipRole);
+  }
+  if (suiComboBox_PcPort->count() > 0) suiComboBox_PcPort->SetItemIndex(0);
+  ShowChosenPortDevice();
+  ShowStatus(kTextClosed, kPanelPort);
+  suiComboBox_PcPort->setEnabled(true);
+  suiComboBox_PcBaudRate->setEnabled(true);
+  suiComboBox_PcParity->setEnabled(true);
+  btn_WriteAll->setEnabled(false);
+  btn_ReadAll->setEnabled(false);
+  suiButton_OpenPort->SetCaption(kCaptionOpen);
+  ShowStatus(ClockText(), kPanelClock);
+  tmr1->SetEnabled(true);
+}
+
+void TMainForm::FormDestroy() {
+  tmr1->SetEnabled(false);
+  // Closes the port; the receive thread has ended when this returns.
+  FSerial.reset();
+}
+
+void TMainForm::suiButton_OpenPortClick() {
+  if (!FSerial) return;
+  if (FSerial->IsOpen() != 0) {
+    FSerial->Close();
+    ShowPortError(QString());
+  } else {
+    const std::uint32_t port = AsPortNumber(PortNumberOf(suiComboBox_PcPort->Text()));
+    const std::int32_t baud = AsBaudRate(LeadingNumber(suiComboBox_PcBaudRate->Text()));
+    const std::int32_t parity = suiComboBox_PcParity->ItemIndex();
+    FSerial->Config(port, baud, parity);
+    ShowPortError(QString::fromStdString(FSerial->LastErrorText()));
+  }
+
+  // The window follows the port, whatever Config or Close said.
+  const bool open = FSerial->IsOpen() != 0;
+  if (open) {
+    ShowStatus(kTextOpened, kPanelPort);
+  } else {
+    ShowStatus(kTextClosed, kPanelPort);
+  }
+  suiComboBox_PcPort->setEnabled(!open);
+  suiComboBox_PcBaudRate->setEnabled(!open);
+  suiComboBox_PcParity->setEnabled(!open);
+  btn_WriteAll->setEnabled(open);
+  btn_ReadAll->setEnabled(open);
+  if (!open) ShowStatus(kTextBlank, kPanelResult);
+  suiButton_OpenPort->SetCaption(open ? kCaptionClose : kCaptionOpen);
+}
+
+void TMainForm::btn_ReadAllClick() {
+  if (!FSerial || FSerial->IsOpen() == 0) {
+    ShowStatus(kTextFail, kPanelResult);
+    return;
+  }
+  FSerial->ReadAll();
+  ShowPortError(QString::fromStdString(FSerial->LastErrorText()));
+  // Armed once the request is on its way; a reply is handled only after this
+  // handler returns, so "......" always comes before its result.
+  FReplyWait = 0;
+  ShowStatus(kTextWaiting, kPanelResult);
+}
+
+void TMainForm::btn_WriteAllClick() {
+  if (!FSerial || FSerial->IsOpen() == 0) {
+    ShowStatus(kTextFail, kPanelResult);
+    return;
+  }
+  ModuleSettings settings;
+  FillSettings(settings);
+  FSerial->WriteAll(&settings);
+  ShowPortError(QString::fromStdString(FSerial->LastErrorText()));
+  FReplyWait = 0;
+  ShowStatus(kTextWaiting, kPanelResult);
+}
+
+void TMainForm::tmr1Timer() {
+  ShowStatus(ClockText(), kPanelClock);
+  if (FReplyWait < 0) return;
+  ++FReplyWait;
+  if (FReplyWait >= kReplyTicks) {
+    FReplyWait = kWatchIdle;
+    ShowStatus(kTextTimeOut, kPanelResult);
+  }
+}
+
+void TMainForm::img2Click() {
+  // Whether a browser could be started is not reported.
+  QDesktopServices::openUrl(QUrl(QString::fromLatin1(kMakerAddress)));
+}
+
+void TMainForm::Dispatch(TMessage* message) {
+  // A failed registration leaves FRecvMessage 0; id 0 is never the notification.
+  if (message != nullptr && message->Msg != 0 && message->Msg == FRecvMessage) {
+    OnSerialRecv(*message);
+    return;
+  }
+  TForm::Dispatch(message);
+}
+
+void TMainForm::OnSerialRecv(TMessage& message) {
+  FReplyWait = kWatchIdle;
+  if (!FSerial) return;  // FormDestroy has run
+  if (message.WParam == kFrameGood) {
+    ShowStatus(kTextSuccessful, kPanelResult);
+    // A copy taken under the protocol's lock: a frame that completes
+    // meanwhile cannot change it while the controls load.
+    ShowSettings(FSerial->Settings());
+  } else if (message.WParam == kFrameBadChecksum) {
+    ShowStatus(kTextCheckSum, kPanelResult);
+  }
+}
+
+void TMainForm::ShowStatus(const QString& text, int panel) {
+  if (panel < kPanelCount) suiStatusBar1->SetPanelText(panel, text);
+}
+
+void TMainForm::ShowPortError(const QString& error) { FPortError = error; }
+
+void TMainForm::ShowChosenPortDevice() {
+  const int index = suiComboBox_PcPort->ItemIndex();
+  suiComboBox_PcPort->setToolTip(suiComboBox_PcPort->itemData(index, Qt::ToolTipRole).toString());
+}
 
 void TMainForm::suiNumberEdit_RfFrequencyChange() {
   const double v = suiNumberEdit_RfFrequency->Value();

@@ -2,22 +2,34 @@
 // The main window. Its controls come from the form resource MainUnit.ui and
 // are reachable under their resource names (suiComboBox_RfFactor,
 // btn_WriteAll, ...); their handlers are bound by name in that resource.
+// It owns the one VeskSerial for its whole life, lists the ports, opens and
+// closes the chosen one, sends the requests, watches for their replies with
+// tmr1 and shows every result in the status bar.
 
-#include <QWidget>
+#include <QString>
+#include <cstdint>
+#include <memory>
 
 #include "protocol/ModuleSettings.h"
+#include "protocol/VeskSerial.h"
+#include "ui/TForm.h"
 #include "ui_MainUnit.h"
 
-class TMainForm : public QWidget, public Ui::TMainForm {
+class TMainForm : public TForm, public Ui::TMainForm {
   Q_OBJECT
 
  public:
   explicit TMainForm(QWidget* owner = nullptr);
+  // All clean-up is FormDestroy's, which runs first.
   ~TMainForm() override;
 
+  // Takes the serial notification (the registered id, never 0) and passes
+  // every other message to the inherited Dispatch.
+  void Dispatch(TMessage* message) override;
+
  public slots:
-  // The window's commands (port, requests, clock and reply watch, logo).
-  // TODO(main window): filled in with the port handling.
+  // The window's commands: first show, destruction, the port, the requests,
+  // the clock and reply watch, the logo.
   void FormShow();
   void FormDestroy();
   void suiButton_OpenPortClick();
@@ -34,13 +46,36 @@ class TMainForm : public QWidget, public Ui::TMainForm {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  // Gives the port-state panel its own tooltip: why the port is not open.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  friend struct TMainFormProbe;  // tests reach the private members through it
+  // Tests reach the private members through these.
+  friend struct TMainFormProbe;
+  friend struct MainWindowTestAccess;
+
+  // Sets the text of status panel `panel` (0 port state, 1 last result,
+  // 2 clock); any other panel changes nothing.
+  void ShowStatus(const QString& text, int panel);
+  // The serial notification: wParam 0 a good frame, 1 a bad checksum.
+  void OnSerialRecv(TMessage& message);
+  // The panel-0 tooltip: the port's last error, nothing when there is none.
+  void ShowPortError(const QString& error);
+  // The closed port list shows where the chosen port leads, as its items do.
+  void ShowChosenPortDevice();
 
   // Overwrites the whole record with the values of the parameter controls.
   void FillSettings(ModuleSettings& settings) const;
   // Loads a received record into the parameter controls; codes a list does
   // not hold leave that list as it was (the sleep and breath lists go blank).
   void ShowSettings(const ModuleSettings& settings);
+
+  std::unique_ptr<VeskSerial> FSerial;  // null only once FormDestroy has run
+  std::uint32_t FRecvMessage = 0;       // the notification's id; 0 if unregistered
+  std::int32_t FReplyWait = -1;         // -1 idle; else ticks since the last request
+  bool FShown = false;                  // FormShow has run
+  QString FPortError;                   // shown as panel 0's tooltip
 };
+
+// The one main window; set by the application object when it creates it.
+extern TMainForm* MainForm;

@@ -1,15 +1,19 @@
-// Entry point of the configurator window.
-// TODO(main window): the application object's start-up and exception report.
-
-#include <QApplication>
+// Entry point of the configurator window. It takes no command line into
+// account and returns 0; an exception that escapes start-up or the event
+// loop is shown to the user (those from event handlers are shown by the
+// application object, and the loop goes on).
 
 #include "app/MainUnit.h"
+#include "ui/TApplication.h"
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  QApplication::setApplicationDisplayName(QStringLiteral("Vesk_7T"));
-  TMainForm form;
-  form.show();
-  QApplication::exec();
+  TApplication application(argc, argv);
+  try {
+    application.Initialize();
+    application.CreateForm(MainForm);
+    application.Run();
+  } catch (...) {
+    TApplication::ShowCurrentException();
+  }
   return 0;
 }

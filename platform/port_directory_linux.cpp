@@ -21,6 +21,7 @@ namespace fs = std::filesystem;
 struct DirectoryOverride {
   std::mutex lock;
   std::string directory;  // "" = the default
+  bool fixedTable = true;
 };
 
 DirectoryOverride& Override() {
@@ -55,11 +56,17 @@ std::optional<std::string> LinkedDevice(std::uint32_t n) {
   return (pointed.is_absolute() ? pointed : (directory / pointed).lexically_normal()).string();
 }
 
+bool FixedTableEnabled() {
+  DirectoryOverride& o = Override();
+  std::lock_guard guard(o.lock);
+  return o.fixedTable;
+}
+
 std::optional<std::string> TableDevice(std::uint32_t n) {
   static constexpr std::array<std::string_view, 5> kFamilies = {
       "/dev/ttyS", "/dev/ttyUSB", "/dev/ttyACM", "/dev/ttyAMA", "/dev/rfcomm"};
   constexpr std::uint32_t kPerFamily = 32;
-  if (n < 1 || n > kFamilies.size() * kPerFamily) return std::nullopt;
+  if (n < 1 || n > kFamilies.size() * kPerFamily || !FixedTableEnabled()) return std::nullopt;
   const std::uint32_t index = n - 1;
   return std::string(kFamilies[index / kPerFamily]) + std::to_string(index % kPerFamily);
 }
@@ -81,6 +88,12 @@ void SetPortDirectory(const std::string& directory) {
   DirectoryOverride& o = Override();
   std::lock_guard guard(o.lock);
   o.directory = directory;
+}
+
+void SetFixedTableEnabled(bool enabled) {
+  DirectoryOverride& o = Override();
+  std::lock_guard guard(o.lock);
+  o.fixedTable = enabled;
 }
 
 std::optional<std::string> ResolvePortName(const std::string& name) {

@@ -21,6 +21,11 @@ std::string PortDirectory();
 // Points the resolver at another port directory (tests); "" restores the default.
 void SetPortDirectory(const std::string& directory);
 
+// Turns the fixed table on or off (on by default). Off, only the port
+// directory's links lead anywhere: a test then decides alone which ports
+// exist, whatever serial devices the machine has.
+void SetFixedTableEnabled(bool enabled);
+
 // The device node a port name ("COM5" or "\\.\COM10") leads to: a COM<n> link in
 // the port directory wins over the fixed table. nullopt when neither knows it.
 // The fixed table: COM1-32 /dev/ttyS0-31, COM33-64 /dev/ttyUSB0-31,

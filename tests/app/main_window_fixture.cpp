@@ -1,0 +1,69 @@
+#include "tests/app/main_window_fixture.h"
+
+#include <QComboBox>
+
+namespace main_window_test {
+
+std::vector<std::string> ParameterArgs(const ModuleSettings& s) {
+  const auto text = [](unsigned value) { return std::to_string(value); };
+  return {"--mcu-baud", text(s.McuBaudRate),  "--mcu-parity", text(s.McuParity),
+          "--freq",     std::to_string(s.RfFrequency),
+          "--factor",   text(s.RfFactor),     "--mode",       text(s.RfMode),
+          "--bw",       text(s.RfBw),         "--node",       text(s.CustID_H * 256U + s.CustID_L),
+          "--net",      text(s.NetID),        "--power",      text(s.Power),
+          "--sleep",    text(s.SleepTime),    "--breath",     text(s.BreathTime)};
+}
+
+void MainWindowTest::SetUp() {
+  ASSERT_TRUE(ports_.ok());
+  // Only the private directory's ports exist, whatever the machine has.
+  platform::SetFixedTableEnabled(false);
+}
+
+void MainWindowTest::TearDown() {
+  form_.reset();
+  platform::SetFixedTableEnabled(true);
+}
+
+testing::AssertionResult MainWindowTest::StartModule(tools_test::EmulatorProcess& module,
+                                                     const std::vector<std::string>& more) {
+  std::vector<std::string> args = {"--port-dir", ports_.Path(), "--baud", "115200", "--verbose"};
+  args.insert(args.end(), more.begin(), more.end());
+  ++started_;
+  return module.Start(args, TraceFile());
+}
+
+std::string MainWindowTest::TraceFile() const {
+  return ports_.Base() + "/module-" + std::to_string(started_) + ".err";
+}
+
+TMainForm& MainWindowTest::ShowWindow() {
+  form_ = std::make_unique<TMainForm>();
+  form_->show();
+  timerStarted_ = form_->tmr1->Enabled() && form_->tmr1->IsRunning();
+  form_->tmr1->SetEnabled(false);
+  return *form_;
+}
+
+testing::AssertionResult MainWindowTest::OpenPort(const std::string& portName) {
+  const int index = form_->suiComboBox_PcPort->findText(QString::fromStdString(portName));
+  if (index < 0) return testing::AssertionFailure() << portName << " is not listed";
+  form_->suiComboBox_PcPort->SetItemIndex(index);
+  Click(form_->suiButton_OpenPort);
+  if (Panel(0) != kOpened) {
+    return testing::AssertionFailure() << portName << " did not open: "
+                                       << MainWindowTestAccess::PortError(*form_).toStdString();
+  }
+  return testing::AssertionSuccess();
+}
+
+testing::AssertionResult MainWindowTest::AwaitResult(const QString& text) {
+  if (QTest::qWaitFor([&] { return Panel(1) == text; }, kPatienceMs)) {
+    return testing::AssertionSuccess();
+  }
+  return testing::AssertionFailure() << "panel 1 shows \"" << Panel(1).toStdString()
+                                     << "\", not \"" << text.toStdString() << "\"; module trace:\n"
+                                     << tools_test::ReadFileText(TraceFile());
+}
+
+}  // namespace main_window_test

@@ -1,0 +1,611 @@
+// The main window end to end: start-up, the port, the requests, the reply
+// watch and the notification, driven like a user against the emulated module
+// or a pseudo-terminal the test writes to itself.
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QHelpEvent>
+#include <QLocale>
+#include <QSignalSpy>
+#include <QTime>
+#include <QToolTip>
+#include <QUrl>
+#include <sys/wait.h>
+
+#include <csignal>
+#include <filesystem>
+#include <stdexcept>
+
+#include "platform/pseudo_terminal.h"
+#include "platform/serial_device.h"
+#include "platform/window_messages.h"
+#include "protocol/codes.h"
+#include "tests/app/main_window_fixture.h"
+#include "tests/tools/settings_matchers.h"
+#include "tests/tools/test_bytes.h"
+#include "tools/model/response_frame.h"
+#include "ui/TApplication.h"
+
+namespace main_window_test {
+namespace {
+
+using Access = MainWindowTestAccess;
+using platform::PseudoTerminal;
+
+// What a PC reads back from a module that holds `written`: the frequency
+// after both conversions, Cmd 0.
+ModuleSettings ReadBack(const ModuleSettings& written) {
+  return tools::SettingsOf(tools::PayloadOf(written), 0);
+}
+
+// A record with every field away from both OtherSettings and the defaults.
+ModuleSettings ThirdSettings() {
+  ModuleSettings s{};
+  s.McuBaudRate = codes::kBaud115200;
+  s.McuParity = codes::kParityOdd;
+  s.RfFrequency = 470.50;
+  s.RfFactor = codes::kSpreadingFactor7 + 2;
+  s.RfMode = codes::kModeStandard + 1;
+  s.RfBw = codes::kBandwidth62_5kHz;
+  s.CustID_H = 1;
+  s.CustID_L = 44;
+  s.NetID = 17;
+  s.Power = codes::kPowerLowest;
+  s.SleepTime = 3;
+  s.BreathTime = 1;
+  return s;
+}
+
+std::unique_ptr<PseudoTerminal> PublishedLine(std::uint32_t n) {
+  platform::Result<std::unique_ptr<PseudoTerminal>> line = PseudoTerminal::Open();
+  if (!line.ok() || !line.value->Publish(n).ok()) return nullptr;
+  return std::move(line.value);
+}
+
+bool Send(PseudoTerminal& line, const tools::ResponseFrame& frame) {
+  return line.Write(frame, std::chrono::milliseconds(kPatienceMs)).ok();
+}
+
+tools::ResponseFrame GoodAnswer(const ModuleSettings& s) {
+  return tools::BuildResponse(frame::kCommandRead, tools::PayloadOf(s));
+}
+
+tools::ResponseFrame BadAnswer(const ModuleSettings& s) {
+  tools::ResponseFrame answer = GoodAnswer(s);
+  answer[frame::ChecksumOffset(frame::kPayloadLength)] ^= 0x01;
+  return answer;
+}
+
+// ---------------------------------------------------------------- start-up
+
+TEST_F(MainWindowTest, StartUpListsTheOpenablePortsInAscendingOrderAndShowsTheClosedState) {
+  std::vector<std::unique_ptr<PseudoTerminal>> lines;
+  for (const std::uint32_t n : {200U, 3U, 12U, 5U}) {
+    lines.push_back(PublishedLine(n));
+    ASSERT_NE(lines.back(), nullptr);
+  }
+  // COM5 is held by another opener, COM7 leads nowhere: neither can be opened.
+  platform::Result<platform::SerialHandle> held = platform::OpenSerialPort("COM5");
+  ASSERT_TRUE(held.ok()) << held.error.text;
+  std::filesystem::create_symlink("/dev/vesk7t-test-no-such-device", ports_.Path() + "/COM7");
+
+  const QTime before = QTime::currentTime();
+  TMainForm& form = ShowWindow();
+  const QTime after = QTime::currentTime();
+
+  EXPECT_EQ(form.suiComboBox_PcPort->Items(), (QStringList{"COM3", "COM12", "COM200"}));
+  EXPECT_EQ(form.suiComboBox_PcPort->ItemIndex(), 0);
+  // Each item says where it leads; the closed list, where the chosen one does.
+  const std::vector<std::string> devices = {lines[1]->DevicePath(), lines[2]->DevicePath(),
+                                            lines[0]->DevicePath()};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(form.suiComboBox_PcPort->itemData(i, Qt::ToolTipRole).toString().toStdString(),
+              devices[static_cast<std::size_t>(i)]);
+  }
+  EXPECT_EQ(form.suiComboBox_PcPort->toolTip().toStdString(), devices[0]);
+
+  EXPECT_EQ(Panel(0), kClosed);
+  EXPECT_EQ(Panel(1), QString());
+  const auto shortTime = [](QTime t) { return QLocale().toString(t, QLocale::ShortFormat); };
+  EXPECT_TRUE(Panel(2) == shortTime(before) || Panel(2) == shortTime(after)) << Panel(2).toStdString();
+  EXPECT_EQ(form.suiButton_OpenPort->Caption(), QStringLiteral("Open"));
+  EXPECT_TRUE(form.suiComboBox_PcPort->isEnabled());
+  EXPECT_TRUE(form.suiComboBox_PcBaudRate->isEnabled());
+  EXPECT_TRUE(form.suiComboBox_PcParity->isEnabled());
+  EXPECT_FALSE(form.btn_ReadAll->isEnabled());
+  EXPECT_FALSE(form.btn_WriteAll->isEnabled());
+  EXPECT_TRUE(timerStarted_);
+  EXPECT_EQ(form.tmr1->Interval(), 1000);
+  EXPECT_EQ(Access::ReplyWait(form), -1);
+  EXPECT_NE(Access::RecvMessage(form), 0U);
+  EXPECT_EQ(Access::RecvMessage(form), platform::RegisterWindowMessageA("Vesk7QSerial_MSG_RECV_1"));
+
+  // Showing the window again lists nothing twice.
+  form.hide();
+  form.show();
+  EXPECT_EQ(form.suiComboBox_PcPort->count(), 3);
+}
+
+TEST_F(MainWindowTest, WithNoPortOpenAsksForPortZeroAndStaysClosed) {
+  TMainForm& form = ShowWindow();
+  ASSERT_EQ(form.suiComboBox_PcPort->count(), 0);
+  EXPECT_EQ(form.suiComboBox_PcPort->toolTip(), QString());
+
+  Click(form.suiButton_OpenPort);
+  EXPECT_EQ(Panel(0), kClosed);
+  EXPECT_EQ(Panel(1), kBlank);
+  EXPECT_EQ(form.suiButton_OpenPort->Caption(), QStringLiteral("Open"));
+  EXPECT_FALSE(form.btn_ReadAll->isEnabled());
+  EXPECT_TRUE(form.suiComboBox_PcPort->isEnabled());
+  // Why is kept for the port-state panel's tooltip.
+  EXPECT_TRUE(Access::PortError(form).contains("COM0")) << Access::PortError(form).toStdString();
+}
+
+TEST_F(MainWindowTest, TheClockShowsTheShortTimeAtEveryTick) {
+  TMainForm& form = ShowWindow();
+  Access::ShowStatus(form, QStringLiteral("stale"), 2);
+  const QTime before = QTime::currentTime();
+  Tick();
+  const QTime after = QTime::currentTime();
+  const auto shortTime = [](QTime t) { return QLocale().toString(t, QLocale::ShortFormat); };
+  EXPECT_TRUE(Panel(2) == shortTime(before) || Panel(2) == shortTime(after)) << Panel(2).toStdString();
+  EXPECT_EQ(Panel(1), QString());  // an idle watch shows nothing
+}
+
+TEST_F(MainWindowTest, ShowStatusChangesOnlyThePanelsThatExist) {
+  TMainForm& form = ShowWindow();
+  Access::ShowStatus(form, QStringLiteral("result"), 1);
+  const QStringList panels = {Panel(0), Panel(1), Panel(2)};
+  for (const int panel : {3, 4, 255, -1}) {
+    Access::ShowStatus(form, QStringLiteral("x"), panel);
+    EXPECT_EQ((QStringList{Panel(0), Panel(1), Panel(2)}), panels) << "panel " << panel;
+  }
+}
+
+// ---------------------------------------------------------------- the port
+
+TEST_F(MainWindowTest, OpenAndCloseFollowThePort) {
+  ASSERT_TRUE(StartModule(module_));
+  ASSERT_GE(module_.Number(), 10U);  // the number after "M" has several digits
+  TMainForm& form = ShowWindow();
+  form.suiComboBox_PcBaudRate->SetItemIndex(7);  // 115200
+  form.suiComboBox_PcParity->SetItemIndex(2);    // EVEN: a virtual line takes any
+  Access::ShowStatus(form, QStringLiteral("earlier result"), 1);
+
+  ASSERT_TRUE(OpenPort(module_.Name()));
+  EXPECT_EQ(Panel(1), QStringLiteral("earlier result"));
+  EXPECT_EQ(form.suiButton_OpenPort->Caption(), QStringLiteral("Close"));
+  EXPECT_FALSE(form.suiComboBox_PcPort->isEnabled());
+  EXPECT_FALSE(form.suiComboBox_PcBaudRate->isEnabled());
+  EXPECT_FALSE(form.suiComboBox_PcParity->isEnabled());
+  EXPECT_TRUE(form.btn_ReadAll->isEnabled());
+  EXPECT_TRUE(form.btn_WriteAll->isEnabled());
+  EXPECT_TRUE(form.suiButton_OpenPort->isEnabled());
+  EXPECT_EQ(Access::PortError(form), QString());
+
+  Click(form.suiButton_OpenPort);
+  EXPECT_EQ(Panel(0), kClosed);
+  EXPECT_EQ(Panel(1), kBlank);
+  EXPECT_EQ(form.suiButton_OpenPort->Caption(), QStringLiteral("Open"));
+  EXPECT_TRUE(form.suiComboBox_PcPort->isEnabled());
+  EXPECT_TRUE(form.suiComboBox_PcBaudRate->isEnabled());
+  EXPECT_TRUE(form.suiComboBox_PcParity->isEnabled());
+  EXPECT_FALSE(form.btn_ReadAll->isEnabled());
+  EXPECT_FALSE(form.btn_WriteAll->isEnabled());
+
+  // Closed means closed: another program may have the port now.
+  EXPECT_TRUE(platform::OpenSerialPort(module_.Name()).ok());
+  // And it opens again.
+  ASSERT_TRUE(OpenPort(module_.Name()));
+}
+
+TEST_F(MainWindowTest, APortThatCannotBeOpenedLeavesTheWindowClosedAndSaysWhyInTheTooltip) {
+  ASSERT_TRUE(StartModule(module_));
+  TMainForm& form = ShowWindow();
+  // Another program takes the port after the list was made.
+  platform::Result<platform::SerialHandle> held = platform::OpenSerialPort(module_.Name());
+  ASSERT_TRUE(held.ok()) << held.error.text;
+
+  Click(form.suiButton_OpenPort);
+  EXPECT_EQ(Panel(0), kClosed);
+  EXPECT_EQ(Panel(1), kBlank);
+  EXPECT_EQ(form.suiButton_OpenPort->Caption(), QStringLiteral("Open"));
+  const QString why = Access::PortError(form);
+  EXPECT_TRUE(why.startsWith(QString::fromStdString(module_.Name()))) << why.toStdString();
+
+  // Hovering the port-state panel shows it; the clock panel does not.
+  TsuiStatusBar* bar = form.suiStatusBar1;
+  const QPoint portPanel = bar->PanelRect(0).center();
+  QHelpEvent overPort(QEvent::ToolTip, portPanel, bar->mapToGlobal(portPanel));
+  QApplication::sendEvent(bar, &overPort);
+  EXPECT_EQ(QToolTip::text(), why);
+  const QPoint clockPanel = bar->PanelRect(2).center();
+  QHelpEvent overClock(QEvent::ToolTip, clockPanel, bar->mapToGlobal(clockPanel));
+  QApplication::sendEvent(bar, &overClock);
+  EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, kPatienceMs));
+
+  // Once the port is free again it opens, and the reason is gone.
+  held.value.reset();
+  ASSERT_TRUE(OpenPort(module_.Name()));
+  EXPECT_EQ(Access::PortError(form), QString());
+}
+
+// ---------------------------------------------------------------- requests
+
+TEST_F(MainWindowTest, ReadAllShowsWaitingThenSuccessfulAndLoadsTheModulesRecord) {
+  ASSERT_TRUE(StartModule(module_, ParameterArgs(tools_test::OtherSettings())));
+  TMainForm& form = ShowWindow();
+  ASSERT_TRUE(OpenPort(module_.Name()));
+
+  Click(form.btn_ReadAll);
+  EXPECT_EQ(Panel(1), kWaiting);  // before any reply can have been handled
+  EXPECT_EQ(Access::ReplyWait(form), 0);
+  ASSERT_TRUE(AwaitResult(kSuccessful));
+  EXPECT_EQ(Access::ReplyWait(form), -1);
+  tools_test::ExpectSameParameters(Access::FillSettings(form), ReadBack(tools_test::OtherSettings()));
+  EXPECT_EQ(form.suiNumberEdit_RfFrequency->text(), QStringLiteral("868.00"));
+  EXPECT_EQ(form.suiNumberEdit_CustID_H->text(), QStringLiteral("4660"));
+}
+
+TEST_F(MainWindowTest, WriteAllLeavesTheModuleHoldingTheValuesSent) {
+  ASSERT_TRUE(StartModule(module_));
+  TMainForm& form = ShowWindow();
+  ASSERT_TRUE(OpenPort(module_.Name()));
+
+  Access::ShowSettings(form, ThirdSettings());
+  Click(form.btn_WriteAll);
+  EXPECT_EQ(Panel(1), kWaiting);
+  ASSERT_TRUE(AwaitResult(kSuccessful));
+
+  // Put the controls back to the defaults, then read the module.
+  Access::ShowSettings(form, tools_test::DefaultSettings());
+  Click(form.btn_ReadAll);
+  EXPECT_EQ(Panel(1), kWaiting);
+  ASSERT_TRUE(AwaitResult(kSuccessful));
+  tools_test::ExpectSameParameters(Access::FillSettings(form), ReadBack(ThirdSettings()));
+}
+
+TEST_F(MainWindowTest, RequestsOnAClosedPortFailAndLeaveTheWatchAlone) {
+  ASSERT_TRUE(StartModule(module_, {"--silent"}));
+  TMainForm& form = ShowWindow();
+  using Request = void (TMainForm::*)();
+  for (const Request request : {&TMainForm::btn_ReadAllClick, &TMainForm::btn_WriteAllClick}) {
+    // The buttons are disabled while closed; their handlers still hold.
+    Access::ShowStatus(form, QString(), 1);
+    (form.*request)();
+    EXPECT_EQ(Panel(1), kFail);
+    EXPECT_EQ(Access::ReplyWait(form), -1);
+
+    // A watch that runs goes on running.
+    ASSERT_TRUE(OpenPort(module_.Name()));
+    Click(form.btn_ReadAll);
+    Tick();
+    Click(form.suiButton_OpenPort);
+    (form.*request)();
+    EXPECT_EQ(Panel(1), kFail);
+    EXPECT_EQ(Access::ReplyWait(form), 1);
+    Tick();
+    Tick();
+    EXPECT_EQ(Panel(1), kTimeOut);
+  }
+}
+
+struct FaultCase {
+  const char* name;
+  std::vector<std::string> args;
+  bool good;  // the answer arrives whole with a matching checksum
+};
+
+void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
+
+class MainWindowFaults : public MainWindowTest, public testing::WithParamInterface<FaultCase> {};
+
+TEST_P(MainWindowFaults, EveryAnswerEndsTheWatchWithItsVerdict) {
+  std::vector<std::string> args = ParameterArgs(tools_test::OtherSettings());
+  args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
+  ASSERT_TRUE(StartModule(module_, args));
+  TMainForm& form = ShowWindow();
+  ASSERT_TRUE(OpenPort(module_.Name()));
+  const ModuleSettings before = Access::FillSettings(form);
+
+  Click(form.btn_ReadAll);
+  ASSERT_TRUE(AwaitResult(GetParam().good ? kSuccessful : kCheckSum));
+  EXPECT_EQ(Access::ReplyWait(form), -1);
+  if (GetParam().good) {
+    tools_test::ExpectSameParameters(Access::FillSettings(form), ReadBack(tools_test::OtherSettings()));
+  } else {
+    tools_test::ExpectSameParameters(Access::FillSettings(form), before);
+  }
+  // The watch is idle: no "Error:TimeOut!" follows.
+  for (int i = 0; i < 4; ++i) Tick();
+  EXPECT_EQ(Panel(1), GetParam().good ? kSuccessful : kCheckSum);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Switches, MainWindowFaults,
+    testing::Values(FaultCase{"Plain", {}, true},
+                    FaultCase{"BadChecksum", {"--bad-checksum"}, false},
+                    FaultCase{"SplitAnswer", {"--split=50"}, true},
+                    FaultCase{"Noise", {"--noise"}, true},
+                    FaultCase{"FalseFrameStart", {"--noise=false-start"}, true},
+                    FaultCase{"DelayedAnswer", {"--delay", "100"}, true}),
+    [](const testing::TestParamInfo<FaultCase>& param) { return std::string(param.param.name); });
+
+// ---------------------------------------------------------------- the reply watch
+
+class SilentModuleTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    ASSERT_TRUE(StartModule(module_, {"--silent"}));
+    ShowWindow();
+    ASSERT_TRUE(OpenPort(module_.Name()));
+  }
+
+  // Waits until the module has decided not to answer `count` requests, and
+  // handles whatever the window was sent meanwhile: nothing is on its way.
+  testing::AssertionResult AwaitSilence(std::size_t count) {
+    const auto refusals = [this] {
+      const std::string trace = tools_test::ReadFileText(TraceFile());
+      std::size_t n = 0;
+      for (std::size_t at = trace.find("no answer"); at != std::string::npos;
+           at = trace.find("no answer", at + 1)) {
+        ++n;
+      }
+      return n;
+    };
+    if (!QTest::qWaitFor([&] { return refusals() >= count; }, kPatienceMs)) {
+      return testing::AssertionFailure() << tools_test::ReadFileText(TraceFile());
+    }
+    QCoreApplication::processEvents();
+    return testing::AssertionSuccess();
+  }
+};
+
+TEST_F(SilentModuleTest, NoReplyShowsTimeOutAtTheThirdTickAndNotBefore) {
+  Click(form_->btn_ReadAll);
+  ASSERT_TRUE(AwaitSilence(1));
+  Tick();
+  EXPECT_EQ(Panel(1), kWaiting);
+  Tick();
+  EXPECT_EQ(Panel(1), kWaiting);
+  Tick();
+  EXPECT_EQ(Panel(1), kTimeOut);
+  EXPECT_EQ(Access::ReplyWait(*form_), -1);
+  Access::ShowStatus(*form_, QStringLiteral("later"), 1);
+  Tick();
+  EXPECT_EQ(Panel(1), QStringLiteral("later"));  // later ticks change only the clock
+}
+
+TEST_F(SilentModuleTest, ASecondRequestRestartsTheCount) {
+  Click(form_->btn_ReadAll);
+  Tick();
+  Tick();
+  Click(form_->btn_WriteAll);
+  EXPECT_EQ(Access::ReplyWait(*form_), 0);
+  ASSERT_TRUE(AwaitSilence(2));
+  Tick();
+  Tick();
+  EXPECT_EQ(Panel(1), kWaiting);
+  Tick();
+  EXPECT_EQ(Panel(1), kTimeOut);
+}
+
+TEST_F(SilentModuleTest, ClosingThePortWhileWaitingStillTimesOut) {
+  Click(form_->btn_ReadAll);
+  ASSERT_TRUE(AwaitSilence(1));
+  Tick();
+  Click(form_->suiButton_OpenPort);
+  EXPECT_EQ(Panel(0), kClosed);
+  EXPECT_EQ(Panel(1), kBlank);
+  EXPECT_EQ(Access::ReplyWait(*form_), 1);
+  Tick();
+  EXPECT_EQ(Panel(1), kBlank);
+  Tick();
+  EXPECT_EQ(Panel(1), kTimeOut);
+}
+
+TEST_F(MainWindowTest, AGoodReplyAfterTheTimeOutIsStillLoaded) {
+  ASSERT_TRUE(StartModule(module_, ParameterArgs(tools_test::OtherSettings())));
+  TMainForm& form = ShowWindow();
+  ASSERT_TRUE(OpenPort(module_.Name()));
+
+  // Three ticks before the reply can be handled: nothing is processed between
+  // the click and the ticks.
+  Click(form.btn_ReadAll);
+  Tick();
+  Tick();
+  Tick();
+  EXPECT_EQ(Panel(1), kTimeOut);
+  ASSERT_TRUE(AwaitResult(kSuccessful));
+  tools_test::ExpectSameParameters(Access::FillSettings(form), ReadBack(tools_test::OtherSettings()));
+}
+
+TEST_F(MainWindowTest, AFrameTheModuleSendsUnaskedIsHandledTheSameWay) {
+  std::unique_ptr<PseudoTerminal> line = PublishedLine(9);
+  ASSERT_NE(line, nullptr);
+  TMainForm& form = ShowWindow();
+  ASSERT_TRUE(OpenPort("COM9"));
+  const ModuleSettings before = Access::FillSettings(form);
+
+  ASSERT_TRUE(Send(*line, BadAnswer(tools_test::OtherSettings())));
+  ASSERT_TRUE(AwaitResult(kCheckSum));
+  tools_test::ExpectSameParameters(Access::FillSettings(form), before);
+
+  ASSERT_TRUE(Send(*line, GoodAnswer(tools_test::OtherSettings())));
+  ASSERT_TRUE(AwaitResult(kSuccessful));
+  EXPECT_EQ(Access::ReplyWait(form), -1);
+  tools_test::ExpectSameParameters(Access::FillSettings(form), ReadBack(tools_test::OtherSettings()));
+}
+
+TEST_F(MainWindowTest, ANotificationEndsTheWatchWhateverItsCount) {
+  std::unique_ptr<PseudoTerminal> line = PublishedLine(9);
+  ASSERT_NE(line, nullptr);
+  TMainForm& form = ShowWindow();
+  ASSERT_TRUE(OpenPort("COM9"));
+  for (int ticks = 0; ticks < 3; ++ticks) {
+    Click(form.btn_ReadAll);
+    for (int i = 0; i < ticks; ++i) Tick();
+    ASSERT_TRUE(Send(*line, BadAnswer(tools_test::OtherSettings())));
+    ASSERT_TRUE(AwaitResult(kCheckSum));
+    EXPECT_EQ(Access::ReplyWait(form), -1) << ticks << " ticks";
+    Access::ShowStatus(form, QString(), 1);
+  }
+}
+
+// ---------------------------------------------------------------- dispatch
+
+TEST_F(MainWindowTest, DispatchTakesOnlyTheRegisteredNotification) {
+  TMainForm& form = ShowWindow();
+  QSignalSpy base(&form, &TForm::DefaultDispatched);
+  const platform::MessageId notification = Access::RecvMessage(form);
+  const platform::MessageId other = platform::RegisterWindowMessageA("main-window-test-other");
+  ASSERT_NE(other, notification);
+
+  struct Case {
+    platform::MessageId id;
+    bool toBase;
+  };
+  for (const Case c : {Case{other, true}, Case{0, true}, Case{0xC000 - 1, true}, Case{notification, false}}) {
+    base.clear();
+    Access::ShowStatus(form, QString(), 1);
+    ASSERT_TRUE(platform::PostMessageA(form.Handle(), c.id, 0, 0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return base.size() == 1 || Panel(1) == kSuccessful; }, kPatienceMs));
+    EXPECT_EQ(base.size(), c.toBase ? 1 : 0) << "id " << c.id;
+    EXPECT_EQ(Panel(1), c.toBase ? QString() : kSuccessful) << "id " << c.id;
+    if (c.toBase) {
+      EXPECT_EQ(base.front().front().toUInt(), c.id);
+    }
+  }
+
+  // A failed registration leaves the id 0, and 0 is never the notification.
+  Access::SetRecvMessage(form, 0);
+  base.clear();
+  Access::ShowStatus(form, QString(), 1);
+  TMessage zero{0, 0, 0, 0};
+  form.Dispatch(&zero);
+  EXPECT_EQ(base.size(), 1);
+  EXPECT_EQ(Panel(1), QString());
+  form.Dispatch(nullptr);  // nothing to serve
+  EXPECT_EQ(base.size(), 1);
+}
+
+TEST_F(MainWindowTest, ANotificationAfterFormDestroyOnlySetsTheWatchIdle) {
+  ASSERT_TRUE(StartModule(module_, {"--silent"}));
+  TMainForm& form = ShowWindow();
+  form.tmr1->SetEnabled(true);
+  ASSERT_TRUE(OpenPort(module_.Name()));
+  Click(form.btn_ReadAll);
+  ASSERT_EQ(Access::ReplyWait(form), 0);
+
+  form.FormDestroy();
+  EXPECT_FALSE(Access::HasSerial(form));
+  EXPECT_FALSE(form.tmr1->Enabled());
+  // The port was closed with it.
+  EXPECT_TRUE(platform::OpenSerialPort(module_.Name()).ok());
+
+  QSignalSpy base(&form, &TForm::DefaultDispatched);
+  ASSERT_TRUE(platform::PostMessageA(form.Handle(), Access::RecvMessage(form), 0, 0));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Access::ReplyWait(form) == -1; }, kPatienceMs));
+  EXPECT_EQ(Panel(1), kWaiting);
+  EXPECT_EQ(base.size(), 0);
+  // Nothing of the window relies on the serial object any more.
+  form.btn_ReadAllClick();
+  EXPECT_EQ(Panel(1), kFail);
+  form.suiButton_OpenPortClick();
+  form.FormDestroy();
+}
+
+TEST_F(MainWindowTest, PostingToAWindowThatHasGoneFailsHarmlessly) {
+  TMainForm& form = ShowWindow();
+  const platform::WindowHandle handle = form.Handle();
+  const platform::MessageId id = Access::RecvMessage(form);
+  ASSERT_TRUE(platform::PostMessageA(handle, id, 0, 0));  // still queued when the window goes
+  form_.reset();
+  EXPECT_FALSE(platform::PostMessageA(handle, id, 0, 0));
+  QCoreApplication::processEvents();
+}
+
+// ---------------------------------------------------------------- the module pulled
+
+TEST_F(MainWindowTest, AModulePulledWhileOpenEndsRequestsInTimeOutAndCloseStillWorks) {
+  ASSERT_TRUE(StartModule(module_));
+  TMainForm& form = ShowWindow();
+  ASSERT_TRUE(OpenPort(module_.Name()));
+  Click(form.btn_ReadAll);
+  ASSERT_TRUE(AwaitResult(kSuccessful));
+
+  const int status = module_.Signal(SIGKILL);  // its side of the line goes with it
+  ASSERT_TRUE(status != -1 && WIFSIGNALED(status));
+
+  // The window goes on handling its messages.
+  QSignalSpy base(&form, &TForm::DefaultDispatched);
+  ASSERT_TRUE(platform::PostMessageA(form.Handle(), platform::RegisterWindowMessageA("ping"), 0, 0));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return base.size() == 1; }, kPatienceMs));
+
+  Click(form.btn_ReadAll);
+  EXPECT_EQ(Panel(1), kWaiting);
+  QCoreApplication::processEvents();
+  Tick();
+  Tick();
+  Tick();
+  EXPECT_EQ(Panel(1), kTimeOut);
+
+  Click(form.suiButton_OpenPort);
+  EXPECT_EQ(Panel(0), kClosed);
+  EXPECT_EQ(Panel(1), kBlank);
+  EXPECT_EQ(form.suiButton_OpenPort->Caption(), QStringLiteral("Open"));
+}
+
+// ---------------------------------------------------------------- logo and errors
+
+// Stands in for the browser.
+class UrlCatcher : public QObject {
+  Q_OBJECT
+
+ public:
+  QList<QUrl> urls;
+
+ public slots:
+  void Open(const QUrl& url) { urls << url; }
+};
+
+TEST_F(MainWindowTest, ClickingTheLogoOpensTheMakersAddress) {
+  TMainForm& form = ShowWindow();
+  UrlCatcher browser;
+  QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "Open");
+  Click(form.img2);
+  QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+  EXPECT_EQ(browser.urls, QList<QUrl>{QUrl(QStringLiteral("https://www.example.com/"))});
+}
+
+TEST_F(MainWindowTest, AnExceptionInAHandlerIsShownAndTheWindowGoesOn) {
+  if (qobject_cast<TApplication*>(QCoreApplication::instance()) == nullptr) {
+    GTEST_SKIP() << "the test program's application object is not a TApplication";
+  }
+  ASSERT_TRUE(StartModule(module_));
+  TMainForm& form = ShowWindow();
+  ASSERT_TRUE(OpenPort(module_.Name()));
+  QStringList shown;
+  ScopedExceptionHandler capture([&](const QString& message) { shown << message; });
+  bool throwStd = true;
+  // After the resource's own handler, so the request is sent first.
+  QObject::connect(form.btn_ReadAll, &TsuiButton::OnClick, &form, [&] {
+    if (throwStd) throw std::runtime_error("handler failed");
+    throw 42;
+  });
+
+  Click(form.btn_ReadAll);
+  EXPECT_EQ(shown, QStringList{"handler failed"});
+  ASSERT_TRUE(AwaitResult(kSuccessful));
+
+  throwStd = false;
+  Click(form.btn_ReadAll);
+  EXPECT_EQ(shown, (QStringList{"handler failed", QString()}));
+  ASSERT_TRUE(AwaitResult(kSuccessful));
+}
+
+}  // namespace
+}  // namespace main_window_test
+
+#include "main_window_test.moc"

@@ -1,0 +1,59 @@
+#include "ui/TForm.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+
+namespace {
+
+// A posted window message travelling through Qt's event queue.
+class PostedMessageEvent : public QEvent {
+ public:
+  explicit PostedMessageEvent(const platform::PostedMessage& message)
+      : QEvent(TypeId()), message_(message) {}
+
+  static QEvent::Type TypeId() {
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+  }
+
+  const platform::PostedMessage& Message() const { return message_; }
+
+ private:
+  platform::PostedMessage message_;
+};
+
+}  // namespace
+
+TForm::TForm(QWidget* owner) : QWidget(owner) {
+  // Registered here, on the window thread, so the posting threads never
+  // race for the first registration of the event type.
+  PostedMessageEvent::TypeId();
+}
+
+TForm::~TForm() {
+  if (handle_ != 0) platform::UnregisterWindow(handle_);
+}
+
+platform::WindowHandle TForm::Handle() {
+  if (handle_ == 0) handle_ = platform::RegisterWindow(&sink_);
+  return handle_;
+}
+
+void TForm::Sink::Deliver(const platform::PostedMessage& message) {
+  // postEvent never waits for the form's thread and keeps the order of the
+  // events posted to one receiver.
+  QCoreApplication::postEvent(form_, new PostedMessageEvent(message));
+}
+
+bool TForm::event(QEvent* event) {
+  if (event->type() != PostedMessageEvent::TypeId()) return QWidget::event(event);
+  const platform::PostedMessage& posted = static_cast<PostedMessageEvent*>(event)->Message();
+  TMessage message{posted.id, posted.wParam, posted.lParam, 0};
+  Dispatch(&message);
+  return true;
+}
+
+void TForm::Dispatch(TMessage* message) {
+  if (message == nullptr) return;
+  emit DefaultDispatched(message->Msg, message->WParam, message->LParam);
+}
