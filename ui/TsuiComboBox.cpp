@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPolygon>
+#include <QScreen>
 #include <QStyledItemDelegate>
 
 namespace {
@@ -83,6 +84,17 @@ void TsuiComboBox::UpdateListPalette() {
 void TsuiComboBox::showPopup() {
   view()->setFont(font());
   QComboBox::showPopup();
+  // A drop-down list opens below itself (above when the screen ends there),
+  // not centred on the selected item as some styles place it.
+  QWidget* popup = view()->window();
+  if (popup == window()) return;
+  QPoint topLeft = mapToGlobal(QPoint(0, height()));
+  if (const QScreen* shownOn = screen()) {
+    if (topLeft.y() + popup->height() > shownOn->availableGeometry().bottom() + 1) {
+      topLeft = mapToGlobal(QPoint(0, -popup->height()));
+    }
+  }
+  popup->move(topLeft);
 }
 
 QRect TsuiComboBox::ButtonRect() const {

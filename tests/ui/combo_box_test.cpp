@@ -15,6 +15,7 @@ class ComboBoxTest : public ::testing::Test {
   void SetUp() override {
     list_.addItems({QStringLiteral("NO"), QStringLiteral("ODD"), QStringLiteral("EVEN")});
     list_.resize(57, 21);
+    list_.move(100, 100);
   }
 
   TsuiComboBox list_;
@@ -74,6 +75,7 @@ TEST_F(ComboBoxTest, TheKeyboardPicksItems) {
 
 TEST_F(ComboBoxTest, TheOpenedListHasThirteenPixelItemsInTheListColour) {
   list_.SetColor(QColor(0x00, 0xFF, 0x00));
+  list_.SetItemIndex(2);  // a style may centre the list on this item
   list_.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&list_));
   list_.showPopup();
@@ -82,6 +84,9 @@ TEST_F(ComboBoxTest, TheOpenedListHasThirteenPixelItemsInTheListColour) {
   EXPECT_EQ(view->visualRect(list_.model()->index(0, 0)).height(), 13);
   EXPECT_EQ(view->sizeHintForRow(1), 13);
   EXPECT_EQ(view->palette().color(QPalette::Base), QColor(0x00, 0xFF, 0x00));
+  // It drops down below the list, its first item first.
+  EXPECT_EQ(view->window()->y(), list_.mapToGlobal(QPoint(0, list_.height())).y());
+  EXPECT_EQ(view->indexAt(QPoint(2, 2)).row(), 0);
   // A click on an item picks it and closes the list.
   const QRect evenRect = view->visualRect(list_.model()->index(2, 0));
   QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, evenRect.center());
