@@ -106,10 +106,12 @@ void AddSerialRows(const bench::ChildOutput& run, std::vector<Row>& rows) {
   row("CPU of an open idle port, % of one core (median of " + runs + " × " +
           Count(value("idle_seconds")) + " s)",
       "idle_cpu_percent", " %", 0.1, "< 0.1 %");
-  row("Byte → `OnReceiveChar` latency, median (" + Count(value("latency_bytes")) +
-          " single bytes over a pseudo-terminal)",
+  const std::string rounds =
+      Count(value("latency_rounds")) + " rounds of " + Count(value("latency_bytes")) + " bytes";
+  row("Byte → `OnReceiveChar` latency over a pseudo-terminal, median (median of " + rounds + ")",
       "latency_median_us", " µs", 100, "< 100 µs");
-  row("Byte → `OnReceiveChar` latency, p99", "latency_p99_us", " µs", 1000, "< 1 ms");
+  row("Byte → `OnReceiveChar` latency, p99 (median of the rounds' p99)", "latency_p99_us", " µs",
+      1000, "< 1 ms");
   row("`Close` of an open port (median of " + Count(value("ours.closes")) + "; original " +
           Count(value("original.closes")) + ")",
       "close_median_ms", " ms", 5, "< 5 ms");
@@ -255,7 +257,7 @@ int main(int argc, char** argv) {
 
   std::vector<std::string> serialArgs = {options.serial, "--figures"};
   if (options.quick) {
-    serialArgs.insert(serialArgs.end(), {"--idle-seconds", "1", "--runs", "1", "--bytes", "500",
+    serialArgs.insert(serialArgs.end(), {"--idle-seconds", "1", "--runs", "1", "--rounds", "2", "--bytes", "300",
                                          "--closes", "20", "--original-closes", "3"});
   }
   std::fprintf(stderr, "bench_report: serial transport, this design and the original model\n");

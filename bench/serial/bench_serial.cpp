@@ -4,12 +4,14 @@
 //   - processor time of the process while a port is open and idle, from
 //     getrusage (goal: under 0.1 % of one core), median over the runs;
 //   - latency from a byte written on the far side to its OnReceiveChar call
-//     (goals: median under 100 us, 99th percentile under 1 ms);
+//     (goals: median under 100 us, 99th percentile under 1 ms), each the
+//     median over rounds of that round's figure;
 //   - time Close takes on an open port (goal: under 5 ms), median.
 // The two designs take turns, so a change in the machine's load falls on both.
 //
-// Usage: bench_serial [--idle-seconds N] [--runs N] [--bytes N] [--closes N]
-//                     [--original-closes N] [--figures]
+// Usage: bench_serial [--idle-seconds N] [--runs N] [--rounds N] [--bytes N]
+//                     [--closes N] [--original-closes N] [--figures]
+// --runs idle runs per design, --rounds latency rounds of --bytes bytes each.
 // --figures prints "name value" lines for a report instead of the text table.
 
 #include <sys/resource.h>
@@ -45,7 +47,8 @@ constexpr Clock::duration kByteTimeout = 2s;
 struct Options {
   int idleSeconds = 10;
   int runs = 3;
-  int bytesPerRun = 2000;
+  int rounds = 5;
+  int bytesPerRound = 1000;
   int closes = 200;
   int originalCloses = 10;  // each takes 200 ms and more
   bool figures = false;
@@ -60,7 +63,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     }
     int* target = arg == "--idle-seconds"      ? &options.idleSeconds
                   : arg == "--runs"            ? &options.runs
-                  : arg == "--bytes"           ? &options.bytesPerRun
+                  : arg == "--rounds"          ? &options.rounds
+                  : arg == "--bytes"           ? &options.bytesPerRound
                   : arg == "--closes"          ? &options.closes
                   : arg == "--original-closes" ? &options.originalCloses
                                                : nullptr;
@@ -155,9 +159,11 @@ bool AddLatencies(platform::PseudoTerminal& far, bench::ByteClock& clock, int co
 }
 
 struct Samples {
-  std::vector<double> idleCpuPercent;
-  std::vector<double> latencyUs;
-  std::vector<double> closeMs;
+  std::vector<double> idleCpuPercent;   // one per idle run
+  std::vector<double> latencyMedianUs;  // one per latency round
+  std::vector<double> latencyP99Us;     // one per latency round
+  double latencyMaxUs = 0;              // over all rounds
+  std::vector<double> closeMs;          // one per Close
 };
 
 template <class Port>
@@ -168,13 +174,25 @@ bool CloseOnce(Port& port, Samples& samples) {
   return true;
 }
 
-// Open, idle, a train of single bytes, Close: one run of one design.
+// Open, stay idle, Close: one idle run of one design.
 template <class Port>
-bool MeasureRun(Port& port, platform::PseudoTerminal& far, bench::ByteClock& clock,
-                const Options& options, Samples& samples) {
+bool MeasureIdle(Port& port, const Options& options, Samples& samples) {
   if (!OpenForMeasuring(port)) return false;
   samples.idleCpuPercent.push_back(IdleCpuPercent(options.idleSeconds));
-  if (!AddLatencies(far, clock, options.bytesPerRun, samples.latencyUs)) return false;
+  return CloseOnce(port, samples);
+}
+
+// Open, a train of single bytes, Close: one latency round of one design.
+template <class Port>
+bool MeasureLatency(Port& port, platform::PseudoTerminal& far, bench::ByteClock& clock,
+                    const Options& options, Samples& samples) {
+  if (!OpenForMeasuring(port)) return false;
+  std::vector<double> latencies;
+  latencies.reserve(static_cast<std::size_t>(options.bytesPerRound));
+  if (!AddLatencies(far, clock, options.bytesPerRound, latencies)) return false;
+  samples.latencyMedianUs.push_back(bench::Median(latencies));
+  samples.latencyP99Us.push_back(bench::Quantile(latencies, 0.99));
+  samples.latencyMaxUs = std::max(samples.latencyMaxUs, bench::Maximum(latencies));
   return CloseOnce(port, samples);
 }
 
@@ -200,6 +218,9 @@ struct PrivatePorts {
   fs::path base;
 };
 
+// Every idle run and latency round ends with a Close that is timed too.
+int Closes(const Options& o, int closes) { return closes + o.runs + o.rounds; }
+
 struct Figures {
   double idleCpuPercent, idleCpuPercentMax;
   double latencyMedianUs, latencyP99Us, latencyMaxUs;
@@ -208,15 +229,16 @@ struct Figures {
 
 Figures FiguresOf(const Samples& s) {
   return {bench::Median(s.idleCpuPercent), bench::Maximum(s.idleCpuPercent),
-          bench::Median(s.latencyUs),      bench::Quantile(s.latencyUs, 0.99),
-          bench::Maximum(s.latencyUs),     bench::Median(s.closeMs),
+          bench::Median(s.latencyMedianUs), bench::Median(s.latencyP99Us),
+          s.latencyMaxUs,                   bench::Median(s.closeMs),
           bench::Maximum(s.closeMs)};
 }
 
 void PrintFigureLines(const Options& o, const Figures& ours, const Figures& original) {
-  std::printf("idle_seconds %d\nruns %d\nlatency_bytes %d\nours.closes %d\noriginal.closes %d\n",
-              o.idleSeconds, o.runs, o.runs * o.bytesPerRun, o.closes + o.runs,
-              o.originalCloses + o.runs);
+  std::printf("idle_seconds %d\nruns %d\nlatency_rounds %d\nlatency_bytes %d\n", o.idleSeconds,
+              o.runs, o.rounds, o.bytesPerRound);
+  std::printf("ours.closes %d\noriginal.closes %d\n", Closes(o, o.closes),
+              Closes(o, o.originalCloses));
   const auto print = [](const char* design, const Figures& f) {
     std::printf("%s.idle_cpu_percent %.6f\n%s.idle_cpu_percent_max %.6f\n", design,
                 f.idleCpuPercent, design, f.idleCpuPercentMax);
@@ -238,12 +260,13 @@ void PrintText(const Options& o, const Figures& ours, const Figures& original) {
   char label[96];
   std::snprintf(label, sizeof label, "idle CPU, median of %d x %d s", o.runs, o.idleSeconds);
   row(label, ours.idleCpuPercent, original.idleCpuPercent, "%");
-  std::snprintf(label, sizeof label, "byte latency median, %d bytes", o.runs * o.bytesPerRun);
+  std::snprintf(label, sizeof label, "byte latency median, %d x %d bytes", o.rounds,
+                o.bytesPerRound);
   row(label, ours.latencyMedianUs, original.latencyMedianUs, "us");
   row("byte latency p99", ours.latencyP99Us, original.latencyP99Us, "us");
   row("byte latency max", ours.latencyMaxUs, original.latencyMaxUs, "us");
-  std::snprintf(label, sizeof label, "Close median, %d / %d closes", o.closes + o.runs,
-                o.originalCloses + o.runs);
+  std::snprintf(label, sizeof label, "Close median, %d / %d closes", Closes(o, o.closes),
+                Closes(o, o.originalCloses));
   row(label, ours.closeMedianMs, original.closeMedianMs, "ms");
   std::printf("goals: idle CPU < 0.1 %%, latency median < 100 us and p99 < 1000 us, Close < 5 ms\n");
 }
@@ -254,8 +277,8 @@ int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, options)) {
     std::fprintf(stderr,
-                 "usage: bench_serial [--idle-seconds N] [--runs N] [--bytes N] [--closes N]\n"
-                 "                    [--original-closes N] [--figures]\n");
+                 "usage: bench_serial [--idle-seconds N] [--runs N] [--rounds N] [--bytes N]\n"
+                 "                    [--closes N] [--original-closes N] [--figures]\n");
     return 2;
   }
   PrivatePorts ports;
@@ -276,10 +299,16 @@ int main(int argc, char** argv) {
   Samples originalSamples;
 
   for (int run = 1; run <= options.runs; ++run) {
-    std::fprintf(stderr, "bench_serial: run %d of %d (%d s idle per design)\n", run, options.runs,
+    std::fprintf(stderr, "bench_serial: idle run %d of %d (%d s per design)\n", run, options.runs,
                  options.idleSeconds);
-    if (!MeasureRun(ours, *far.value, clock, options, oursSamples)) return 1;
-    if (!MeasureRun(original, *far.value, clock, options, originalSamples)) return 1;
+    if (!MeasureIdle(ours, options, oursSamples)) return 1;
+    if (!MeasureIdle(original, options, originalSamples)) return 1;
+  }
+  std::fprintf(stderr, "bench_serial: %d latency rounds of %d bytes per design\n", options.rounds,
+               options.bytesPerRound);
+  for (int round = 1; round <= options.rounds; ++round) {
+    if (!MeasureLatency(ours, *far.value, clock, options, oursSamples)) return 1;
+    if (!MeasureLatency(original, *far.value, clock, options, originalSamples)) return 1;
   }
   std::fprintf(stderr, "bench_serial: timing Close\n");
   for (int i = 0; i < std::max(options.closes, options.originalCloses); ++i) {
