@@ -43,5 +43,5 @@ else
   failed=$((failed + 1))
 fi
 
-echo "all presets: ${passed} passed, ${failed} failed"
+echo "total: ${passed} passed, ${failed} failed"
 [ "${failed}" -eq 0 ]
