@@ -14,6 +14,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 
 #include "platform/pseudo_terminal.h"
@@ -579,6 +580,16 @@ TEST_F(MainWindowTest, ClickingTheLogoOpensTheMakersAddress) {
   EXPECT_EQ(browser.urls, QList<QUrl>{QUrl(QStringLiteral("https://www.example.com/"))});
 }
 
+struct ThrowCase {
+  const char* name;
+  std::function<void()> raise;
+  QString shown;
+};
+
+// The handler throws on a tick that the event loop delivers. (Not on a click:
+// Qt's widget code is built without exception support, so an exception that
+// unwinds through a click is shown all the same but leaves some of Qt's own
+// memory behind, which the leak checker would report.)
 TEST_F(MainWindowTest, AnExceptionInAHandlerIsShownAndTheWindowGoesOn) {
   if (qobject_cast<TApplication*>(QCoreApplication::instance()) == nullptr) {
     GTEST_SKIP() << "the test program's application object is not a TApplication";
@@ -588,21 +599,28 @@ TEST_F(MainWindowTest, AnExceptionInAHandlerIsShownAndTheWindowGoesOn) {
   ASSERT_TRUE(OpenPort(module_.Name()));
   QStringList shown;
   ScopedExceptionHandler capture([&](const QString& message) { shown << message; });
-  bool throwStd = true;
-  // After the resource's own handler, so the request is sent first.
-  QObject::connect(form.btn_ReadAll, &TsuiButton::OnClick, &form, [&] {
-    if (throwStd) throw std::runtime_error("handler failed");
-    throw 42;
-  });
-
-  Click(form.btn_ReadAll);
-  EXPECT_EQ(shown, QStringList{"handler failed"});
-  ASSERT_TRUE(AwaitResult(kSuccessful));
-
-  throwStd = false;
-  Click(form.btn_ReadAll);
-  EXPECT_EQ(shown, (QStringList{"handler failed", QString()}));
-  ASSERT_TRUE(AwaitResult(kSuccessful));
+  const ThrowCase cases[] = {
+      {"std::exception", [] { throw std::runtime_error("handler failed"); }, "handler failed"},
+      {"any other object", [] { throw 42; }, QString()},
+  };
+  for (const ThrowCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    // After the resource's own handler, which shows the clock first.
+    QMetaObject::Connection tick = QObject::connect(form.tmr1, &TTimer::OnTimer, &form, c.raise);
+    Click(form.btn_ReadAll);
+    Access::ShowStatus(form, QString(), 2);
+    shown.clear();
+    QMetaObject::invokeMethod(form.tmr1, &TTimer::OnTimer, Qt::QueuedConnection);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, kPatienceMs));
+    EXPECT_EQ(shown, QStringList{c.shown});
+    EXPECT_NE(Panel(2), QString());
+    QObject::disconnect(tick);
+    // The loop goes on: the reply is handled, and the window works.
+    ASSERT_TRUE(AwaitResult(kSuccessful));
+    Click(form.btn_ReadAll);
+    EXPECT_EQ(Panel(1), kWaiting);
+    ASSERT_TRUE(AwaitResult(kSuccessful));
+  }
 }
 
 }  // namespace
