@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QShowEvent>
 #include <QTime>
@@ -71,8 +72,16 @@ constexpr double kFrequencyFallback = 433.0;
 constexpr double kNodeIdMax = 65535.0;
 constexpr double kNetIdMax = 255.0;
 
-// The time of day in the user's short time format (hours and minutes).
-QString ClockText() { return QLocale().toString(QTime::currentTime(), QLocale::ShortFormat); }
+// The user's short time format, hours and minutes: a locale whose short
+// format holds seconds too (the C locale's "HH:mm:ss") loses them.
+QString ShortTimeFormat() {
+  QString format = QLocale().timeFormat(QLocale::ShortFormat);
+  static const QRegularExpression kSeconds(QStringLiteral("[:.]ss?"));
+  return format.remove(kSeconds);
+}
+
+// The time of day as the clock panel shows it.
+QString ClockText() { return QLocale().toString(QTime::currentTime(), ShortTimeFormat()); }
 
 // A number read from a list's text, as the port layer takes it; a value out
 // of its range (never one of the lists' items) becomes 0, which no port and

@@ -1,0 +1,348 @@
+// Measures the configurator window and prints each figure on a line of its own:
+//   - start-up to a shown window, the COM1 to COM255 probe included, from the
+//     start of a fresh process to its window being exposed (goal: under
+//     300 ms), median over fresh processes;
+//   - resident memory (VmRSS) of such a process once its window is shown
+//     (goal: under 60 MB);
+//   - Read All click to "Successful" against the emulated module paced at
+//     9600 baud (goal: within 10 ms of the line time of 50 bytes at 9600
+//     baud, about 52 ms), median over clicks;
+//   - processor time of the window process while its port is open and idle,
+//     and after the module has been pulled (its side of the line gone).
+// The window is the real TMainForm under the real application object; the
+// port list at start-up is this machine's (the fixed table and the per-user
+// port directory) plus the emulated module.
+//
+// Usage: bench_app [--startups N] [--clicks N] [--idle-seconds S] [--screenshot FILE]
+// --screenshot saves a picture of the window after a Read All (run it under
+// a display, e.g. xvfb-run, to photograph the real window).
+
+#include <sys/resource.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWindow>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/MainUnit.h"
+#include "bench/serial/statistics.h"
+#include "platform/port_names.h"
+#include "ui/TApplication.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kPatienceMs = 15000;
+constexpr char kChildSwitch[] = "--startup-child";
+// The line time the Read All figure is compared with: the 25-byte request and
+// the 25-byte answer, 10 bits a byte, at 9600 baud.
+constexpr double kLineTimeMs = 50.0 * 10.0 * 1000.0 / 9600.0;
+// The emulated module's share of it: its answer, paced at the line speed.
+constexpr double kAnswerTimeMs = kLineTimeMs / 2;
+
+struct Options {
+  int startups = 10;
+  int clicks = 30;
+  int idleSeconds = 3;
+  QString screenshot;
+};
+
+bool ParseOptions(const QStringList& args, Options& options) {
+  for (qsizetype i = 1; i < args.size(); ++i) {
+    const QString& arg = args[i];
+    const bool hasValue = i + 1 < args.size();
+    bool ok = true;
+    if (arg == "--startups" && hasValue) {
+      options.startups = args[++i].toInt(&ok);
+    } else if (arg == "--clicks" && hasValue) {
+      options.clicks = args[++i].toInt(&ok);
+    } else if (arg == "--idle-seconds" && hasValue) {
+      options.idleSeconds = args[++i].toInt(&ok);
+    } else if (arg == "--screenshot" && hasValue) {
+      options.screenshot = args[++i];
+    } else {
+      ok = false;
+    }
+    if (!ok) return false;
+  }
+  return options.startups > 0 && options.clicks > 0 && options.idleSeconds > 0;
+}
+
+// VmRSS of this process in kB, from /proc; 0 when unknown.
+double ResidentKilobytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr);
+  }
+  return 0;
+}
+
+// Processor time (user + system) this process has used so far.
+double CpuSeconds() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  const auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+  };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// Processes events until `done` holds; false when the patience runs out.
+template <typename Done>
+bool RunEventsUntil(Done done) {
+  QElapsedTimer waited;
+  waited.start();
+  while (!done()) {
+    if (waited.elapsed() > kPatienceMs) return false;
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------- start-up
+
+// The child: a fresh process that starts the window as the program does and
+// says, once it is shown, how long its parts took and how much memory it holds.
+int StartupChild(int argc, char** argv, const Clock::time_point entered) {
+  if (argc > 2) platform::SetPortDirectory(argv[2]);
+  TApplication application(argc, argv);
+  const Clock::time_point appMade = Clock::now();
+  application.Initialize();
+  application.CreateForm(MainForm);
+  const Clock::time_point formMade = Clock::now();
+  MainForm->show();  // what Run does first; FormShow probes the ports
+  const Clock::time_point showCalled = Clock::now();
+  if (!RunEventsUntil([] { return MainForm->windowHandle() != nullptr && MainForm->windowHandle()->isExposed(); })) {
+    return 1;
+  }
+  QCoreApplication::processEvents();  // the first paint
+  const Clock::time_point shown = Clock::now();
+  std::printf("shown %.3f %.3f %.3f %.3f %.0f %d\n", Milliseconds(appMade - entered),
+              Milliseconds(formMade - appMade), Milliseconds(showCalled - formMade),
+              Milliseconds(shown - entered), ResidentKilobytes(), MainForm->suiComboBox_PcPort->count());
+  std::fflush(stdout);
+  return 0;
+}
+
+struct StartupFigures {
+  std::vector<double> total, inProcess, application, form, show, residentMb;
+  int ports = 0;
+};
+
+bool MeasureStartups(const QString& self, const QString& portDirectory, int runs,
+                     StartupFigures& figures) {
+  for (int run = 0; run < runs; ++run) {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const Clock::time_point started = Clock::now();
+    child.start(self, {QString::fromLatin1(kChildSwitch), portDirectory});
+    if (!child.waitForReadyRead(kPatienceMs)) return false;
+    while (!child.canReadLine() && child.waitForReadyRead(kPatienceMs)) {
+    }
+    const Clock::time_point seen = Clock::now();
+    const QList<QByteArray> words = child.readLine().trimmed().split(' ');
+    child.waitForFinished(kPatienceMs);
+    if (words.size() != 7 || words[0] != "shown") return false;
+    figures.total.push_back(Milliseconds(seen - started));
+    figures.application.push_back(words[1].toDouble());
+    figures.form.push_back(words[2].toDouble());
+    figures.show.push_back(words[3].toDouble());
+    figures.inProcess.push_back(words[4].toDouble());
+    figures.residentMb.push_back(words[5].toDouble() / 1000.0);
+    figures.ports = words[6].toInt();
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------- the module
+
+// The emulated module as a child process, paced at 9600 baud, publishing its
+// port in `portDirectory`.
+class Module {
+ public:
+  bool Start(const QString& portDirectory) {
+    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process_.start(QStringLiteral(VESK7T_MODULE_PATH),
+                   {"--port-dir", portDirectory, "--baud", "9600"});
+    if (!process_.waitForReadyRead(kPatienceMs)) return false;
+    while (!process_.canReadLine() && process_.waitForReadyRead(kPatienceMs)) {
+    }
+    const QList<QByteArray> words = process_.readLine().trimmed().split(' ');
+    if (words.size() != 2) return false;
+    name_ = QString::fromLatin1(words[0]);
+    return true;
+  }
+  // Kills it: its side of the line goes at once, as a pulled adapter's would.
+  void Pull() {
+    process_.kill();
+    process_.waitForFinished(kPatienceMs);
+  }
+  ~Module() {
+    if (process_.state() != QProcess::NotRunning) {
+      process_.terminate();
+      if (!process_.waitForFinished(kPatienceMs)) process_.kill();
+    }
+  }
+  const QString& Name() const { return name_; }
+
+ private:
+  QProcess process_;
+  QString name_;
+};
+
+// Processor time used over `seconds` of an idle event loop, as a percentage
+// of one core.
+double IdleCpuPercent(int seconds) {
+  const double cpuBefore = CpuSeconds();
+  const Clock::time_point wallBefore = Clock::now();
+  QTest::qWait(seconds * 1000);
+  const double wall = std::chrono::duration<double>(Clock::now() - wallBefore).count();
+  return 100.0 * (CpuSeconds() - cpuBefore) / wall;
+}
+
+void SaveScreenshot(const QString& file) {
+  QPixmap picture;
+  // The screen as it is, where the platform can photograph it (a real
+  // display); the window's own rendering otherwise.
+  QScreen* screen = MainForm->screen();
+  if (screen != nullptr && QGuiApplication::platformName() != QStringLiteral("offscreen")) {
+    const QRect frame = MainForm->frameGeometry();
+    picture = screen->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+  }
+  if (picture.isNull()) picture = MainForm->grab();
+  if (!picture.save(file)) std::fprintf(stderr, "bench_app: could not save %s\n", qPrintable(file));
+}
+
+void PrintStartup(const StartupFigures& f) {
+  std::printf("Start-up to a shown window: %.1f ms median (min %.1f, max %.1f; %zu fresh processes, "
+              "ports 1 to 255 probed, %d listed)\n",
+              bench::Median(f.total), bench::Quantile(f.total, 0), bench::Maximum(f.total),
+              f.total.size(), f.ports);
+  std::printf("  of which in the process: %.1f ms median (application object %.1f, window %.1f, "
+              "probe and first show %.1f)\n",
+              bench::Median(f.inProcess), bench::Median(f.application), bench::Median(f.form),
+              bench::Median(f.show));
+  std::printf("Resident memory once shown: %.1f MB median (VmRSS; max %.1f MB)\n",
+              bench::Median(f.residentMb), bench::Maximum(f.residentMb));
+}
+
+// Opens `port` in the window; false when it stays closed.
+bool OpenInWindow(const QString& port) {
+  const int index = MainForm->suiComboBox_PcPort->findText(port);
+  if (index < 0) return false;
+  MainForm->suiComboBox_PcPort->SetItemIndex(index);
+  QTest::mouseClick(MainForm->suiButton_OpenPort, Qt::LeftButton);
+  return MainForm->suiStatusBar1->PanelText(0) == QStringLiteral("Opened");
+}
+
+// Read All clicks, each timed from the click to "Successful" in panel 1.
+bool MeasureReadAll(int clicks, std::vector<double>& times) {
+  const auto result = [] { return MainForm->suiStatusBar1->PanelText(1); };
+  for (int i = 0; i <= clicks; ++i) {  // the first one warms up
+    QTest::qWait(20);  // a quiet line between requests
+    const Clock::time_point clicked = Clock::now();
+    QTest::mouseClick(MainForm->btn_ReadAll, Qt::LeftButton);
+    if (!RunEventsUntil([&] { return result() == QStringLiteral("Successful"); })) return false;
+    if (i > 0) times.push_back(Milliseconds(Clock::now() - clicked));
+  }
+  return true;
+}
+
+int Measure(int argc, char** argv) {
+  TApplication application(argc, argv);
+  application.Initialize();
+  Options options;
+  if (!ParseOptions(QCoreApplication::arguments(), options)) {
+    std::fprintf(stderr,
+                 "usage: bench_app [--startups N] [--clicks N] [--idle-seconds S] [--screenshot FILE]\n");
+    return 2;
+  }
+  // A private port directory: the emulated module is published there, and
+  // the user's own is left alone.
+  QTemporaryDir base;
+  if (!base.isValid()) {
+    std::fprintf(stderr, "bench_app: no temporary directory\n");
+    return 1;
+  }
+  const QString portDirectory = base.filePath(QStringLiteral("ports"));
+  platform::SetPortDirectory(portDirectory.toStdString());
+  Module module;
+  if (!module.Start(portDirectory)) {
+    std::fprintf(stderr, "bench_app: the emulated module did not start\n");
+    return 1;
+  }
+  std::printf("Platform: %s; emulated module on %s, answers paced at 9600 Bd\n",
+              qPrintable(QGuiApplication::platformName()), qPrintable(module.Name()));
+
+  StartupFigures startup;
+  if (!MeasureStartups(QCoreApplication::applicationFilePath(), portDirectory, options.startups, startup)) {
+    std::fprintf(stderr, "bench_app: a start-up run failed\n");
+    return 1;
+  }
+  PrintStartup(startup);
+
+  application.CreateForm(MainForm);
+  MainForm->show();
+  if (!RunEventsUntil([] { return MainForm->windowHandle() != nullptr && MainForm->windowHandle()->isExposed(); }) ||
+      !OpenInWindow(module.Name())) {
+    std::fprintf(stderr, "bench_app: the window did not open %s\n", qPrintable(module.Name()));
+    return 1;
+  }
+  std::vector<double> times;
+  if (!MeasureReadAll(options.clicks, times)) {
+    std::fprintf(stderr, "bench_app: a Read All got no \"Successful\"\n");
+    return 1;
+  }
+  const double median = bench::Median(times);
+  std::printf("Read All click to \"Successful\" at 9600 Bd: %.1f ms median (min %.1f, p90 %.1f, max %.1f; "
+              "%zu clicks)\n",
+              median, bench::Quantile(times, 0), bench::Quantile(times, 0.9), bench::Maximum(times),
+              times.size());
+  // The virtual line hands the request over at once, while a real one takes
+  // its 25 bytes' time: what the window adds is the rest beyond the paced answer.
+  std::vector<double> own;
+  for (const double t : times) own.push_back(t - kAnswerTimeMs);
+  std::printf("  the emulated line paces only the 25-byte answer (%.1f ms); the request goes at once.\n"
+              "  The window's own share beyond the paced answer: %.1f ms median (max %.1f), so on a\n"
+              "  real 9600 Bd line, request paced too: about %.1f ms, the line time of 50 bytes\n"
+              "  (%.1f ms) + %.1f ms\n",
+              kAnswerTimeMs, bench::Median(own), bench::Maximum(own), kLineTimeMs + bench::Median(own),
+              kLineTimeMs, bench::Median(own));
+  if (!options.screenshot.isEmpty()) {
+    QTest::qWait(200);  // the last repaint
+    SaveScreenshot(options.screenshot);
+  }
+
+  std::printf("Processor time with the port open and idle: %.2f %% of one core over %d s\n",
+              IdleCpuPercent(options.idleSeconds), options.idleSeconds);
+  module.Pull();
+  std::printf("Processor time after the module was pulled, port still open: %.2f %% of one core over %d s\n",
+              IdleCpuPercent(options.idleSeconds), options.idleSeconds);
+  QTest::mouseClick(MainForm->suiButton_OpenPort, Qt::LeftButton);
+  platform::SetPortDirectory("");
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Clock::time_point entered = Clock::now();
+  if (argc > 1 && std::string_view(argv[1]) == kChildSwitch) return StartupChild(argc, argv, entered);
+  return Measure(argc, argv);
+}
