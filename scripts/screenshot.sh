@@ -1,13 +1,39 @@
 #!/usr/bin/env bash
 # Builds the configurator and photographs its real window on a virtual X
 # server (Xvfb), to look at what a user sees.
-# Usage: scripts/screenshot.sh [OUTPUT.png] [BUILD-DIR]
+# Usage: scripts/screenshot.sh [--after-read-all] [OUTPUT.png] [BUILD-DIR]
+#   --after-read-all  photograph the window with a port open after a Read All
+#                     from an emulated module (driven by bench/app's
+#                     bench_app; BUILD-DIR then defaults to build/release)
 #   OUTPUT.png  default build/screenshot.png
 #   BUILD-DIR   default: the "default" preset's build/default
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+after_read_all=false
+if [ "${1:-}" = --after-read-all ]; then
+  after_read_all=true
+  shift
+fi
 out=$(realpath -m "${1:-build/screenshot.png}")
+
+if ${after_read_all}; then
+  build=${2:-build/release}
+  if [ ! -f "${build}/CMakeCache.txt" ]; then
+    if [ "${build}" = build/release ]; then
+      cmake --preset release >/dev/null
+    else
+      cmake -S . -B "${build}" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVESK_BUILD_BENCH=ON >/dev/null
+    fi
+  fi
+  cmake --build "${build}" --target bench_app
+  mkdir -p "$(dirname "${out}")"
+  xvfb-run -a -s "-screen 0 640x480x24" env QT_QPA_PLATFORM=xcb \
+    "${build}/bench/app/bench_app" --startups 1 --clicks 1 --idle-seconds 1 --screenshot "${out}" >/dev/null
+  echo "${out}"
+  exit 0
+fi
+
 build=${2:-build/default}
 
 if [ ! -f "${build}/CMakeCache.txt" ]; then

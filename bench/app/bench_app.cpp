@@ -173,13 +173,16 @@ bool MeasureStartups(const QString& self, const QString& portDirectory, int runs
 // ---------------------------------------------------------------- the module
 
 // The emulated module as a child process, paced at 9600 baud, publishing its
-// port in `portDirectory`.
+// port in `portDirectory`. It holds a record away from the window's defaults,
+// so a picture of the window shows that the answer was loaded.
 class Module {
  public:
   bool Start(const QString& portDirectory) {
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_.start(QStringLiteral(VESK7T_MODULE_PATH),
-                   {"--port-dir", portDirectory, "--baud", "9600"});
+                   {"--port-dir", portDirectory, "--baud", "9600", "--freq", "868.5", "--factor", "9",
+                    "--mode", "2", "--bw", "8", "--node", "4660", "--net", "200", "--power", "5",
+                    "--sleep", "3", "--breath", "2", "--mcu-baud", "7", "--mcu-parity", "2"});
     if (!process_.waitForReadyRead(kPatienceMs)) return false;
     while (!process_.canReadLine() && process_.waitForReadyRead(kPatienceMs)) {
     }
