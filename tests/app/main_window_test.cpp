@@ -573,6 +573,9 @@ TEST_F(MainWindowTest, AModulePulledWhileOpenEndsRequestsInTimeOutAndCloseStillW
 
   Click(form.btn_ReadAll);
   EXPECT_EQ(Panel(1), kWaiting);
+  // The request could not be sent; the port-state panel's tooltip says why.
+  EXPECT_TRUE(Access::PortError(form).startsWith(QString::fromStdString(module_.Name())))
+      << Access::PortError(form).toStdString();
   QCoreApplication::processEvents();
   Tick();
   Tick();
