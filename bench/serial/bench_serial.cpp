@@ -8,6 +8,9 @@
 //     median over rounds of that round's figure;
 //   - time Close takes on an open port (goal: under 5 ms), median.
 // The two designs take turns, so a change in the machine's load falls on both.
+// The idle runs come last: the original model keeps a processor busy for all
+// of its idle time, and on a shared virtual machine the byte latencies taken
+// right after that half minute came out several times worse, for both designs.
 //
 // Usage: bench_serial [--idle-seconds N] [--runs N] [--rounds N] [--bytes N]
 //                     [--closes N] [--original-closes N] [--figures]
@@ -298,12 +301,6 @@ int main(int argc, char** argv) {
   Samples oursSamples;
   Samples originalSamples;
 
-  for (int run = 1; run <= options.runs; ++run) {
-    std::fprintf(stderr, "bench_serial: idle run %d of %d (%d s per design)\n", run, options.runs,
-                 options.idleSeconds);
-    if (!MeasureIdle(ours, options, oursSamples)) return 1;
-    if (!MeasureIdle(original, options, originalSamples)) return 1;
-  }
   std::fprintf(stderr, "bench_serial: %d latency rounds of %d bytes per design\n", options.rounds,
                options.bytesPerRound);
   for (int round = 1; round <= options.rounds; ++round) {
@@ -316,6 +313,12 @@ int main(int argc, char** argv) {
     if (i < options.originalCloses && !MeasureClose(original, originalSamples)) return 1;
   }
 
+  for (int run = 1; run <= options.runs; ++run) {
+    std::fprintf(stderr, "bench_serial: idle run %d of %d (%d s per design)\n", run, options.runs,
+                 options.idleSeconds);
+    if (!MeasureIdle(ours, options, oursSamples)) return 1;
+    if (!MeasureIdle(original, options, originalSamples)) return 1;
+  }
   const Figures oursFigures = FiguresOf(oursSamples);
   const Figures originalFigures = FiguresOf(originalSamples);
   if (options.figures) {
