@@ -126,9 +126,9 @@ TMainForm::~TMainForm() {
 
 void TMainForm::showEvent(QShowEvent* event) {
   TForm::showEvent(event);
-  // Once, when the program shows the window; not again when it comes back
-  // from the task bar.
-  if (!event->spontaneous() && !FShown) {
+  // Once, when the window is first shown; not again when it is shown anew or
+  // comes back from the task bar.
+  if (!FShown) {
     FShown = true;
     FormShow();
   }
