@@ -138,31 +138,43 @@ std::optional<double> InMegabytes(const bench::TextFigure& figure) {
   return {};
 }
 
-// The window's rows, read from whatever its benchmark printed.
+// What a figure of the window's benchmark is held against.
+enum class Judge { kReadAll, kBelow10Ms, kBelow300Ms, kBelow60MB, kNone };
+
+// The window's rows, read from whatever its benchmark printed. Optional rows
+// appear only when it printed such a figure.
 void AddAppRows(const Options& options, const std::optional<bench::ChildOutput>& run,
                 std::vector<Row>& rows) {
-  const std::string readAllGoal = "within 10 ms of the line time " + Format(kReadAllLineTimeMs) +
-                                  " ms (50 B × 10 bit ÷ 9600 Bd)";
+  const std::vector<std::string> ms = {"ms", "us", "µs"};
   struct Wanted {
     std::string measure, goal;
     std::vector<std::string> keywords, units;
-    bool megabytes;
+    Judge judge;
+    bool optional;
   };
   const std::vector<Wanted> wanted = {
-      {"Read All → \"Successful\" at 9600 Bd, emulated module paced at line speed", readAllGoal,
-       {"read all", "readall", "read_all"}, {"ms", "us", "µs"}, false},
+      {"Read All → \"Successful\" at 9600 Bd, emulated module paced at line speed",
+       "within 10 ms of the line time " + Format(kReadAllLineTimeMs) + " ms (50 B × 10 bit ÷ 9600 Bd)",
+       {"read all", "readall", "read_all"}, ms, Judge::kReadAll, false},
+      {"Read All: the window's own share beyond the paced line", "< 10 ms",
+       {"own share"}, ms, Judge::kBelow10Ms, true},
       {"Start-up to a shown window (with the COM1–COM255 probe)", "< 300 ms",
-       {"start-up", "startup", "start up", "start_up", "shown"}, {"ms", "us", "µs"}, false},
+       {"start-up", "startup", "start up", "start_up", "shown"}, ms, Judge::kBelow300Ms, false},
       {"Resident memory (VmRSS) of the window", "< 60 MB",
-       {"resident", "vmrss", "rss", "memory"}, {"mb", "mib", "kb", "kib"}, true},
+       {"resident", "vmrss", "rss", "memory"}, {"mb", "mib", "kb", "kib"}, Judge::kBelow60MB, false},
+      {"CPU of the window process, port open and idle, % of one core", "none set",
+       {"open and idle"}, {"%"}, Judge::kNone, true},
+      {"CPU of the window process after the module was pulled, % of one core", "none set",
+       {"pulled"}, {"%"}, Judge::kNone, true},
   };
   for (const Wanted& w : wanted) {
     if (!run) {
-      rows.push_back({w.measure, options.appNote, w.goal, "—", "—", "—"});
+      if (!w.optional) rows.push_back({w.measure, options.appNote, w.goal, "—", "—", "—"});
       continue;
     }
     const std::optional<bench::TextFigure> found = bench::FindFigure(run->out, w.keywords, w.units);
     if (!found) {
+      if (w.optional) continue;
       const std::optional<std::string> line = bench::FindLine(run->out, w.keywords);
       std::string figure = run->ok() ? "no figure found" : "failed: " + run->failure;
       if (line) figure = "\"" + *line + "\"";
@@ -170,15 +182,31 @@ void AddAppRows(const Options& options, const std::optional<bench::ChildOutput>&
       continue;
     }
     Row row{w.measure, Format(found->value) + " " + found->unit, w.goal, "—", "—", "—"};
-    if (w.megabytes) {
-      if (const std::optional<double> mb = InMegabytes(*found)) row.met = Met(*mb < 60);
-    } else if (const std::optional<double> ms = InMilliseconds(*found)) {
-      if (w.goal == readAllGoal) {
-        row.figure += " (line time + " + Format(*ms - kReadAllLineTimeMs) + " ms)";
-        row.met = Met(std::fabs(*ms - kReadAllLineTimeMs) <= 10);
-      } else {
-        row.met = Met(*ms < 300);
-      }
+    const std::optional<double> milliseconds = InMilliseconds(*found);
+    const std::optional<double> megabytes = InMegabytes(*found);
+    switch (w.judge) {
+      case Judge::kReadAll:
+        if (!milliseconds) break;
+        if (*milliseconds >= kReadAllLineTimeMs) {
+          row.figure += " (line time + " + Format(*milliseconds - kReadAllLineTimeMs) + " ms)";
+          row.met = Met(*milliseconds - kReadAllLineTimeMs <= 10);
+        } else {
+          // Faster than the line allows: the emulated line paces only part
+          // of the exchange, so only the window's own share can be judged.
+          row.figure += " (below the line time: only part of the exchange is paced)";
+        }
+        break;
+      case Judge::kBelow10Ms:
+        if (milliseconds) row.met = Met(*milliseconds < 10);
+        break;
+      case Judge::kBelow300Ms:
+        if (milliseconds) row.met = Met(*milliseconds < 300);
+        break;
+      case Judge::kBelow60MB:
+        if (megabytes) row.met = Met(*megabytes < 60);
+        break;
+      case Judge::kNone:
+        break;
     }
     rows.push_back(row);
   }

@@ -58,7 +58,7 @@ bool IsWordByte(char c) {
 
 bool IsUnitByte(char c) {
   const auto u = static_cast<unsigned char>(c);
-  return std::isalpha(u) != 0 || u >= 0x80;
+  return std::isalpha(u) != 0 || u >= 0x80 || c == '%';
 }
 
 bool OneOf(const std::string& word, const std::vector<std::string>& units) {

@@ -34,7 +34,7 @@ struct TextFigure {
 };
 
 // The first figure, on a line that mentions one of `keywords` (any case), that
-// comes after the keyword and carries one of `units` (any case): "1.5 ms",
+// comes after the keyword and carries one of `units` (any case, "%" too): "1.5 ms",
 // "12MB", or a name ending in the unit followed by its value ("startup_ms 180").
 std::optional<TextFigure> FindFigure(std::string_view text, const std::vector<std::string>& keywords,
                                      const std::vector<std::string>& units);
