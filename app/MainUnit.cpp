@@ -112,7 +112,7 @@ TMainForm::TMainForm(QWidget* owner) : TForm(owner) {
   connect(suiComboBox_PcPort, &QComboBox::currentIndexChanged, this, [this] { ShowChosenPortDevice(); });
 
   FRecvMessage = platform::RegisterWindowMessageA(kNotifyMessageName);
-  FSerial = std::make_unique<VeskSerial>();
+  FSerial = std::make_unique<OwnedVeskSerial>();
   // The protocol knows where to post before any port can be opened; reading
   // Handle() registers the window now.
   FSerial->SetNotify(Handle(), FRecvMessage);

@@ -15,6 +15,10 @@
 #include "ui/TForm.h"
 #include "ui_MainUnit.h"
 
+// The protocol object as the window owns it. Nothing derives from it, so it
+// is always deleted as what it is (VeskSerial's destructor is not virtual).
+class OwnedVeskSerial final : public VeskSerial {};
+
 class TMainForm : public TForm, public Ui::TMainForm {
   Q_OBJECT
 
@@ -70,7 +74,7 @@ class TMainForm : public TForm, public Ui::TMainForm {
   // not hold leave that list as it was (the sleep and breath lists go blank).
   void ShowSettings(const ModuleSettings& settings);
 
-  std::unique_ptr<VeskSerial> FSerial;  // null only once FormDestroy has run
+  std::unique_ptr<OwnedVeskSerial> FSerial;  // null only once FormDestroy has run
   std::uint32_t FRecvMessage = 0;       // the notification's id; 0 if unregistered
   std::int32_t FReplyWait = -1;         // -1 idle; else ticks since the last request
   bool FShown = false;                  // FormShow has run
