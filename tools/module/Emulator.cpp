@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <time.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <string>
@@ -83,8 +84,11 @@ void Emulator::TakeRequests() {
     if (const std::uint64_t ignored = m_model.IgnoredBytes() - ignoredBefore; ignored > 0) {
       m_log.Line("ignored " + std::to_string(ignored) + " byte(s) that belong to no request");
     }
-    const Clock::time_point now = Clock::now();
-    for (const tools::Reply& reply : replies) Answer(reply, now);
+    // The module hears a request only once its last byte is through the
+    // line, so the answer starts then, as it would on a wire.
+    m_inboundFree = std::max(Clock::now(), m_inboundFree) +
+                    m_paced.ByteTime() * static_cast<Clock::rep>(got);
+    for (const tools::Reply& reply : replies) Answer(reply, m_inboundFree);
   }
 }
 

@@ -40,6 +40,9 @@ class Emulator {
   const TrafficLog& m_log;
   tools::PacedLine m_paced;
   std::vector<std::uint8_t> m_unsent;  // due, but the line took them not yet
+  // When the bytes read so far would have finished arriving on a real line:
+  // a virtual line hands a request over at once, a wire takes its time.
+  tools::PacedLine::Clock::time_point m_inboundFree{};
 };
 
 }  // namespace emulator
