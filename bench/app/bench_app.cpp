@@ -5,8 +5,9 @@
 //   - resident memory (VmRSS) of such a process once its window is shown
 //     (goal: under 60 MB);
 //   - Read All click to "Successful" against the emulated module paced at
-//     9600 baud (goal: within 10 ms of the line time of 50 bytes at 9600
-//     baud, about 52 ms), median over clicks;
+//     9600 baud in both directions (goal: within 10 ms of the line time of
+//     50 bytes at 9600 baud, about 52 ms), median over clicks, and the
+//     window's own share beyond that line time;
 //   - processor time of the window process while its port is open and idle,
 //     and after the module has been pulled (its side of the line gone).
 // The window is the real TMainForm under the real application object; the
@@ -50,8 +51,6 @@ constexpr char kChildSwitch[] = "--startup-child";
 // The line time the Read All figure is compared with: the 25-byte request and
 // the 25-byte answer, 10 bits a byte, at 9600 baud.
 constexpr double kLineTimeMs = 50.0 * 10.0 * 1000.0 / 9600.0;
-// The emulated module's share of it: its answer, paced at the line speed.
-constexpr double kAnswerTimeMs = kLineTimeMs / 2;
 
 struct Options {
   int startups = 10;
@@ -290,7 +289,7 @@ int Measure(int argc, char** argv) {
     std::fprintf(stderr, "bench_app: the emulated module did not start\n");
     return 1;
   }
-  std::printf("Platform: %s; emulated module on %s, answers paced at 9600 Bd\n",
+  std::printf("Platform: %s; emulated module on %s, its line paced at 9600 Bd both ways\n",
               qPrintable(QGuiApplication::platformName()), qPrintable(module.Name()));
 
   StartupFigures startup;
@@ -317,16 +316,13 @@ int Measure(int argc, char** argv) {
               "%zu clicks)\n",
               median, bench::Quantile(times, 0), bench::Quantile(times, 0.9), bench::Maximum(times),
               times.size());
-  // The virtual line hands the request over at once, while a real one takes
-  // its 25 bytes' time: what the window adds is the rest beyond the paced answer.
+  // The emulated module paces both legs as a wire would: it hears the request
+  // once its last byte would be through, and sends its answer at line speed.
   std::vector<double> own;
-  for (const double t : times) own.push_back(t - kAnswerTimeMs);
-  std::printf("  the emulated line paces only the 25-byte answer (%.1f ms); the request goes at once.\n"
-              "  The window's own share beyond the paced answer: %.1f ms median (max %.1f), so on a\n"
-              "  real 9600 Bd line, request paced too: about %.1f ms, the line time of 50 bytes\n"
-              "  (%.1f ms) + %.1f ms\n",
-              kAnswerTimeMs, bench::Median(own), bench::Maximum(own), kLineTimeMs + bench::Median(own),
-              kLineTimeMs, bench::Median(own));
+  for (const double t : times) own.push_back(t - kLineTimeMs);
+  std::printf("  The window's own share: %.1f ms median (max %.1f), beyond the line time of the\n"
+              "  25-byte request and the 25-byte answer at 9600 Bd, %.1f ms\n",
+              bench::Median(own), bench::Maximum(own), kLineTimeMs);
   if (!options.screenshot.isEmpty()) {
     QTest::qWait(200);  // the last repaint
     SaveScreenshot(options.screenshot);
