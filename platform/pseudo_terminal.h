@@ -32,10 +32,6 @@ class PseudoTerminal {
   // (owner only) when needed. kBusy when COM<n> is there already.
   Error Publish(std::uint32_t n);
 
-  // Publishes under the first number from `first` to `last` that is free;
-  // a link left dangling by a program that has gone counts as free.
-  Result<std::uint32_t> PublishFirstFree(std::uint32_t first, std::uint32_t last = 255);
-
   // The number published under, 0 when none.
   std::uint32_t PublishedNumber() const;
 

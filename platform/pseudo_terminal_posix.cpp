@@ -104,22 +104,6 @@ Error PseudoTerminal::Publish(std::uint32_t n) {
   return {};
 }
 
-Result<std::uint32_t> PseudoTerminal::PublishFirstFree(std::uint32_t first, std::uint32_t last) {
-  for (std::uint32_t n = first; n <= last && n != 0; ++n) {
-    const fs::path link = PortDirectory() + "/COM" + std::to_string(n);
-    std::error_code ec;
-    if (fs::is_symlink(fs::symlink_status(link, ec)) && !fs::exists(link, ec)) {
-      fs::remove(link, ec);  // left behind by a program that has gone
-    }
-    Error error = Publish(n);
-    if (error.ok()) return {n, {}};
-    if (error.code != ErrorCode::kBusy) return {0, error};
-  }
-  return {0, MakeError(ErrorCode::kBusy, PortDirectory(),
-                       "no free port number from COM" + std::to_string(first) + " to COM" +
-                           std::to_string(last))};
-}
-
 void PseudoTerminal::Unpublish() {
   if (state_->published.empty()) return;
   ::unlink(state_->published.c_str());

@@ -235,17 +235,15 @@ TEST(Wait, WithoutStopEventFails) {
   EXPECT_EQ(woke.error.code, ErrorCode::kInvalidArgument);
 }
 
-TEST(PseudoTerminalPublishing, FirstFreeNumberSkipsTakenAndReusesDangling) {
+TEST(PseudoTerminalPublishing, PublishesOnceAndUnpublishesOnClose) {
   TempPortDirectory dir;
   ASSERT_TRUE(dir.ok());
   auto a = platform::PseudoTerminal::Open().value;
   auto b = platform::PseudoTerminal::Open().value;
   ASSERT_TRUE(a && b);
-  EXPECT_EQ(a->PublishFirstFree(200).value, 200U);
+  EXPECT_TRUE(a->Publish(200).ok());
   EXPECT_EQ(b->Publish(200).code, ErrorCode::kBusy);
-  fs::create_symlink("/dev/pts/vesk7t-gone", dir.Path() + "/COM201");
-  EXPECT_EQ(b->PublishFirstFree(200).value, 201U);
-  EXPECT_EQ(fs::read_symlink(dir.Path() + "/COM201"), b->DevicePath());
+  EXPECT_EQ(fs::read_symlink(dir.Path() + "/COM200"), a->DevicePath());
   EXPECT_EQ((fs::status(dir.Path()).permissions() & fs::perms::all), fs::perms::owner_all);
   a.reset();
   EXPECT_FALSE(fs::is_symlink(fs::symlink_status(dir.Path() + "/COM200")));
