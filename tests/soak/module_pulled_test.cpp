@@ -1,0 +1,132 @@
+// The emulated module killed while the port is open, as when its USB adapter
+// is pulled: the window goes on handling events and ticks, keeps no
+// processor busy, ends requests in "Error:TimeOut!", closes, and opens the
+// module that comes back under the same name.
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QSignalSpy>
+#include <QTimer>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <string>
+
+#include "platform/window_messages.h"
+#include "protocol/codes.h"
+#include "tests/soak/process_figures.h"
+#include "tests/soak/soak_fixture.h"
+#include "tests/soak/test_records.h"
+#include "tests/tools/test_bytes.h"
+
+namespace soak_test {
+namespace {
+
+using namespace main_window_test;
+using Clock = std::chrono::steady_clock;
+
+// Long enough for a spinning thread to show, short enough for CI.
+constexpr std::chrono::milliseconds kIdleInterval{500};
+// A thread spinning on the hung-up port would take nearly the whole interval
+// (at least half of it on a busy two-core machine); an idle window takes
+// next to nothing. A quarter is far from both.
+constexpr int kBusyFraction = 4;
+
+// The module that comes back: every field away from the first one's.
+ModuleSettings ReturningModuleRecord() {
+  ModuleSettings s = tools_test::DefaultSettings();
+  s.McuBaudRate = codes::kBaud19200;
+  s.RfFrequency = 915.25;
+  s.RfFactor = codes::kSpreadingFactor9;
+  s.RfMode = codes::kModeCentral;
+  s.RfBw = codes::kBandwidth250kHz;
+  s.CustID_H = 0x10;
+  s.CustID_L = 0xE1;
+  s.NetID = 33;
+  s.Power = 5;
+  s.SleepTime = codes::kSleep6s;
+  s.BreathTime = codes::kBreath8ms;
+  return s;
+}
+
+struct CpuFigure {
+  Clock::duration wall;
+  std::chrono::nanoseconds cpu;
+};
+
+// The process's processor time while the window's event loop runs, with
+// nothing to do, for the interval.
+CpuFigure CpuWhileIdle() {
+  const Clock::time_point start = Clock::now();
+  const std::chrono::nanoseconds before = ProcessCpuTime();
+  QEventLoop loop;
+  QTimer::singleShot(kIdleInterval, &loop, &QEventLoop::quit);
+  loop.exec();
+  return {Clock::now() - start, ProcessCpuTime() - before};
+}
+
+TEST_F(SoakTest, AModulePulledWhileOpenLeavesTheWindowResponsiveAndIdleAndItsReturnWorks) {
+  const ModuleSettings first = tools_test::OtherSettings();
+  ASSERT_TRUE(StartModule(module_, ParameterArgs(first)));
+  TMainForm& form = ShowCountingWindow();
+  const std::string portName = module_.Name();
+  const std::uint32_t portNumber = module_.Number();
+  ASSERT_TRUE(OpenPort(portName));
+  ASSERT_TRUE(Request(form.btn_ReadAll, kSuccessful));
+  ASSERT_TRUE(SameParameters(Access::FillSettings(form), ReadBack(first)));
+
+  // Its side of the line goes with the process.
+  const int status = module_.Signal(SIGKILL);
+  ASSERT_TRUE(status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+
+  // The window still handles its messages and its timer still fires.
+  QSignalSpy base(&form, &TForm::DefaultDispatched);
+  const platform::MessageId ping = platform::RegisterWindowMessageA("soak-test-ping");
+  ASSERT_TRUE(platform::PostMessageA(form.Handle(), ping, 7, 0));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return base.size() == 1; }, kPatienceMs));
+  EXPECT_EQ(base.front().at(1).toULongLong(), 7U);
+  Access::ShowStatus(form, QStringLiteral("stale"), 2);
+  form.tmr1->SetInterval(10);
+  form.tmr1->SetEnabled(true);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Panel(2) != QStringLiteral("stale"); }, kPatienceMs));
+  form.tmr1->SetEnabled(false);
+  form.tmr1->SetInterval(1000);
+
+  // Requests go nowhere and end in the timeout; the watch is driven by hand.
+  ASSERT_TRUE(RequestTimingOut(form.btn_ReadAll));
+  ASSERT_TRUE(RequestTimingOut(form.btn_WriteAll));
+  EXPECT_EQ(Panel(0), kOpened);  // the window follows the port, which is still open
+
+  // With the port open on a hung-up line, nothing spins.
+  const CpuFigure idle = CpuWhileIdle();
+  std::printf("processor time with the pulled port open: %.1f ms over %.1f ms\n",
+              std::chrono::duration<double, std::milli>(idle.cpu).count(),
+              std::chrono::duration<double, std::milli>(idle.wall).count());
+  EXPECT_LT(idle.cpu * kBusyFraction, idle.wall);
+
+  Click(form.suiButton_OpenPort);
+  EXPECT_EQ(Panel(0), kClosed);
+  EXPECT_EQ(Panel(1), kBlank);
+  EXPECT_EQ(form.suiButton_OpenPort->Caption(), QStringLiteral("Open"));
+  EXPECT_TRUE(form.suiComboBox_PcPort->isEnabled());
+  EXPECT_FALSE(form.btn_ReadAll->isEnabled());
+  EXPECT_FALSE(form.btn_WriteAll->isEnabled());
+
+  // Plugged in again: a new module under the same name, holding other values.
+  const ModuleSettings second = ReturningModuleRecord();
+  tools_test::EmulatorProcess returning;
+  std::vector<std::string> args = {"--port", std::to_string(portNumber)};
+  const std::vector<std::string> parameters = ParameterArgs(second);
+  args.insert(args.end(), parameters.begin(), parameters.end());
+  ASSERT_TRUE(StartModule(returning, args));
+  ASSERT_EQ(returning.Name(), portName);
+  ASSERT_TRUE(OpenPort(portName));
+  ASSERT_TRUE(Request(form.btn_ReadAll, kSuccessful));
+  EXPECT_TRUE(SameParameters(Access::FillSettings(form), ReadBack(second)));
+  ASSERT_TRUE(ClosePortAndCheckCounts());
+}
+
+}  // namespace
+}  // namespace soak_test

@@ -1,0 +1,100 @@
+#include "tests/soak/test_records.h"
+
+#include <cmath>
+#include <sstream>
+
+#include "protocol/codes.h"
+#include "protocol/frames.h"
+#include "tools/model/response_frame.h"
+
+namespace soak_test {
+
+namespace {
+
+// Frequencies in hundredths of a MHz that no clamp changes.
+constexpr int kLowestHundredths = 0;
+constexpr int kBelowGapHundredths = 9999;    // 99.99 MHz
+constexpr int kAboveGapHundredths = 14000;   // 140.00 MHz
+constexpr int kHighestHundredths = 99000;    // 990.00 MHz
+
+// The answer to a request with `command`: the module sends back the
+// parameters it holds with the request's command byte.
+RequestFrame AnswerCarrying(const ModuleSettings& record, std::uint8_t command) {
+  RequestFrame frame = BuildWriteRequest(record);
+  frame[frame::kOffsetCommand] = command;
+  const std::size_t checksum = frame::ChecksumOffset(frame::kPayloadLength);
+  frame[checksum] = FrameChecksum(frame.data(), checksum);
+  return frame;
+}
+
+bool IsOneFrame(const RequestFrame& frame) {
+  const std::size_t lf = frame::LfOffset(frame::kPayloadLength);
+  for (std::size_t i = frame::kOffsetSync2; i + 1 < frame.size(); ++i) {
+    if (frame[i] == frame::kSync && frame[i + 1] == frame::kSync) return false;
+    if (frame[i] == frame::kCr && frame[i + 1] == frame::kLf && i + 1 != lf) return false;
+  }
+  return true;
+}
+
+template <class T>
+void Compare(std::ostringstream& out, const char* name, T actual, T expected) {
+  if (actual != expected) out << ' ' << name << ' ' << +actual << " (expected " << +expected << ')';
+}
+
+}  // namespace
+
+bool TravelsAsOneFrame(const ModuleSettings& record) {
+  return IsOneFrame(AnswerCarrying(record, frame::kCommandRead)) &&
+         IsOneFrame(AnswerCarrying(record, frame::kCommandWrite));
+}
+
+ModuleSettings RandomRecord(std::mt19937& random) {
+  const auto pick = [&random](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  for (;;) {
+    ModuleSettings s{};
+    // A quarter of the draws below the gap, where the read conversion can
+    // take off a hundredth.
+    const int hundredths = pick(0, 3) == 0 ? pick(kLowestHundredths, kBelowGapHundredths)
+                                           : pick(kAboveGapHundredths, kHighestHundredths);
+    s.RfFrequency = hundredths / 100.0;
+    s.McuBaudRate = static_cast<std::uint8_t>(pick(codes::kBaud115200, codes::kBaud57600));
+    s.McuParity = static_cast<std::uint8_t>(pick(codes::kParityNone, codes::kParityEven));
+    s.RfFactor = static_cast<std::uint8_t>(pick(codes::kSpreadingFactor7, codes::kSpreadingFactor12));
+    s.RfMode = static_cast<std::uint8_t>(pick(codes::kModeStandard, codes::kModeNode));
+    s.RfBw = static_cast<std::uint8_t>(pick(codes::kBandwidth62_5kHz, codes::kBandwidth500kHz));
+    const int node = pick(0, 65535);
+    s.CustID_H = static_cast<std::uint8_t>(node >> 8);
+    s.CustID_L = static_cast<std::uint8_t>(node & 0xFF);
+    s.NetID = static_cast<std::uint8_t>(pick(0, 255));
+    s.Power = static_cast<std::uint8_t>(pick(codes::kPowerLowest, codes::kPowerHighest));
+    s.SleepTime = static_cast<std::uint8_t>(pick(codes::kSleep2s, codes::kSleep10s));
+    s.BreathTime = static_cast<std::uint8_t>(pick(codes::kBreath2ms, codes::kBreath64ms));
+    if (TravelsAsOneFrame(s)) return s;
+  }
+}
+
+ModuleSettings ReadBack(const ModuleSettings& written) {
+  return tools::SettingsOf(tools::PayloadOf(written), 0);
+}
+
+testing::AssertionResult SameParameters(const ModuleSettings& actual, const ModuleSettings& expected) {
+  std::ostringstream out;
+  Compare(out, "McuBaudRate", actual.McuBaudRate, expected.McuBaudRate);
+  Compare(out, "McuParity", actual.McuParity, expected.McuParity);
+  Compare(out, "RfFrequency", actual.RfFrequency, expected.RfFrequency);
+  Compare(out, "RfFactor", actual.RfFactor, expected.RfFactor);
+  Compare(out, "RfMode", actual.RfMode, expected.RfMode);
+  Compare(out, "RfBw", actual.RfBw, expected.RfBw);
+  Compare(out, "CustID_H", actual.CustID_H, expected.CustID_H);
+  Compare(out, "CustID_L", actual.CustID_L, expected.CustID_L);
+  Compare(out, "NetID", actual.NetID, expected.NetID);
+  Compare(out, "Power", actual.Power, expected.Power);
+  Compare(out, "SleepTime", actual.SleepTime, expected.SleepTime);
+  Compare(out, "BreathTime", actual.BreathTime, expected.BreathTime);
+  if (out.str().empty()) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "differs in" << out.str();
+}
+
+}  // namespace soak_test

@@ -1,0 +1,58 @@
+#include "tests/soak/user_input.h"
+
+#include <QTest>
+#include <cmath>
+
+#include "protocol/codes.h"
+
+namespace soak_test {
+
+namespace {
+
+// The module's baud-rate list runs 1200 ... 57600, 115200: codes 1 to 7, then 0.
+constexpr int kBaud115200Item = 7;
+
+int BaudItem(std::uint8_t code) {
+  return code == codes::kBaud115200 ? kBaud115200Item : code - codes::kBaud1200;
+}
+
+// "433.92", "5.07", "140.00": the frequency as a user types it.
+QString FrequencyText(double mhz) {
+  const long long hundredths = std::llround(mhz * 100.0);
+  return QStringLiteral("%1.%2").arg(hundredths / 100).arg(hundredths % 100, 2, 10, QLatin1Char('0'));
+}
+
+}  // namespace
+
+void TypeNumber(TsuiNumberEdit* edit, const QString& text) {
+  QTest::mouseClick(edit, Qt::LeftButton);
+  QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(edit, text);
+}
+
+void ChooseItem(TsuiComboBox* list, int index) {
+  const int last = list->count() - 1;
+  if (index <= last / 2) {
+    QTest::keyClick(list, Qt::Key_Home);
+    for (int i = 0; i < index; ++i) QTest::keyClick(list, Qt::Key_Down);
+  } else {
+    QTest::keyClick(list, Qt::Key_End);
+    for (int i = last; i > index; --i) QTest::keyClick(list, Qt::Key_Up);
+  }
+}
+
+void EnterRecord(TMainForm& form, const ModuleSettings& record) {
+  TypeNumber(form.suiNumberEdit_RfFrequency, FrequencyText(record.RfFrequency));
+  ChooseItem(form.suiComboBox_RfFactor, record.RfFactor - codes::kSpreadingFactor7);
+  ChooseItem(form.suiComboBox1, record.RfMode - codes::kModeStandard);
+  ChooseItem(form.suiComboBox_RFBW, record.RfBw - codes::kBandwidth62_5kHz);
+  TypeNumber(form.suiNumberEdit_CustID_H, QString::number(record.CustID_H * 256 + record.CustID_L));
+  TypeNumber(form.suiNumberEdit_NetID, QString::number(record.NetID));
+  ChooseItem(form.suiComboBox2, record.SleepTime - codes::kSleep2s);
+  ChooseItem(form.suiComboBox_Power, record.Power - codes::kPowerLowest);
+  ChooseItem(form.suiComboBox3, record.BreathTime - codes::kBreath2ms);
+  ChooseItem(form.suiComboBox_McuBaudRate, BaudItem(record.McuBaudRate));
+  ChooseItem(form.suiComboBox_McuParity, record.McuParity - codes::kParityNone);
+}
+
+}  // namespace soak_test
