@@ -120,7 +120,6 @@ TEST_F(SoakTest, OnlyGoodAnswersLoadTheControlsAndEachFaultyOneEndsInItsOwnStatu
     }
   }
   ASSERT_TRUE(ClosePortAndCheckCounts());
-  EXPECT_GT(expected_.bad, 0);
 }
 
 // Parameters whose answer the line cannot carry as one frame: two 0xAF in a

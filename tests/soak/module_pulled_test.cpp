@@ -3,7 +3,6 @@
 // processor busy, ends requests in "Error:TimeOut!", closes, and opens the
 // module that comes back under the same name.
 
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <QSignalSpy>
 #include <QTimer>
