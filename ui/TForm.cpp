@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QEvent>
 
+#include "ui/ReportHandlerErrors.h"
+
 namespace {
 
 // A posted window message travelling through Qt's event queue.
@@ -49,7 +51,9 @@ bool TForm::event(QEvent* event) {
   if (event->type() != PostedMessageEvent::TypeId()) return QWidget::event(event);
   const platform::PostedMessage& posted = static_cast<PostedMessageEvent*>(event)->Message();
   TMessage message{posted.id, posted.wParam, posted.lParam, 0};
-  Dispatch(&message);
+  // The form's handlers run from here; nothing they throw goes back into
+  // Qt's event delivery.
+  ReportHandlerErrors([this, &message] { Dispatch(&message); });
   return true;
 }
 

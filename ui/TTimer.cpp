@@ -1,10 +1,12 @@
 #include "ui/TTimer.h"
 
+#include "ui/ReportHandlerErrors.h"
+
 TTimer::TTimer(QWidget* parent) : QWidget(parent) {
   setVisible(false);
   setFocusPolicy(Qt::NoFocus);
   timer_.setTimerType(Qt::CoarseTimer);
-  connect(&timer_, &QTimer::timeout, this, &TTimer::OnTimer);
+  connect(&timer_, &QTimer::timeout, this, [this] { ReportHandlerErrors([this] { emit OnTimer(); }); });
   Restart();
 }
 

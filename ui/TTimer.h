@@ -1,6 +1,7 @@
 #pragma once
 // A timer that can live in a form resource: an invisible widget that raises
-// OnTimer every Interval milliseconds while Enabled.
+// OnTimer every Interval milliseconds while Enabled. What the tick handlers
+// throw goes to the application's error report, and the ticks go on.
 
 #include <QTimer>
 #include <QWidget>

@@ -3,9 +3,11 @@
 #include <QLinearGradient>
 #include <QPainter>
 
+#include "ui/ReportHandlerErrors.h"
+
 TsuiButton::TsuiButton(QWidget* parent) : QPushButton(parent) {
   setAttribute(Qt::WA_Hover);
-  connect(this, &QPushButton::clicked, this, &TsuiButton::OnClick);
+  connect(this, &QPushButton::clicked, this, [this] { ReportHandlerErrors([this] { emit OnClick(); }); });
 }
 
 void TsuiButton::paintEvent(QPaintEvent* /*event*/) {

@@ -1,5 +1,6 @@
 #pragma once
-// A push button in the skin's look; OnClick is raised for every click.
+// A push button in the skin's look; OnClick is raised for every click, and
+// what its handlers throw goes to the application's error report.
 
 #include <QPushButton>
 #include <QString>

@@ -3,6 +3,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "ui/ReportHandlerErrors.h"
+
 TsuiImagePanel::TsuiImagePanel(QWidget* parent) : QWidget(parent) {}
 
 void TsuiImagePanel::SetPicture(const QPixmap& picture) {
@@ -27,5 +29,5 @@ void TsuiImagePanel::mouseReleaseEvent(QMouseEvent* event) {
                      rect().contains(event->position().toPoint());
   pressed_ = false;
   event->accept();
-  if (click) emit OnClick();
+  if (click) ReportHandlerErrors([this] { emit OnClick(); });
 }

@@ -1,5 +1,6 @@
 #pragma once
-// Shows a picture stretched over the whole panel and reports clicks.
+// Shows a picture stretched over the whole panel and reports clicks; what
+// the click handlers throw goes to the application's error report.
 
 #include <QPixmap>
 #include <QWidget>

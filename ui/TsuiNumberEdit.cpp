@@ -9,6 +9,7 @@
 #include <QPalette>
 #include <cmath>
 
+#include "ui/ReportHandlerErrors.h"
 #include "ui/TApplication.h"
 
 namespace {
@@ -92,12 +93,12 @@ std::optional<double> TsuiNumberEdit::Parse(const QString& text) const {
 void TsuiNumberEdit::ReadText(const QString& current) {
   if (current.isEmpty() || IsLoneMinus(current, locale())) {
     // Half-typed: keep the last number until the text means one again.
-    emit OnChange();
+    RaiseOnChange();
     return;
   }
   if (const std::optional<double> number = Parse(current)) {
     value_ = *number;
-    emit OnChange();
+    RaiseOnChange();
     return;
   }
   // Not a number (a lone decimal separator, pasted letters): put the last
@@ -106,6 +107,10 @@ void TsuiNumberEdit::ReadText(const QString& current) {
   setText(Format(value_));
   TApplication::ShowException(
       QStringLiteral("'%1' is not a valid floating point value").arg(rejected));
+}
+
+void TsuiNumberEdit::RaiseOnChange() {
+  ReportHandlerErrors([this] { emit OnChange(); });
 }
 
 bool TsuiNumberEdit::AcceptsCharacter(const QString& character) const {

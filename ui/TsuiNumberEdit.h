@@ -2,7 +2,8 @@
 // A one-line edit that holds a number. Its text and its Value follow each
 // other: every change of the text is read into Value before OnChange is
 // raised, setting Value rewrites the text in the Mask's format, and typing is
-// limited to what a number in that format can hold.
+// limited to what a number in that format can hold. What the OnChange
+// handlers throw goes to the application's error report.
 
 #include <QColor>
 #include <QLineEdit>
@@ -65,6 +66,8 @@ class TsuiNumberEdit : public QLineEdit {
 
  private:
   void ReadText(const QString& text);
+  // Raises OnChange; what its handlers throw is reported here.
+  void RaiseOnChange();
   bool AcceptsCharacter(const QString& character) const;
   void SelectLastSigns();
   int Decimals() const;

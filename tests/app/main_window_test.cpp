@@ -616,10 +616,9 @@ struct ThrowCase {
   QString shown;
 };
 
-// The handler throws on a tick that the event loop delivers. (Not on a click:
-// Qt's widget code is built without exception support, so an exception that
-// unwinds through a click is shown all the same but leaves some of Qt's own
-// memory behind, which the leak checker would report.)
+// The handler throws on a tick that the event loop delivers straight to the
+// window, so the application object is what catches it. (Our widgets report
+// what their own handlers throw where they raise the event: tests/ui.)
 TEST_F(MainWindowTest, AnExceptionInAHandlerIsShownAndTheWindowGoesOn) {
   if (qobject_cast<TApplication*>(QCoreApplication::instance()) == nullptr) {
     GTEST_SKIP() << "the test program's application object is not a TApplication";
