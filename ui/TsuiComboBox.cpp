@@ -98,14 +98,33 @@ void TsuiComboBox::showPopup() {
 }
 
 QRect TsuiComboBox::ButtonRect() const {
-  const int side = height() - 2 < 13 ? height() - 2 : 13;
-  return {width() - 1 - side, 1, side, height() - 2};
+  return {width() - 1 - kButtonWidth, 1, kButtonWidth, height() - 2};
+}
+
+QRect TsuiComboBox::TextRect() const {
+  // From one pixel inside the border up to the button: the lists are narrow
+  // (57 pixels for "COM255"), so no pixel is spent on a margin at the right.
+  const int left = 2;
+  return {left, 2, ButtonRect().left() - left, height() - 4};
+}
+
+QString TsuiComboBox::ShownText() const {
+  return fontMetrics().elidedText(Text(), Qt::ElideRight, TextRect().width());
+}
+
+QColor TsuiComboBox::DisabledColor() const {
+  // Half way to a light grey: still the list's hue, plainly not active, and
+  // light enough for the dark grey text.
+  const QColor grey(192, 192, 192);
+  return QColor((color_.red() + grey.red()) / 2, (color_.green() + grey.green()) / 2,
+                (color_.blue() + grey.blue()) / 2);
 }
 
 void TsuiComboBox::paintEvent(QPaintEvent* /*event*/) {
   QPainter painter(this);
   const QRect outer = rect();
-  painter.fillRect(outer, color_);
+  const bool enabled = isEnabled();
+  painter.fillRect(outer, enabled ? color_ : DisabledColor());
 
   const QRect button = ButtonRect();
   painter.fillRect(button, buttonColor_);
@@ -113,23 +132,22 @@ void TsuiComboBox::paintEvent(QPaintEvent* /*event*/) {
   const QPoint centre = button.center();
   const QPolygon arrow({QPoint(centre.x() - 3, centre.y() - 1), QPoint(centre.x() + 3, centre.y() - 1),
                         QPoint(centre.x(), centre.y() + 2)});
-  painter.setPen(arrowColor_);
-  painter.setBrush(arrowColor_);
+  const QColor arrowColor = enabled ? arrowColor_ : QColor(128, 128, 128);
+  painter.setPen(arrowColor);
+  painter.setBrush(arrowColor);
   painter.drawPolygon(arrow);
   painter.setBrush(Qt::NoBrush);
 
   // The selected text; a focused list shows it highlighted, as a pick-only
   // list does.
-  QRect textArea(2, 2, button.left() - 3, height() - 4);  // up to the button
-  QColor textColor = isEnabled() ? QColor(Qt::black) : QColor(128, 128, 128);
-  if (hasFocus() && isEnabled() && !view()->isVisible()) {
+  const QRect textArea = TextRect();
+  QColor textColor = enabled ? QColor(Qt::black) : QColor(64, 64, 64);
+  if (hasFocus() && enabled && !view()->isVisible()) {
     painter.fillRect(textArea, QColor(0, 0, 128));
     textColor = Qt::white;
   }
   painter.setPen(textColor);
-  const QString shown =
-      fontMetrics().elidedText(Text(), Qt::ElideRight, textArea.width() - 1);
-  painter.drawText(textArea.adjusted(1, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, shown);
+  painter.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter, ShownText());
 
   painter.setPen(borderColor_);
   painter.drawRect(outer.adjusted(0, 0, -1, -1));

@@ -39,8 +39,20 @@ class TsuiComboBox : public QComboBox {
   int ItemHeight() const { return itemHeight_; }
   void SetItemHeight(int pixels);
 
+  // Width of the drop-down button: just room for its arrow, so that the
+  // narrow lists show all of "COM255".
+  static constexpr int kButtonWidth = 9;
+
   // Where the drop-down button is drawn.
   QRect ButtonRect() const;
+  // Where the selected text is drawn, between the border and the button.
+  QRect TextRect() const;
+  // The selected text as drawn: cut with "..." where it is wider than
+  // TextRect.
+  QString ShownText() const;
+  // The background while disabled: the list's colour muted, under dark grey
+  // text and a grey arrow.
+  QColor DisabledColor() const;
 
   void showPopup() override;
 

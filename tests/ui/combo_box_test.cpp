@@ -1,11 +1,16 @@
 // The drop-down list: pick-only, -1 when nothing is selected, an index outside
 // the list selects nothing, and its look (lime, black border and arrow,
-// 13-pixel items).
+// 13-pixel items, whole port names in the narrow lists, a readable disabled
+// look).
 
 #include <QAbstractItemView>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
+#include "ui/Skin.h"
 #include "ui/TsuiComboBox.h"
 
 namespace {
@@ -105,6 +110,97 @@ TEST_F(ComboBoxTest, DrawsLimeWithABlackBorderAndArrow) {
   const QRect button = list_.ButtonRect();
   EXPECT_EQ(QColor(image.pixel(button.center())), QColor(Qt::black));  // the arrow
   EXPECT_EQ(QColor(image.pixel(button.left() + 1, button.top() + 1)), QColor(251, 251, 251));
+}
+
+TEST(ComboBoxLookTest, PortNamesUpToCom255ShowWholeInTheFiftySevenPixelList) {
+  TsuiComboBox list;
+  list.setFont(skin::DesignFont(QStringLiteral("MS Sans Serif"), 11));
+  list.resize(57, 21);  // the port list's size in the window
+  const QRect inside = list.rect().adjusted(1, 1, -1, -1);  // within the border
+  ASSERT_TRUE(inside.contains(list.TextRect()));
+  ASSERT_TRUE(inside.contains(list.ButtonRect()));
+  ASSERT_FALSE(list.TextRect().intersects(list.ButtonRect()));
+  const QStringList names = {QStringLiteral("COM1"), QStringLiteral("COM200"), QStringLiteral("COM255"),
+                             QStringLiteral("COM188")};
+  list.addItems(names);
+  for (int i = 0; i < names.size(); ++i) {
+    SCOPED_TRACE(names[i].toStdString());
+    list.SetItemIndex(i);
+    EXPECT_LE(list.fontMetrics().horizontalAdvance(names[i]), list.TextRect().width());
+    EXPECT_EQ(list.ShownText().toStdString(), names[i].toStdString());
+  }
+  // What does not fit is still cut, not drawn over the button.
+  list.addItem(QStringLiteral("A much longer item"));
+  list.SetItemIndex(static_cast<int>(names.size()));
+  EXPECT_NE(list.ShownText().toStdString(), "A much longer item");
+  EXPECT_LE(list.fontMetrics().horizontalAdvance(list.ShownText()), list.TextRect().width());
+}
+
+// Relative luminance and contrast ratio as in the usual accessibility rules;
+// 4.5 is what small text needs to be read comfortably.
+double Luminance(const QColor& c) {
+  const auto linear = [](int v) {
+    const double s = v / 255.0;
+    return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(c.red()) + 0.7152 * linear(c.green()) + 0.0722 * linear(c.blue());
+}
+
+double Contrast(const QColor& a, const QColor& b) {
+  const double la = Luminance(a);
+  const double lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The list's background (at the right end of the text area, past the short
+// text) and its text colour (the darkest pixel of the text area).
+struct DrawnText {
+  QColor background;
+  QColor text;
+};
+
+DrawnText Drawn(TsuiComboBox& list) {
+  const QImage image = list.grab().toImage();
+  const QRect area = list.TextRect();
+  DrawnText drawn{QColor(image.pixel(area.right() - 1, area.center().y())), QColor()};
+  double darkest = 2.0;
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    for (int x = area.left(); x <= area.right(); ++x) {
+      const QColor c(image.pixel(x, y));
+      if (Luminance(c) < darkest) {
+        darkest = Luminance(c);
+        drawn.text = c;
+      }
+    }
+  }
+  return drawn;
+}
+
+TEST(ComboBoxLookTest, ADisabledListLooksDisabledAndStaysReadable) {
+  QWidget parent;
+  auto* list = new TsuiComboBox(&parent);
+  list->setFont(skin::DesignFont(QStringLiteral("MS Sans Serif"), 11));
+  list->SetColor(skin::Lime());
+  list->resize(57, 21);
+  list->addItems({QStringLiteral("NO"), QStringLiteral("ODD"), QStringLiteral("EVEN")});
+  list->SetItemIndex(0);
+
+  const DrawnText enabled = Drawn(*list);
+  EXPECT_EQ(enabled.background.name().toStdString(), skin::Lime().name().toStdString());
+  EXPECT_EQ(enabled.text.name().toStdString(), "#000000");
+
+  list->setEnabled(false);
+  const DrawnText disabled = Drawn(*list);
+  EXPECT_EQ(disabled.background.name().toStdString(), list->DisabledColor().name().toStdString());
+  EXPECT_NE(disabled.background.name().toStdString(),
+            enabled.background.name().toStdString());  // it shows it is disabled
+  EXPECT_NE(disabled.text.name().toStdString(), enabled.text.name().toStdString());
+  EXPECT_GE(Contrast(disabled.text, disabled.background), 4.5)
+      << "text " << disabled.text.name().toStdString() << " on "
+      << disabled.background.name().toStdString();
+  // The arrow greys out too.
+  const QImage image = list->grab().toImage();
+  EXPECT_NE(QColor(image.pixel(list->ButtonRect().center())).name().toStdString(), "#000000");
 }
 
 }  // namespace
