@@ -6,6 +6,7 @@
 #include <QLinearGradient>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QWindow>
 
@@ -159,12 +160,14 @@ bool TsuiForm::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-void TsuiForm::paintEvent(QPaintEvent* /*event*/) {
+void TsuiForm::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  painter.fillRect(rect(), color_);
+  painter.fillRect(event->rect(), color_);
 
-  // Title bar: a lit band with a darker lower half, drawn across the top.
+  // Title bar: a lit band with a darker lower half, drawn across the top;
+  // only when it is to be repainted, since its caption is laid out anew.
   const QRect bar = TitleBarRect();
+  if (!event->region().intersects(bar)) return;
   QLinearGradient band(0, 0, 0, kTitleBarHeight);
   band.setColorAt(0.0, QColor(120, 156, 196));
   band.setColorAt(0.45, QColor(78, 116, 162));

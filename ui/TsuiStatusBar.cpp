@@ -1,5 +1,6 @@
 #include "ui/TsuiStatusBar.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 
 namespace {
@@ -18,7 +19,10 @@ QString NameOfAlignment(Qt::Alignment alignment) {
 
 }  // namespace
 
-TsuiStatusBar::TsuiStatusBar(QWidget* parent) : QWidget(parent) {}
+TsuiStatusBar::TsuiStatusBar(QWidget* parent) : QWidget(parent) {
+  // paintEvent covers every pixel, so what lies beneath is not painted first.
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
 
 void TsuiStatusBar::SetPanelSpecs(const QStringList& specs) {
   panels_.clear();
@@ -51,6 +55,9 @@ TsuiStatusPanel TsuiStatusBar::Panel(int index) const {
 
 void TsuiStatusBar::SetPanelText(int index, const QString& text) {
   if (index < 0 || index >= PanelCount()) return;
+  // The clock is set every second but changes once a minute: an unchanged
+  // text costs no repaint.
+  if (panels_.at(index).Text == text) return;
   panels_[index].Text = text;
   update(PanelRect(index));
 }
@@ -68,12 +75,15 @@ void TsuiStatusBar::SetPanelColor(const QColor& color) {
   update();
 }
 
-void TsuiStatusBar::paintEvent(QPaintEvent* /*event*/) {
+void TsuiStatusBar::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  painter.fillRect(rect(), panelColor_);
+  painter.fillRect(event->rect(), panelColor_);
   for (int i = 0; i < PanelCount(); ++i) {
     const QRect area = PanelRect(i);
     if (area.width() <= 0 || area.height() <= 0) continue;
+    // Only the panels asked for are drawn (a new text repaints its panel
+    // alone); laying out text is the costly part.
+    if (!event->region().intersects(area)) continue;
     // A sunken edge: dark above and left, light below and right.
     painter.setPen(QColor(160, 160, 160));
     painter.drawLine(area.topLeft(), area.topRight());

@@ -1,7 +1,9 @@
 // The smaller widgets: status bar, image panel, timer, button, label, group
 // box, and the application's error report.
 
+#include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 #include "ui/TLabel.h"
 #include "ui/TTimer.h"
 #include "ui/TsuiButton.h"
+#include "ui/TsuiForm.h"
 #include "ui/TsuiGroupBox.h"
 #include "ui/TsuiImagePanel.h"
 #include "ui/TsuiStatusBar.h"
@@ -77,6 +80,72 @@ TEST(StatusBarTest, DrawsInThePanelColour) {
   const QImage image = bar.grab().toImage();
   EXPECT_EQ(QColor(image.pixel(60, 10)), QColor(251, 251, 251));
   EXPECT_EQ(QColor(image.pixel(300, 10)), QColor(251, 251, 251));
+}
+
+// Records the paint events that reach the watched widgets, with their regions.
+class PaintRecorder : public QObject {
+ public:
+  struct Paint {
+    QObject* widget;
+    QRegion region;
+  };
+
+  void Watch(QWidget* widget) { widget->installEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      paints.push_back({watched, static_cast<QPaintEvent*>(event)->region()});
+    }
+    return false;
+  }
+  bool Painted(const QObject* widget) const {
+    for (const Paint& p : paints) {
+      if (p.widget == widget) return true;
+    }
+    return false;
+  }
+  QRegion RegionOf(const QObject* widget) const {
+    QRegion region;
+    for (const Paint& p : paints) {
+      if (p.widget == widget) region += p.region;
+    }
+    return region;
+  }
+
+  std::vector<Paint> paints;
+};
+
+// The clock panel is set every second and changes once a minute: a text that
+// did not change must cost no repaint, a new one repaints its panel alone, and
+// the surface beneath the bar is not painted for it.
+TEST(StatusBarTest, RepaintsOnlyThePanelWhoseTextChanged) {
+  TsuiForm surface;  // what the bar lies on in the window
+  surface.resize(393, 322);
+  auto* bar = new TsuiStatusBar(&surface);
+  bar->setGeometry(0, 301, 393, 21);
+  bar->SetPanelSpecs({QStringLiteral("120 left"), QStringLiteral("160 center"), QStringLiteral("60 center")});
+  bar->SetPanelText(2, QStringLiteral("12:34"));
+  surface.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&surface));
+  PaintRecorder recorder;
+  recorder.Watch(&surface);
+  recorder.Watch(bar);
+  bar->repaint();
+  ASSERT_TRUE(recorder.Painted(bar));
+
+  recorder.paints.clear();
+  // Both before the next repaint, so both would be in it.
+  bar->SetPanelText(2, QStringLiteral("12:34"));
+  bar->SetPanelText(0, QStringLiteral("Opened"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.Painted(bar); }, 10000));
+  const QRegion painted = recorder.RegionOf(bar);
+  EXPECT_TRUE(QRegion(bar->PanelRect(0)).subtracted(painted).isEmpty());
+  EXPECT_FALSE(painted.intersects(bar->PanelRect(2)));
+  EXPECT_FALSE(painted.intersects(bar->PanelRect(1)));
+  EXPECT_FALSE(recorder.Painted(&surface));
+
+  // What was drawn is whole: the new text and the one left as it was.
+  EXPECT_EQ(bar->PanelText(0), QStringLiteral("Opened"));
+  EXPECT_EQ(bar->PanelText(2), QStringLiteral("12:34"));
 }
 
 // ---- image panel ----
