@@ -22,12 +22,14 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 #include <chrono>
 #include <cstdio>
@@ -209,11 +211,14 @@ class Module {
 };
 
 // Processor time used over `seconds` of an idle event loop, as a percentage
-// of one core.
+// of one core. The loop sleeps until an event comes, as the program's own
+// does (QTest::qWait wakes every 10 ms and would measure itself).
 double IdleCpuPercent(int seconds) {
   const double cpuBefore = CpuSeconds();
   const Clock::time_point wallBefore = Clock::now();
-  QTest::qWait(seconds * 1000);
+  QEventLoop idle;
+  QTimer::singleShot(seconds * 1000, &idle, &QEventLoop::quit);
+  idle.exec();
   const double wall = std::chrono::duration<double>(Clock::now() - wallBefore).count();
   return 100.0 * (CpuSeconds() - cpuBefore) / wall;
 }
