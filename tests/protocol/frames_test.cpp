@@ -9,28 +9,13 @@
 
 #include "protocol/codes.h"
 #include "protocol/frames.h"
+#include "tests/protocol/example_record.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
 Bytes ToBytes(const RequestFrame& request) { return Bytes(request.begin(), request.end()); }
-
-// The record the window builds from its defaults: 434.00 MHz, 9600 baud,
-// no parity, SF11, standard mode, 125 kHz, node 0, net 0, power 7, 2 s, 32 ms.
-ModuleSettings DefaultRecord() {
-  ModuleSettings s{};
-  s.McuBaudRate = codes::kBaud9600;
-  s.McuParity = codes::kParityNone;
-  s.RfFrequency = 434.00;
-  s.RfFactor = codes::kSpreadingFactor11;
-  s.RfMode = codes::kModeStandard;
-  s.RfBw = codes::kBandwidth125kHz;
-  s.Power = codes::kPowerHighest;
-  s.SleepTime = codes::kSleep2s;
-  s.BreathTime = codes::kBreath32ms;
-  return s;
-}
 
 TEST(ReadRequest, IsTheFixedSequenceEndingWithItsChecksumAndCrLf) {
   const Bytes expected = {0xAF, 0xAF, 0x00, 0x00, 0xAF, 0x80, 0x02, 0x0E, 0x00, 0x00, 0x00, 0x00, 0x00,
@@ -47,7 +32,7 @@ struct WriteCase {
 
 std::vector<WriteCase> WriteCases() {
   std::vector<WriteCase> cases;
-  cases.push_back({"DefaultRecord", DefaultRecord(),
+  cases.push_back({"DefaultRecord", ExampleRecord(),
                    {0xAF, 0xAF, 0x00, 0x00, 0xAF, 0x80, 0x01, 0x0E, 0x04, 0x00, 0x6C, 0x80, 0x12,
                     0x0B, 0x00, 0x07, 0x00, 0x00, 0x00, 0x07, 0x00, 0x04, 0xBB, 0x0D, 0x0A}});
 
@@ -56,12 +41,12 @@ std::vector<WriteCase> WriteCases() {
                     0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x9C, 0x0D, 0x0A}});
 
   // Cmd is the command byte of a received frame; it never reaches a request.
-  ModuleSettings withCmd = DefaultRecord();
+  ModuleSettings withCmd = ExampleRecord();
   withCmd.Cmd = 0x02;
   cases.push_back({"CmdIsNotSent", withCmd, cases[0].expected});
 
   // Codes outside the tables go out unchanged.
-  ModuleSettings maxTimes = DefaultRecord();
+  ModuleSettings maxTimes = ExampleRecord();
   maxTimes.SleepTime = 0xFF;
   maxTimes.BreathTime = 0xFF;
   cases.push_back({"OutOfTableSleepAndBreath", maxTimes,
@@ -117,7 +102,7 @@ TEST(BuildWriteRequest, CarriesTheLow24BitsOfTheFrequencyCode) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.mhz << " MHz");
-    ModuleSettings s = DefaultRecord();
+    ModuleSettings s = ExampleRecord();
     s.RfFrequency = c.mhz;
     const RequestFrame request = BuildWriteRequest(s);
     EXPECT_EQ(request[frame::kOffsetFreqCodeHigh], c.high);

@@ -20,6 +20,7 @@
 #include "protocol/codes.h"
 #include "protocol/frames.h"
 #include "tests/platform/temp_port_directory.h"
+#include "tests/protocol/example_record.h"
 #include "tools/model/ModuleModel.h"
 
 namespace {
@@ -155,24 +156,7 @@ Bytes WithByte(Bytes f, std::size_t offset, std::uint8_t value) {
   return f;
 }
 
-// The record of the example write request: 434.00 MHz, module at 9600 baud
-// without parity, SF 11, standard mode, 125 kHz, node 0, net 0, power 7,
-// sleep 2 s, breath 32 ms.
-ModuleSettings Example() {
-  ModuleSettings s{};
-  s.McuBaudRate = codes::kBaud9600;
-  s.McuParity = codes::kParityNone;
-  s.RfFrequency = 434.00;
-  s.RfFactor = codes::kSpreadingFactor11;
-  s.RfMode = codes::kModeStandard;
-  s.RfBw = codes::kBandwidth125kHz;
-  s.Power = codes::kPowerHighest;
-  s.SleepTime = codes::kSleep2s;
-  s.BreathTime = codes::kBreath32ms;
-  return s;
-}
-
-// The write request for Example(), byte for byte.
+// The write request for ExampleRecord(), byte for byte.
 const Bytes kExampleRequest = {0xAF, 0xAF, 0x00, 0x00, 0xAF, 0x80, 0x01, 0x0E, 0x04,
                                0x00, 0x6C, 0x80, 0x12, 0x0B, 0x00, 0x07, 0x00, 0x00,
                                0x00, 0x07, 0x00, 0x04, 0xBB, 0x0D, 0x0A};
@@ -186,7 +170,7 @@ ModuleSettings WithCmd(ModuleSettings s, std::uint8_t cmd) {
   return s;
 }
 
-const ModuleSettings kExampleStored = WithCmd(Example(), frame::kCommandWrite);
+const ModuleSettings kExampleStored = WithCmd(ExampleRecord(), frame::kCommandWrite);
 const ModuleSettings kReadStored = WithCmd(ModuleSettings{}, frame::kCommandRead);
 
 // --- The assembler, fed byte by byte ---------------------------------------
@@ -226,7 +210,7 @@ std::vector<StreamCase> StreamCases() {
   {
     // Single 0xAF bytes (offset 4, node id high byte, net id, sleep time) are
     // data as long as no two follow each other.
-    ModuleSettings s = Example();
+    ModuleSettings s = ExampleRecord();
     s.CustID_H = 0xAF;
     s.NetID = 0xAF;
     s.SleepTime = 0xAF;
@@ -312,7 +296,7 @@ std::vector<StreamCase> StreamCases() {
     f[20] = 0x0D;
     f[21] = 0x0A;
     f = Balanced(f, frame::kOffsetPower, 21, 0x0A);
-    ModuleSettings s = Example();
+    ModuleSettings s = ExampleRecord();
     s.Power = f[frame::kOffsetPower];
     s.SleepTime = 0x0D;
     s.BreathTime = 0x0A;
@@ -348,7 +332,7 @@ std::vector<StreamCase> StreamCases() {
     const std::uint8_t checksum = FrameChecksum(f.data(), f.size());
     f.push_back(checksum);
     f.insert(f.end(), {0x07, 0x00, 0x04, 0x09, 0x0D, 0x0A});
-    ModuleSettings s = WithCmd(Example(), 0x0D);
+    ModuleSettings s = WithCmd(ExampleRecord(), 0x0D);
     s.NetID = checksum;
     cases.push_back({"CrLfBeforeTheTenthByteIsData", f, {0}, s});
   }
@@ -429,7 +413,7 @@ TEST(Assembler, WindowReadsWholeRecordsWhileFramesArrive) {
   // A stand-in receive thread feeds good frames of two records that differ in
   // every field; the window side copies the record meanwhile and must only
   // ever see one of them whole (and ThreadSanitizer no race).
-  ModuleSettings a = Example();
+  ModuleSettings a = ExampleRecord();
   ModuleSettings b{};
   b.McuBaudRate = codes::kBaud57600;
   b.McuParity = codes::kParityEven;
@@ -548,7 +532,7 @@ TEST_F(OverPseudoTerminal, ReadAllBringsTheModuleRecord) {
 
 TEST_F(OverPseudoTerminal, WriteAllSetsTheModuleAndBringsItsRecord) {
   OpenPort();
-  const ModuleSettings written = Example();
+  const ModuleSettings written = ExampleRecord();
   EXPECT_EQ(serial_.WriteAll(&written), 1);
   EXPECT_EQ(AnswerOneRequest(), kExampleRequest);
   AwaitOneGoodAnswer();
@@ -557,7 +541,7 @@ TEST_F(OverPseudoTerminal, WriteAllSetsTheModuleAndBringsItsRecord) {
 }
 
 TEST_F(OverPseudoTerminal, WriteAllWithoutARecordOrAPortSendsNothing) {
-  const ModuleSettings written = Example();
+  const ModuleSettings written = ExampleRecord();
   EXPECT_EQ(serial_.WriteAll(&written), 0);  // never opened
   EXPECT_EQ(serial_.ReadAll(), 0);
 
@@ -593,7 +577,7 @@ TEST_F(OverPseudoTerminal, WindowReadsWholeRecordsWhileResponsesArrive) {
   // The module sends a stream of responses of two records; the window side
   // copies the record meanwhile, as it would on every notification.
   OpenPort();
-  ModuleSettings other = Example();
+  ModuleSettings other = ExampleRecord();
   other.NetID = 0x77;
   other.RfFrequency = 915.00;
   const Bytes pair = Concat({kExampleRequest, WriteFrame(other)});
