@@ -33,6 +33,11 @@ using SerialHandle = std::unique_ptr<SerialDevice, SerialDeviceCloser>;
 // is this program. Nothing about the line is changed yet.
 Result<SerialHandle> OpenSerialPort(const std::string& portName);
 
+// Opens the device at `path` ("/dev/ttyUSB0", "/dev/serial/by-id/...") with
+// the same checks and the same exclusive hold as OpenSerialPort; errors and
+// DeviceLabel name it by that path.
+Result<SerialHandle> OpenSerialDevice(const std::string& path);
+
 // "COM5 (/dev/ttyUSB4)": how errors and descriptions name the device.
 const std::string& DeviceLabel(const SerialDevice& device);
 

@@ -70,21 +70,13 @@ void SerialDeviceCloser::operator()(SerialDevice* device) const noexcept {
   delete device;
 }
 
-Result<SerialHandle> OpenSerialPort(const std::string& portName) {
-  const std::optional<std::uint32_t> number = ParsePortName(portName);
-  if (!number) {
-    return {{}, MakeError(ErrorCode::kUnknownPort, portName, "not a port name")};
-  }
-  const std::string shortName = "COM" + std::to_string(*number);
-  const std::optional<std::string> path = ResolvePortName(portName);
-  if (!path) {
-    return {{}, MakeError(ErrorCode::kUnknownPort, shortName, "no device is known for this port")};
-  }
-  const std::string label = shortName + " (" + *path + ")";
+namespace {
 
+// Opens `path` exclusively; `label` names the device in every error text.
+Result<SerialHandle> OpenExclusively(const std::string& path, const std::string& label) {
   int fd = -1;
   do {
-    fd = ::open(path->c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return {{}, ErrorFromSystem(errno, label)};
   SerialHandle device(new SerialDevice{fd, label, false, false});
@@ -98,6 +90,26 @@ Result<SerialHandle> OpenSerialPort(const std::string& portName) {
   device->exclusive = true;
   device->isVirtual = IsPseudoTerminalSlave(fd);
   return {std::move(device), {}};
+}
+
+}  // namespace
+
+Result<SerialHandle> OpenSerialPort(const std::string& portName) {
+  const std::optional<std::uint32_t> number = ParsePortName(portName);
+  if (!number) {
+    return {{}, MakeError(ErrorCode::kUnknownPort, portName, "not a port name")};
+  }
+  const std::string shortName = "COM" + std::to_string(*number);
+  const std::optional<std::string> path = ResolvePortName(portName);
+  if (!path) {
+    return {{}, MakeError(ErrorCode::kUnknownPort, shortName, "no device is known for this port")};
+  }
+  return OpenExclusively(*path, shortName + " (" + *path + ")");
+}
+
+Result<SerialHandle> OpenSerialDevice(const std::string& path) {
+  if (path.empty()) return {{}, MakeError(ErrorCode::kInvalidArgument, "", "no device path")};
+  return OpenExclusively(path, path);
 }
 
 const std::string& DeviceLabel(const SerialDevice& device) { return device.label; }

@@ -42,9 +42,19 @@ int CXSerial::Open(std::uint32_t port, std::int32_t baud, std::int32_t parity) {
   m_nPort = port;
   m_nBaud = baud;
   m_nParity = parity;
+  return TakeOpened(platform::OpenSerialPort(platform::PortName(port)), baud, parity);
+}
 
-  platform::Result<platform::SerialHandle> opened =
-      platform::OpenSerialPort(platform::PortName(port));
+int CXSerial::OpenDevice(const std::string& path, std::int32_t baud, std::int32_t parity) {
+  Close();
+  m_nPort = 0;  // no COM number leads here
+  m_nBaud = baud;
+  m_nParity = parity;
+  return TakeOpened(platform::OpenSerialDevice(path), baud, parity);
+}
+
+int CXSerial::TakeOpened(platform::Result<platform::SerialHandle> opened, std::int32_t baud,
+                         std::int32_t parity) {
   if (!opened.ok()) {
     Fail(opened.error);
     return 0;

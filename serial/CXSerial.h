@@ -26,6 +26,10 @@ class CXSerial {
   // Closes whatever is open, opens COM<port> exclusively, sets the line and
   // starts the receive thread. 1 on success; 0 leaves the object closed.
   int Open(std::uint32_t port, std::int32_t baud, std::int32_t parity);
+  // Open for a device named by its path ("/dev/ttyUSB0",
+  // "/dev/serial/by-id/..."): the same checks, hold and line settings. The
+  // port then has no number, so Config with any number opens anew.
+  int OpenDevice(const std::string& path, std::int32_t baud, std::int32_t parity);
   // Stops the receive thread (waiting for its end), then closes. Always 1.
   int Close();
   // New baud rate and parity for the open port; 0 when closed or refused.
@@ -74,10 +78,13 @@ class CXSerial {
  private:
   void Init();
   void Fail(const platform::Error& error);
+  // The rest of Open once the device is (or failed to be) opened.
+  int TakeOpened(platform::Result<platform::SerialHandle> opened, std::int32_t baud,
+                 std::int32_t parity);
 
   std::thread m_hThread;                   // the receive thread; not joinable when none
   platform::EventHandle m_hStopEvent;      // signalled to end the thread; null when none
-  std::uint32_t m_nPort;                   // COM<n> last asked for
+  std::uint32_t m_nPort;                   // COM<n> last asked for; 0 after OpenDevice
   std::int32_t m_nBaud;                    // baud rate last asked for by Open
   std::int32_t m_nParity;                  // parity last asked for: 0 none, 1 odd, 2 even
   platform::SerialHandle m_hComm;          // the open port; null when closed

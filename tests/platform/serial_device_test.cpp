@@ -102,6 +102,38 @@ TEST_F(VirtualPort, OpenFailuresSayWhy) {
   }
 }
 
+TEST_F(VirtualPort, OpensByPathWithTheSameHoldAndChecks) {
+  auto byPath = platform::OpenSerialDevice(far_->DevicePath());
+  ASSERT_TRUE(byPath.ok()) << byPath.error.text;
+  EXPECT_TRUE(platform::IsVirtualLine(*byPath.value));
+  EXPECT_EQ(platform::DeviceLabel(*byPath.value), far_->DevicePath());
+  // One hold, whichever way the device was reached.
+  EXPECT_EQ(platform::OpenSerialPort("COM200").error.code, ErrorCode::kBusy);
+  EXPECT_EQ(platform::OpenSerialDevice(far_->DevicePath()).error.code, ErrorCode::kBusy);
+  byPath.value.reset();
+  platform::SerialHandle byName = OpenPort();
+  ASSERT_TRUE(byName);
+  EXPECT_EQ(platform::OpenSerialDevice(far_->DevicePath()).error.code, ErrorCode::kBusy);
+
+  struct Case {
+    std::string path;
+    ErrorCode code;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"/dev/null", ErrorCode::kNotSerialPort, "/dev/null: Inappropriate ioctl for device"},
+      {dir_.Path(), ErrorCode::kOther, dir_.Path() + ": Is a directory"},
+      {"/dev/vesk7t-no-such-device", ErrorCode::kNoDevice,
+       "/dev/vesk7t-no-such-device: No such file or directory"},
+      {"", ErrorCode::kInvalidArgument, "no device path"},
+  };
+  for (const Case& c : cases) {
+    auto r = platform::OpenSerialDevice(c.path);
+    EXPECT_EQ(r.error.code, c.code) << c.path;
+    EXPECT_EQ(r.error.text, c.text);
+  }
+}
+
 TEST_F(VirtualPort, TakesEveryLineSettingTheWindowOffersButNoImpossibleRate) {
   platform::SerialHandle port = OpenPort();
   ASSERT_TRUE(port);

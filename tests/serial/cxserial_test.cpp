@@ -158,6 +158,29 @@ TEST_F(CXSerialPort, FailedOpenLeavesTheObjectClosedAndThePortFree) {
   }
 }
 
+TEST_F(CXSerialPort, OpenDeviceByPathSharesTheOpenOfANumberedPort) {
+  RecordingSerial s;
+  ASSERT_EQ(s.OpenDevice(Far().DevicePath(), 9600, platform::kNoParity), 1) << s.LastErrorText();
+  EXPECT_EQ(PortExists(200), 0) << "held exclusively, as by number";
+  FarWrites({'a'});
+  ASSERT_TRUE(s.WaitForBytes(1));
+  const std::uint8_t byte = 'b';
+  EXPECT_EQ(s.Write(&byte, 1), 1) << s.LastErrorText();
+  EXPECT_EQ(FarReads(1), Bytes{'b'});
+
+  // A device reached by path has no number: Config with one opens that port.
+  EXPECT_EQ(s.Config(201, 9600, platform::kNoParity), 1) << s.LastErrorText();
+  EXPECT_EQ(PortExists(200), 1);
+
+  EXPECT_EQ(s.OpenDevice(Far().DevicePath(), 12345, platform::kNoParity), 0);
+  EXPECT_EQ(s.LastErrorText(), Far().DevicePath() + ": baud rate 12345 is not supported");
+  EXPECT_EQ(s.IsOpen(), 0);
+  EXPECT_EQ(s.OpenDevice(dir_.Path(), 9600, platform::kNoParity), 0);
+  EXPECT_EQ(s.LastErrorText(), dir_.Path() + ": Is a directory");
+  EXPECT_EQ(PortExists(200), 1);
+  EXPECT_EQ(PortExists(201), 1);
+}
+
 TEST_F(CXSerialPort, PortExistsFollowsNameRuleAndDevice) {
   // COM9 and \\.\COM10 both reach the port directory.
   auto nine = platform::PseudoTerminal::Open().value;
