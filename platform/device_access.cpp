@@ -4,6 +4,11 @@ namespace platform {
 
 std::string ExplainDeviceAccess(const DeviceAccess& access) {
   if (access.allowed) return {};
+  if (access.userIsOwner) {
+    return access.device + " (" + access.mode + ") belongs to user " + access.user +
+           ", whose own permissions on it exclude reading and writing. Fix: chmod u+rw " +
+           access.device + ".";
+  }
   const std::string belongs = access.device + " belongs to group " + access.group;
   if (!access.groupMayUse) {
     // Joining the group would not help: the mode is what needs changing.
@@ -20,8 +25,7 @@ std::string ExplainDeviceAccess(const DeviceAccess& access) {
     return belongs + "; user " + access.user +
            " is in it, but this session started before that. Fix: log in again.";
   }
-  // In the group and the group may use it: the owner class (this user owns
-  // it but may not use it) or something beyond the mode refuses.
+  // In the group, and the group may use it: something beyond the mode refuses.
   return belongs + " (" + access.mode + ", owner " + access.owner + "), and user " + access.user +
          " is in it, yet may not read and write it.";
 }

@@ -19,6 +19,7 @@ struct DeviceAccess {
   std::string group;            // the group that owns it, by name, else its number
   std::string user;             // the user this program runs as, by name, else its number
   bool allowed = false;         // this process may read and write it
+  bool userIsOwner = false;     // this user owns it: the owner bits alone decide
   bool groupMayUse = false;     // the mode gives the group reading and writing
   bool processInGroup = false;  // this process has the group now
   bool accountInGroup = false;  // the user is a member in the group database

@@ -114,6 +114,7 @@ Result<DeviceAccess> InspectDeviceAccess(const std::string& device) {
   access.owner = UserName(st.st_uid);
   access.group = GroupName(st.st_gid);
   access.user = UserName(euid);
+  access.userIsOwner = st.st_uid == euid;
   access.processInGroup = ProcessHasGroup(st.st_gid);
   access.accountInGroup = access.processInGroup || AccountHasGroup(euid, st.st_gid);
   access.groupMayUse = (st.st_mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP);

@@ -33,6 +33,7 @@ struct ExplainCase {
   bool groupMayUse;
   bool accountInGroup;
   bool processInGroup;
+  bool userIsOwner;
   const char* text;
 };
 
@@ -45,25 +46,29 @@ TEST_P(ExplainDeviceAccessTest, NamesTheGroupTheUserAndTheFix) {
   access.groupMayUse = c.groupMayUse;
   access.accountInGroup = c.accountInGroup;
   access.processInGroup = c.processInGroup;
+  access.userIsOwner = c.userIsOwner;
   EXPECT_EQ(ExplainDeviceAccess(access), c.text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ExplainDeviceAccessTest,
     testing::Values(
-        ExplainCase{"Allowed", true, true, true, true, ""},
-        ExplainCase{"NotInGroup", false, true, false, false,
+        ExplainCase{"Allowed", true, true, true, true, false, ""},
+        ExplainCase{"NotInGroup", false, true, false, false, false,
                     "/dev/ttyUSB0 belongs to group dialout, and user ann is not in it. "
                     "Fix: sudo usermod -aG dialout $USER, then log in again."},
-        ExplainCase{"AddedSinceLogIn", false, true, true, false,
+        ExplainCase{"AddedSinceLogIn", false, true, true, false, false,
                     "/dev/ttyUSB0 belongs to group dialout; user ann is in it, but this session "
                     "started before that. Fix: log in again."},
-        ExplainCase{"GroupMayNotUseIt", false, false, false, false,
+        ExplainCase{"GroupMayNotUseIt", false, false, false, false, false,
                     "/dev/ttyUSB0 (crw-rw----, owner root, group dialout) may not be read and "
                     "written by its group, so user ann cannot open it. Fix: a udev rule giving "
                     "group dialout read and write access (MODE=\"0660\"), or ask the "
                     "administrator."},
-        ExplainCase{"InGroupYetRefused", false, true, true, true,
+        ExplainCase{"OwnerBitsRefuse", false, true, true, true, true,
+                    "/dev/ttyUSB0 (crw-rw----) belongs to user ann, whose own permissions on it "
+                    "exclude reading and writing. Fix: chmod u+rw /dev/ttyUSB0."},
+        ExplainCase{"InGroupYetRefused", false, true, true, true, false,
                     "/dev/ttyUSB0 belongs to group dialout (crw-rw----, owner root), and user "
                     "ann is in it, yet may not read and write it."}),
     [](const testing::TestParamInfo<ExplainCase>& param) { return std::string(param.param.name); });
@@ -95,6 +100,7 @@ TEST_F(InspectDeviceAccessTest, ReportsTheModeAndGroupOfTheNode) {
   EXPECT_FALSE(access.group.empty());
   EXPECT_FALSE(access.user.empty());
   EXPECT_EQ(access.owner, access.user);
+  EXPECT_TRUE(access.userIsOwner);
   EXPECT_TRUE(access.groupMayUse);
   EXPECT_TRUE(access.processInGroup);
   EXPECT_TRUE(access.accountInGroup);
@@ -109,7 +115,7 @@ TEST_F(InspectDeviceAccessTest, TheOwnerClassDecidesForTheOwner) {
   EXPECT_TRUE(access.groupMayUse);
   EXPECT_EQ(access.allowed, ::geteuid() == 0);
   if (!access.allowed) {
-    EXPECT_NE(ExplainDeviceAccess(access).find("yet may not read and write it"), std::string::npos);
+    EXPECT_NE(ExplainDeviceAccess(access).find("whose own permissions on it exclude"), std::string::npos);
   }
 }
 
