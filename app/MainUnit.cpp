@@ -12,9 +12,12 @@
 #include <QUrl>
 #include <cstring>
 #include <limits>
+#include <optional>
+#include <string>
 
 #include "app/NumberConversion.h"
 #include "app/PortText.h"
+#include "platform/device_access.h"
 #include "platform/port_names.h"
 #include "platform/window_messages.h"
 #include "protocol/codes.h"
@@ -186,7 +189,7 @@ void TMainForm::suiButton_OpenPortClick() {
     const std::int32_t baud = AsBaudRate(LeadingNumber(suiComboBox_PcBaudRate->Text()));
     const std::int32_t parity = suiComboBox_PcParity->ItemIndex();
     FSerial->Config(port, baud, parity);
-    ShowPortError(QString::fromStdString(FSerial->LastErrorText()));
+    ShowPortError(QString::fromStdString(OpenFailureText(port)));
   }
 
   // The window follows the port, whatever Config or Close said.
@@ -273,6 +276,17 @@ void TMainForm::ShowStatus(const QString& text, int panel) {
 }
 
 void TMainForm::ShowPortError(const QString& error) { FPortError = error; }
+
+std::string TMainForm::OpenFailureText(std::uint32_t port) const {
+  std::string text = FSerial->LastErrorText();
+  if (text.empty() || FSerial->IsOpen() != 0) return text;
+  // Refused for its permissions: which group owns it and how to join it.
+  if (const std::optional<std::string> device = platform::ResolvePortName(platform::PortName(port))) {
+    const std::string why = platform::ExplainAccessProblem(*device);
+    if (!why.empty()) text += "\n" + why;
+  }
+  return text;
+}
 
 void TMainForm::ShowChosenPortDevice() {
   const int index = suiComboBox_PcPort->ItemIndex();

@@ -9,6 +9,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "protocol/ModuleSettings.h"
 #include "protocol/VeskSerial.h"
@@ -65,6 +66,9 @@ class TMainForm : public TForm, public Ui::TMainForm {
   void OnSerialRecv(TMessage& message);
   // The panel-0 tooltip: the port's last error, nothing when there is none.
   void ShowPortError(const QString& error);
+  // Why opening COM<port> failed; for a port refused by its permissions,
+  // also its group, whether the user is in it, and the fix.
+  std::string OpenFailureText(std::uint32_t port) const;
   // The closed port list shows where the chosen port leads, as its items do.
   void ShowChosenPortDevice();
 

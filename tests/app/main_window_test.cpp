@@ -11,13 +11,16 @@
 #include <QTime>
 #include <QToolTip>
 #include <QUrl>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
 
+#include "platform/port_names.h"
 #include "platform/pseudo_terminal.h"
 #include "platform/serial_device.h"
 #include "platform/window_messages.h"
@@ -256,6 +259,27 @@ TEST_F(MainWindowTest, APortThatCannotBeOpenedLeavesTheWindowClosedAndSaysWhyInT
   held.value.reset();
   ASSERT_TRUE(OpenPort(module_.Name()));
   EXPECT_EQ(Access::PortError(form), QString());
+}
+
+TEST_F(MainWindowTest, APortRefusedForItsPermissionsExplainsTheGroupAndTheFixInTheTooltip) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may open every device";
+  ASSERT_TRUE(StartModule(module_));
+  TMainForm& form = ShowWindow();
+  // The device loses its permissions after the list was made.
+  const std::optional<std::string> device = platform::ResolvePortName(module_.Name());
+  ASSERT_TRUE(device.has_value());
+  ASSERT_EQ(::chmod(device->c_str(), 0), 0);
+
+  Click(form.suiButton_OpenPort);
+  EXPECT_EQ(Panel(0), kClosed);  // the visible texts stay as they are
+  EXPECT_EQ(Panel(1), kBlank);
+  const QString why = Access::PortError(form);
+  EXPECT_TRUE(why.startsWith(QString::fromStdString(module_.Name()))) << why.toStdString();
+  // The test owns the device, so its own permissions are what refuse it.
+  EXPECT_TRUE(why.contains(QString::fromStdString(*device + " (c---------) belongs to user ")))
+      << why.toStdString();
+  EXPECT_TRUE(why.contains(QString::fromStdString("Fix: chmod u+rw " + *device)))
+      << why.toStdString();
 }
 
 // ---------------------------------------------------------------- requests
