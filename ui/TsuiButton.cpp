@@ -1,5 +1,6 @@
 #include "ui/TsuiButton.h"
 
+#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QPainter>
 
@@ -45,4 +46,17 @@ void TsuiButton::paintEvent(QPaintEvent* /*event*/) {
     painter.setPen(dotted);
     painter.drawRect(outer.adjusted(2, 2, -2, -2));
   }
+}
+
+void TsuiButton::keyPressEvent(QKeyEvent* event) {
+  // QPushButton leaves Enter to a dialog's default button; here the focused
+  // button takes it. Held down, it presses once, as Space does.
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+  if (enter && plain) {
+    if (!event->isAutoRepeat()) click();
+    event->accept();
+    return;
+  }
+  QPushButton::keyPressEvent(event);
 }

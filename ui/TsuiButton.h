@@ -1,6 +1,7 @@
 #pragma once
 // A push button in the skin's look; OnClick is raised for every click, and
-// what its handlers throw goes to the application's error report.
+// what its handlers throw goes to the application's error report. With the
+// focus, Enter and Return press it as Space does.
 
 #include <QPushButton>
 #include <QString>
@@ -20,4 +21,5 @@ class TsuiButton : public QPushButton {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 };

@@ -1,6 +1,8 @@
 // The smaller widgets: status bar, image panel, timer, button, label, group
 // box, and the application's error report.
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRegion>
@@ -226,6 +228,29 @@ TEST(ButtonTest, ClicksRaiseOnClickOnlyWhileEnabled) {
   button.setEnabled(false);
   QTest::mouseClick(&button, Qt::LeftButton);
   EXPECT_EQ(clicks.count(), 2);
+}
+
+TEST(ButtonTest, EnterAndReturnPressTheFocusedButtonAsSpaceDoes) {
+  QWidget window;
+  auto* button = new TsuiButton(&window);
+  button->resize(97, 25);
+  QSignalSpy clicks(button, &TsuiButton::OnClick);
+  QTest::keyClick(button, Qt::Key_Return);
+  QTest::keyClick(button, Qt::Key_Enter, Qt::KeypadModifier);
+  QTest::keyClick(button, Qt::Key_Space);
+  EXPECT_EQ(clicks.count(), 3);
+  // Held down: one press, not one per repeat.
+  QTest::keyPress(button, Qt::Key_Return);
+  QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+  QApplication::sendEvent(button, &repeat);
+  QTest::keyRelease(button, Qt::Key_Return);
+  EXPECT_EQ(clicks.count(), 4);
+  // With a modifier it is not a press, and the window gets the key.
+  QTest::keyClick(button, Qt::Key_Return, Qt::ControlModifier);
+  EXPECT_EQ(clicks.count(), 4);
+  button->setEnabled(false);
+  QTest::keyClick(button, Qt::Key_Return);
+  EXPECT_EQ(clicks.count(), 4);
 }
 
 TEST(LabelTest, KeepsItsSizeAndDrawsFromTheTopLeft) {
