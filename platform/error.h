@@ -19,6 +19,7 @@ enum class ErrorCode {
   kSettingRefused,    // a line setting the device or termios cannot take
   kTimedOut,          // a bounded wait ran out
   kHungUp,            // the line is gone (adapter pulled, far side closed)
+  kCancelled,         // a wait was ended early by its cancel event
   kInvalidArgument,   // a caller passed something unusable
   kOther,             // any other system failure
 };

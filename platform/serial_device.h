@@ -67,10 +67,12 @@ Result<std::size_t> ReadWaiting(SerialDevice& device, std::span<std::uint8_t> bu
 
 // One write attempt: waits up to `timeout` for the device to take bytes,
 // then hands over as many of `data` as it takes at once (possibly fewer than
-// all). kTimedOut when it took none within the time. Nothing of the attempt
-// is still in progress when it returns. An empty `data` returns 0 at once.
+// all). kTimedOut when it took none within the time; kCancelled as soon as
+// `cancel` (when given) is signalled, before or during the wait. Nothing of
+// the attempt is still in progress when it returns. An empty `data` returns 0
+// at once.
 Result<std::size_t> WriteAttempt(SerialDevice& device, std::span<const std::uint8_t> data,
-                                 std::chrono::milliseconds timeout);
+                                 std::chrono::milliseconds timeout, const Event* cancel = nullptr);
 
 struct WaitOutcome {
   bool stopSignalled = false;  // the stop event is signalled

@@ -186,14 +186,16 @@ Result<std::size_t> ReadWaiting(SerialDevice& device, std::span<std::uint8_t> bu
 }
 
 Result<std::size_t> WriteAttempt(SerialDevice& device, std::span<const std::uint8_t> data,
-                                 std::chrono::milliseconds timeout) {
+                                 std::chrono::milliseconds timeout, const Event* cancel) {
   if (data.empty()) return {0, {}};
   using Clock = std::chrono::steady_clock;
   const Clock::time_point deadline = Clock::now() + timeout;
-  pollfd p{device.fd, POLLOUT, 0};
+  // poll() skips an entry with a negative descriptor: no cancel event, no watch.
+  pollfd fds[2] = {{device.fd, POLLOUT, 0}, {cancel != nullptr ? cancel->fd : -1, POLLIN, 0}};
+  pollfd& p = fds[0];
   for (;;) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-    const int ready = ::poll(&p, 1, left.count() > 0 ? static_cast<int>(left.count()) : 0);
+    const int ready = ::poll(fds, 2, left.count() > 0 ? static_cast<int>(left.count()) : 0);
     if (ready > 0) break;
     if (ready == 0) {
       return {0, MakeError(ErrorCode::kTimedOut, device.label,
@@ -201,6 +203,9 @@ Result<std::size_t> WriteAttempt(SerialDevice& device, std::span<const std::uint
                                " ms")};
     }
     if (errno != EINTR) return {0, ErrorFromSystem(errno, device.label)};
+  }
+  if ((fds[1].revents & POLLIN) != 0) {
+    return {0, MakeError(ErrorCode::kCancelled, device.label, "the port was closed during the write")};
   }
   if ((p.revents & POLLNVAL) != 0) return {0, ErrorFromSystem(EBADF, device.label)};
   // Even with POLLHUP or POLLERR alone, write() tells precisely what is wrong.

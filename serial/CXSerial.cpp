@@ -59,7 +59,12 @@ int CXSerial::TakeOpened(platform::Result<platform::SerialHandle> opened, std::i
     Fail(opened.error);
     return 0;
   }
-  m_hComm = std::move(opened.value);
+  platform::Result<platform::EventHandle> cancelWrite = platform::MakeEvent();
+  if (!cancelWrite.ok()) {
+    Fail(cancelWrite.error);
+    return 0;
+  }
+  SetDevice(std::move(opened.value), std::move(cancelWrite.value));
 
   // Whatever the line held before it was ours is of no interest. A purge that
   // fails changes nothing the receive thread's own purge will not redo.
@@ -67,13 +72,13 @@ int CXSerial::TakeOpened(platform::Result<platform::SerialHandle> opened, std::i
 
   // A port that refuses its settings is of no use half-open: close it again.
   if (platform::Error set = platform::SetLine(*m_hComm, baud, parity); !set.ok()) {
-    m_hComm.reset();
+    SetDevice(nullptr, nullptr);
     Fail(set);
     return 0;
   }
   // Without a receive thread no reply could ever arrive: that is no open port.
   if (StartThread() == 0) {
-    m_hComm.reset();
+    SetDevice(nullptr, nullptr);
     return 0;
   }
   m_sLastError.clear();
@@ -81,9 +86,19 @@ int CXSerial::TakeOpened(platform::Result<platform::SerialHandle> opened, std::i
 }
 
 int CXSerial::Close() {
-  if (IsOpen() != 0) StopThread();
-  m_hComm.reset();
+  if (IsOpen() == 0) return 1;
+  // A Write waiting for a line that takes nothing would hold the lock for
+  // seconds and then use a released device: end its wait first.
+  if (m_hCancelWrite) platform::SignalEvent(*m_hCancelWrite);
+  StopThread();
+  SetDevice(nullptr, nullptr);
   return 1;
+}
+
+void CXSerial::SetDevice(platform::SerialHandle device, platform::EventHandle cancelWrite) {
+  std::lock_guard guard(m_csWrite);
+  m_hComm = std::move(device);
+  m_hCancelWrite = std::move(cancelWrite);
 }
 
 int CXSerial::SetParams(std::int32_t baud, std::int32_t parity) {
@@ -123,12 +138,17 @@ int CXSerial::Write(const void* data, std::uint32_t len) {
   do {
     const std::uint32_t chunk = std::min(len - sent, kChunkSize);
     platform::Result<std::size_t> put = platform::WriteAttempt(
-        *m_hComm, std::span(bytes + sent, chunk), std::chrono::milliseconds(kWriteWaitMs));
+        *m_hComm, std::span(bytes + sent, chunk), std::chrono::milliseconds(kWriteWaitMs),
+        m_hCancelWrite.get());
     if (put.ok() && (put.value > 0 || chunk == 0)) {
       // The attempt is over when it returns: nothing of it is still in flight.
       sent += static_cast<std::uint32_t>(put.value);
       idleAttempts = 0;
       continue;
+    }
+    if (put.error.code == platform::ErrorCode::kCancelled) {
+      Fail(put.error);  // Close waits for us: no further attempt
+      return 0;
     }
     if (put.error.code == platform::ErrorCode::kTimedOut) {
       // The line took nothing for a whole attempt: drop what is queued and

@@ -31,6 +31,8 @@ class CXSerial {
   // port then has no number, so Config with any number opens anew.
   int OpenDevice(const std::string& path, std::int32_t baud, std::int32_t parity);
   // Stops the receive thread (waiting for its end), then closes. Always 1.
+  // A Write blocked on another thread is ended first (it returns 0), so the
+  // device is released only once nobody uses it.
   int Close();
   // New baud rate and parity for the open port; 0 when closed or refused.
   int SetParams(std::int32_t baud, std::int32_t parity);
@@ -81,6 +83,9 @@ class CXSerial {
   // The rest of Open once the device is (or failed to be) opened.
   int TakeOpened(platform::Result<platform::SerialHandle> opened, std::int32_t baud,
                  std::int32_t parity);
+  // Takes the opened device (with a fresh write-cancel event), or releases
+  // both when `device` is null, under the write lock.
+  void SetDevice(platform::SerialHandle device, platform::EventHandle cancelWrite);
 
   std::thread m_hThread;                   // the receive thread; not joinable when none
   platform::EventHandle m_hStopEvent;      // signalled to end the thread; null when none
@@ -88,7 +93,8 @@ class CXSerial {
   std::int32_t m_nBaud;                    // baud rate last asked for by Open
   std::int32_t m_nParity;                  // parity last asked for: 0 none, 1 odd, 2 even
   platform::SerialHandle m_hComm;          // the open port; null when closed
-  std::mutex m_csWrite;                    // one Write at a time
+  std::mutex m_csWrite;                    // one Write at a time; guards m_hComm changes
+  platform::EventHandle m_hCancelWrite;    // signalled by Close to end a blocked Write
   int m_nThreadExit = 0;                   // written by the thread, read after join
   std::atomic<bool> m_bListening{false};   // the thread has purged and waits for input
   std::string m_sLastError;

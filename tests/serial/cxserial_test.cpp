@@ -353,4 +353,32 @@ TEST_F(CXSerialPort, WriteGivesUpWhenTheFarSideStopsReading) {
   EXPECT_EQ(s.Close(), 1);
 }
 
+TEST_F(CXSerialPort, CloseEndsAWriteBlockedOnAnotherThreadBeforeReleasingThePort) {
+  RecordingSerial s;
+  ASSERT_EQ(s.Open(200, 9600, platform::kNoParity), 1) << s.LastErrorText();
+  // Nobody reads the far side: the line fills and the Write waits in its
+  // 1000 ms attempts. Close on this thread must end that wait, not free the
+  // device under it.
+  const Bytes block(64 * 1024, 0x55);
+  std::atomic<int> written{-1};
+  std::string writeError;
+  std::thread writer([&] {
+    written = s.Write(block.data(), static_cast<std::uint32_t>(block.size()));
+    writeError = s.LastErrorText();
+  });
+  std::this_thread::sleep_for(200ms);  // well inside the first attempt's wait
+  EXPECT_EQ(s.Close(), 1);
+  writer.join();
+  EXPECT_EQ(written, 0);
+  // Ended by the Close, not by the attempts running out.
+  EXPECT_EQ(writeError, "COM200 (" + Far().DevicePath() + "): the port was closed during the write");
+  EXPECT_EQ(s.IsOpen(), 0);
+
+  // The object is whole: it opens and writes again.
+  ASSERT_EQ(s.Open(201, 9600, platform::kNoParity), 1) << s.LastErrorText();
+  const std::uint8_t marker = 'M';
+  EXPECT_EQ(s.Write(&marker, 1), 1);
+  EXPECT_EQ(FarReads(1, 201), Bytes{'M'});
+}
+
 }  // namespace
