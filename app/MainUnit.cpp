@@ -162,13 +162,7 @@ void TMainForm::FormShow() {
   }
   if (suiComboBox_PcPort->count() > 0) suiComboBox_PcPort->SetItemIndex(0);
   ShowChosenPortDevice();
-  ShowStatus(kTextClosed, kPanelPort);
-  suiComboBox_PcPort->setEnabled(true);
-  suiComboBox_PcBaudRate->setEnabled(true);
-  suiComboBox_PcParity->setEnabled(true);
-  btn_WriteAll->setEnabled(false);
-  btn_ReadAll->setEnabled(false);
-  suiButton_OpenPort->SetCaption(kCaptionOpen);
+  ShowPortState(false);
   ShowStatus(ClockText(), kPanelClock);
   tmr1->SetEnabled(true);
 }
@@ -194,18 +188,8 @@ void TMainForm::suiButton_OpenPortClick() {
 
   // The window follows the port, whatever Config or Close said.
   const bool open = FSerial->IsOpen() != 0;
-  if (open) {
-    ShowStatus(kTextOpened, kPanelPort);
-  } else {
-    ShowStatus(kTextClosed, kPanelPort);
-  }
-  suiComboBox_PcPort->setEnabled(!open);
-  suiComboBox_PcBaudRate->setEnabled(!open);
-  suiComboBox_PcParity->setEnabled(!open);
-  btn_WriteAll->setEnabled(open);
-  btn_ReadAll->setEnabled(open);
+  ShowPortState(open);
   if (!open) ShowStatus(kTextBlank, kPanelResult);
-  suiButton_OpenPort->SetCaption(open ? kCaptionClose : kCaptionOpen);
 }
 
 void TMainForm::btn_ReadAllClick() {
@@ -273,6 +257,16 @@ void TMainForm::OnSerialRecv(TMessage& message) {
 
 void TMainForm::ShowStatus(const QString& text, int panel) {
   if (panel < kPanelCount) suiStatusBar1->SetPanelText(panel, text);
+}
+
+void TMainForm::ShowPortState(bool open) {
+  ShowStatus(open ? kTextOpened : kTextClosed, kPanelPort);
+  suiComboBox_PcPort->setEnabled(!open);
+  suiComboBox_PcBaudRate->setEnabled(!open);
+  suiComboBox_PcParity->setEnabled(!open);
+  btn_WriteAll->setEnabled(open);
+  btn_ReadAll->setEnabled(open);
+  suiButton_OpenPort->SetCaption(open ? kCaptionClose : kCaptionOpen);
 }
 
 void TMainForm::ShowPortError(const QString& error) { FPortError = error; }

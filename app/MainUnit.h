@@ -62,6 +62,9 @@ class TMainForm : public TForm, public Ui::TMainForm {
   // Sets the text of status panel `panel` (0 port state, 1 last result,
   // 2 clock); any other panel changes nothing.
   void ShowStatus(const QString& text, int panel);
+  // The port state in panel 0, the button's caption, and which controls work:
+  // the line settings while closed, the requests while open.
+  void ShowPortState(bool open);
   // The serial notification: wParam 0 a good frame, 1 a bad checksum.
   void OnSerialRecv(TMessage& message);
   // The panel-0 tooltip: the port's last error, nothing when there is none.
