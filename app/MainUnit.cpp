@@ -17,10 +17,10 @@
 
 #include "app/NumberConversion.h"
 #include "app/PortText.h"
+#include "frames/codes.h"
 #include "platform/device_access.h"
 #include "platform/port_names.h"
 #include "platform/window_messages.h"
-#include "protocol/codes.h"
 #include "serial/CXSerial.h"
 
 TMainForm* MainForm = nullptr;

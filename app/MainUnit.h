@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "protocol/ModuleSettings.h"
+#include "frames/ModuleSettings.h"
 #include "protocol/VeskSerial.h"
 #include "ui/TForm.h"
 #include "ui_MainUnit.h"

@@ -1,7 +1,6 @@
 #include "protocol/VeskSerial.h"
 
-#include "protocol/codes.h"
-#include "protocol/frames.h"
+#include "frames/frames.h"
 
 namespace {
 
@@ -41,14 +40,14 @@ void VeskSerial::SetNotify(platform::WindowHandle wnd, std::uint32_t msg) {
 int VeskSerial::ReadAll() {
   // Sent from a copy of its own, like the write request: nothing the caller
   // holds is shared with the port while Write runs.
-  const RequestFrame request = ReadRequest();
+  const Frame request = ReadRequest();
   return Write(request.data(), static_cast<std::uint32_t>(request.size()));
 }
 
 int VeskSerial::WriteAll(const ModuleSettings* settings) {
   if (!IsOpen()) return 0;
   if (settings == nullptr) return 0;
-  const RequestFrame request = BuildWriteRequest(*settings);
+  const Frame request = BuildWriteRequest(*settings);
   return Write(request.data(), static_cast<std::uint32_t>(request.size()));
 }
 
@@ -126,23 +125,10 @@ bool VeskSerial::HoldsEveryJudgedByte(std::size_t checksumPos) const {
 }
 
 void VeskSerial::StoreSettings() {
-  // Built outside the lock so that the window waits at most for a copy.
-  ModuleSettings s{};
-  using namespace frame;
-  s.Cmd = m_RxBuf[kOffsetCommand];
-  s.McuBaudRate = m_RxBuf[kOffsetMcuBaudRate];
-  s.McuParity = m_RxBuf[kOffsetMcuParity];
-  s.RfFrequency = FreqCodeToMhz(FreqCodeFromBytes(
-      m_RxBuf[kOffsetFreqCodeHigh], m_RxBuf[kOffsetFreqCodeMid], m_RxBuf[kOffsetFreqCodeLow]));
-  s.RfFactor = m_RxBuf[kOffsetRfFactor];
-  s.RfMode = m_RxBuf[kOffsetRfMode];
-  s.RfBw = m_RxBuf[kOffsetRfBw];
-  s.CustID_H = m_RxBuf[kOffsetCustIdHigh];
-  s.CustID_L = m_RxBuf[kOffsetCustIdLow];
-  s.NetID = m_RxBuf[kOffsetNetId];
-  s.Power = m_RxBuf[kOffsetPower];
-  s.SleepTime = m_RxBuf[kOffsetSleepTime];
-  s.BreathTime = m_RxBuf[kOffsetBreathTime];
+  // Built outside the lock so that the window waits at most for a copy. The
+  // parameters are read from their fixed positions whatever the length byte says.
+  const PayloadView payload(m_RxBuf + frame::kOffsetPayload, frame::kPayloadLength);
+  const ModuleSettings s = DecodePayload(payload, m_RxBuf[frame::kOffsetCommand]);
 
   std::lock_guard guard(m_SettingsLock);
   m_Settings = s;

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <mutex>
 
+#include "frames/ModuleSettings.h"
 #include "platform/window_messages.h"
-#include "protocol/ModuleSettings.h"
 #include "serial/CXSerial.h"
 
 class VeskSerial : public CXSerial {

@@ -8,9 +8,9 @@
 #include <random>
 #include <vector>
 
+#include "frames/frames.h"
 #include "platform/window_messages.h"
 #include "protocol/VeskSerial.h"
-#include "protocol/frames.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ std::vector<std::uint8_t> GoodFrames() {
   s.RfBw = 7;
   s.Power = 7;
   s.BreathTime = 4;
-  const RequestFrame frame = BuildWriteRequest(s);
+  const Frame frame = BuildWriteRequest(s);
   std::vector<std::uint8_t> stream;
   while (stream.size() + frame.size() <= kStreamBytes) {
     stream.insert(stream.end(), frame.begin(), frame.end());

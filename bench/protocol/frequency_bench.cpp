@@ -5,7 +5,8 @@
 
 #include <cstdint>
 
-#include "protocol/frames.h"
+#include "frames/frames.h"
+#include "frames/frequency.h"
 
 namespace {
 

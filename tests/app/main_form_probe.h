@@ -2,7 +2,7 @@
 // Lets the tests call the window's private members.
 
 #include "app/MainUnit.h"
-#include "protocol/ModuleSettings.h"
+#include "frames/ModuleSettings.h"
 
 struct TMainFormProbe {
   static ModuleSettings FillSettings(const TMainForm& form) {

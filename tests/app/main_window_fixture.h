@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "app/MainUnit.h"
+#include "frames/ModuleSettings.h"
 #include "platform/port_names.h"
-#include "protocol/ModuleSettings.h"
 #include "tests/platform/temp_port_directory.h"
 #include "tests/tools/emulator_process.h"
 

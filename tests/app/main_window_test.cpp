@@ -20,15 +20,15 @@
 #include <functional>
 #include <stdexcept>
 
+#include "frames/codes.h"
+#include "frames/frames.h"
 #include "platform/port_names.h"
 #include "platform/pseudo_terminal.h"
 #include "platform/serial_device.h"
 #include "platform/window_messages.h"
-#include "protocol/codes.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/tools/settings_matchers.h"
 #include "tests/tools/test_bytes.h"
-#include "tools/model/response_frame.h"
 #include "ui/TApplication.h"
 
 namespace main_window_test {
@@ -40,7 +40,7 @@ using platform::PseudoTerminal;
 // What a PC reads back from a module that holds `written`: the frequency
 // after both conversions, Cmd 0.
 ModuleSettings ReadBack(const ModuleSettings& written) {
-  return tools::SettingsOf(tools::PayloadOf(written), 0);
+  return DecodePayload(EncodePayload(written), 0);
 }
 
 // A record with every field away from both OtherSettings and the defaults.
@@ -67,16 +67,16 @@ std::unique_ptr<PseudoTerminal> PublishedLine(std::uint32_t n) {
   return std::move(line.value);
 }
 
-bool Send(PseudoTerminal& line, const tools::ResponseFrame& frame) {
+bool Send(PseudoTerminal& line, const Frame& frame) {
   return line.Write(frame, std::chrono::milliseconds(kPatienceMs)).ok();
 }
 
-tools::ResponseFrame GoodAnswer(const ModuleSettings& s) {
-  return tools::BuildResponse(frame::kCommandRead, tools::PayloadOf(s));
+Frame GoodAnswer(const ModuleSettings& s) {
+  return EncodeFrame(frame::kCommandRead, EncodePayload(s));
 }
 
-tools::ResponseFrame BadAnswer(const ModuleSettings& s) {
-  tools::ResponseFrame answer = GoodAnswer(s);
+Frame BadAnswer(const ModuleSettings& s) {
+  Frame answer = GoodAnswer(s);
   answer[frame::ChecksumOffset(frame::kPayloadLength)] ^= 0x01;
   return answer;
 }

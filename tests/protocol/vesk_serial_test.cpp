@@ -15,12 +15,12 @@
 #include <thread>
 #include <vector>
 
+#include "frames/codes.h"
+#include "frames/frames.h"
 #include "platform/pseudo_terminal.h"
 #include "platform/window_messages.h"
-#include "protocol/codes.h"
-#include "protocol/frames.h"
+#include "tests/frames/example_record.h"
 #include "tests/platform/temp_port_directory.h"
-#include "tests/protocol/example_record.h"
 #include "tools/model/ModuleModel.h"
 
 namespace {
@@ -122,24 +122,24 @@ Bytes Concat(std::initializer_list<Bytes> parts) {
 Bytes Repeat(std::uint8_t b, std::size_t count) { return Bytes(count, b); }
 
 Bytes ReadFrame() {
-  const RequestFrame& r = ReadRequest();
+  const Frame& r = ReadRequest();
   return {r.begin(), r.end()};
 }
 
 Bytes WriteFrame(const ModuleSettings& s) {
-  const RequestFrame r = BuildWriteRequest(s);
+  const Frame r = BuildWriteRequest(s);
   return {r.begin(), r.end()};
 }
 
 // AF AF 00 00 AF 80, the command, the length byte, then `body` as given: the
 // caller places checksum, CR and LF where the case needs them.
-Bytes Frame(std::uint8_t cmd, std::uint8_t length, const Bytes& body) {
+Bytes RawFrame(std::uint8_t cmd, std::uint8_t length, const Bytes& body) {
   return Concat({{0xAF, 0xAF, 0x00, 0x00, 0xAF, 0x80, cmd, length}, body});
 }
 
 // A well-formed frame: header, payload, checksum, `extra` bytes, CR LF.
 Bytes GoodFrame(std::uint8_t cmd, const Bytes& payload, const Bytes& extra = {}) {
-  Bytes f = Frame(cmd, static_cast<std::uint8_t>(payload.size()), payload);
+  Bytes f = RawFrame(cmd, static_cast<std::uint8_t>(payload.size()), payload);
   f.push_back(FrameChecksum(f.data(), f.size()));
   return Concat({f, extra, {0x0D, 0x0A}});
 }
@@ -253,7 +253,7 @@ std::vector<StreamCase> StreamCases() {
   {
     // Ends at offset 11, and McuParity is chosen so that the bytes the
     // example left in the buffer at 12 to 22 would make the checksum match.
-    const Bytes early = Frame(frame::kCommandWrite, 14, {0x04, 0x00, 0x0D, 0x0A});
+    const Bytes early = RawFrame(frame::kCommandWrite, 14, {0x04, 0x00, 0x0D, 0x0A});
     Bytes composite = example;
     std::copy(early.begin(), early.end(), composite.begin());
     composite = Balanced(composite, frame::kOffsetMcuParity, 22, composite[22]);
@@ -278,20 +278,20 @@ std::vector<StreamCase> StreamCases() {
   {
     // L = 0 with a matching checksum at offset 8: the parameters would come
     // from the checksum, CR, LF and leftovers.
-    Bytes f = Frame(0x03, 0, {});
+    Bytes f = RawFrame(0x03, 0, {});
     f.push_back(FrameChecksum(f.data(), f.size()));
     f.insert(f.end(), {0x0D, 0x0A});
     cases.push_back({"ZeroLengthFrameIsNotStored", Concat({ReadFrame(), f}), {0, 1},
                      kReadStored});
   }
   cases.push_back({"CrLfAtTheTenthByteBeforeAFarChecksum",
-                   Concat({ReadFrame(), Frame(frame::kCommandWrite, 249, {0x0D, 0x0A})}),
+                   Concat({ReadFrame(), RawFrame(frame::kCommandWrite, 249, {0x0D, 0x0A})}),
                    {0, 1},
                    kReadStored});
   {
     // The shortest frame judged: L = 13 puts the checksum on the LF at offset
     // 21, so every byte judged belongs to the frame. Power balances the sum.
-    Bytes f = Frame(frame::kCommandWrite, 13, kExamplePayload);
+    Bytes f = RawFrame(frame::kCommandWrite, 13, kExamplePayload);
     f.resize(22);
     f[20] = 0x0D;
     f[21] = 0x0A;
@@ -306,7 +306,7 @@ std::vector<StreamCase> StreamCases() {
   {
     // One byte shorter (L = 12, checksum on the LF at 20): BreathTime would
     // be a leftover.
-    Bytes f = Frame(frame::kCommandWrite, 12, kExamplePayload);
+    Bytes f = RawFrame(frame::kCommandWrite, 12, kExamplePayload);
     f.resize(21);
     f[19] = 0x0D;
     f[20] = 0x0A;
@@ -328,7 +328,7 @@ std::vector<StreamCase> StreamCases() {
     // CR LF at offsets 6 and 7 is too early to end a frame: it is the command
     // and a length of 10. The frame then ends at offset 24 with extra bytes.
     const Bytes payload(kExamplePayload.begin(), kExamplePayload.begin() + 10);
-    Bytes f = Frame(0x0D, 0x0A, payload);
+    Bytes f = RawFrame(0x0D, 0x0A, payload);
     const std::uint8_t checksum = FrameChecksum(f.data(), f.size());
     f.push_back(checksum);
     f.insert(f.end(), {0x07, 0x00, 0x04, 0x09, 0x0D, 0x0A});

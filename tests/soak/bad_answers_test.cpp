@@ -26,8 +26,9 @@
 #include <utility>
 #include <vector>
 
-#include "protocol/codes.h"
-#include "protocol/frames.h"
+#include "frames/codes.h"
+#include "frames/frames.h"
+#include "frames/frequency.h"
 #include "tests/soak/soak_fixture.h"
 #include "tests/soak/test_records.h"
 #include "tests/soak/user_input.h"

@@ -13,8 +13,8 @@
 #include <cstdio>
 #include <string>
 
+#include "frames/codes.h"
 #include "platform/window_messages.h"
-#include "protocol/codes.h"
 #include "tests/soak/process_figures.h"
 #include "tests/soak/soak_fixture.h"
 #include "tests/soak/test_records.h"

@@ -3,9 +3,8 @@
 #include <cmath>
 #include <sstream>
 
-#include "protocol/codes.h"
-#include "protocol/frames.h"
-#include "tools/model/response_frame.h"
+#include "frames/codes.h"
+#include "frames/frames.h"
 
 namespace soak_test {
 
@@ -19,15 +18,15 @@ constexpr int kHighestHundredths = 99000;    // 990.00 MHz
 
 // The answer to a request with `command`: the module sends back the
 // parameters it holds with the request's command byte.
-RequestFrame AnswerCarrying(const ModuleSettings& record, std::uint8_t command) {
-  RequestFrame frame = BuildWriteRequest(record);
+Frame AnswerCarrying(const ModuleSettings& record, std::uint8_t command) {
+  Frame frame = BuildWriteRequest(record);
   frame[frame::kOffsetCommand] = command;
   const std::size_t checksum = frame::ChecksumOffset(frame::kPayloadLength);
   frame[checksum] = FrameChecksum(frame.data(), checksum);
   return frame;
 }
 
-bool IsOneFrame(const RequestFrame& frame) {
+bool IsOneFrame(const Frame& frame) {
   const std::size_t lf = frame::LfOffset(frame::kPayloadLength);
   for (std::size_t i = frame::kOffsetSync2; i + 1 < frame.size(); ++i) {
     if (frame[i] == frame::kSync && frame[i + 1] == frame::kSync) return false;
@@ -76,7 +75,7 @@ ModuleSettings RandomRecord(std::mt19937& random) {
 }
 
 ModuleSettings ReadBack(const ModuleSettings& written) {
-  return tools::SettingsOf(tools::PayloadOf(written), 0);
+  return DecodePayload(EncodePayload(written), 0);
 }
 
 testing::AssertionResult SameParameters(const ModuleSettings& actual, const ModuleSettings& expected) {

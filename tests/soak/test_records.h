@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <random>
 
-#include "protocol/ModuleSettings.h"
+#include "frames/ModuleSettings.h"
 
 namespace soak_test {
 

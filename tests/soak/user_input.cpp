@@ -3,7 +3,7 @@
 #include <QTest>
 #include <cmath>
 
-#include "protocol/codes.h"
+#include "frames/codes.h"
 
 namespace soak_test {
 

@@ -5,7 +5,7 @@
 #include <QString>
 
 #include "app/MainUnit.h"
-#include "protocol/ModuleSettings.h"
+#include "frames/ModuleSettings.h"
 
 namespace soak_test {
 

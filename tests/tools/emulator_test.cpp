@@ -21,10 +21,9 @@
 #include <thread>
 #include <vector>
 
+#include "frames/frames.h"
 #include "platform/port_names.h"
 #include "protocol/VeskSerial.h"
-#include "protocol/codes.h"
-#include "protocol/frames.h"
 #include "tests/platform/temp_port_directory.h"
 #include "tests/tools/emulator_process.h"
 #include "tests/tools/notification_window.h"
@@ -135,9 +134,9 @@ TEST_F(EmulatorEndToEnd, GarbageAndBrokenFramesDoNotStopIt) {
   ASSERT_TRUE(Start(module));
   ASSERT_TRUE(Open(module));
 
-  RequestFrame badChecksum = ReadRequest();
+  Frame badChecksum = ReadRequest();
   badChecksum[frame::ChecksumOffset(frame::kPayloadLength)] ^= 0x01;
-  const RequestFrame& read = ReadRequest();
+  const Frame& read = ReadRequest();
   const tools_test::Bytes garbage = tools_test::Concat({
       tools_test::Hex("00 FF 0D 0A AF 13 AF AF 42"),
       tools_test::Bytes(read.begin(), read.begin() + 11),  // half a request

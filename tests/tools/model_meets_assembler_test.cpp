@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "frames/frames.h"
 #include "protocol/VeskSerial.h"
-#include "protocol/frames.h"
 #include "tests/tools/notification_window.h"
 #include "tests/tools/settings_matchers.h"
 #include "tests/tools/test_bytes.h"
@@ -31,7 +31,7 @@ TEST(ModelMeetsAssembler, EveryAnswerEndsInOneNotification) {
       {"bad checksum after noise", Faults{.badChecksum = true, .noise = Noise::kFalseStart}, 1},
   };
   constexpr std::size_t kAnswers = 300;
-  const RequestFrame& read = ReadRequest();
+  const Frame& read = ReadRequest();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     tools_test::NotificationWindow window;

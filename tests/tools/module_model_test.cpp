@@ -9,8 +9,7 @@
 #include <random>
 #include <string>
 
-#include "protocol/codes.h"
-#include "protocol/frames.h"
+#include "frames/frames.h"
 #include "tests/tools/settings_matchers.h"
 #include "tests/tools/test_bytes.h"
 
@@ -32,7 +31,7 @@ constexpr std::size_t kChecksumAt = frame::ChecksumOffset(frame::kPayloadLength)
 const Bytes kDefaultReadAnswer =
     Hex("AF AF 00 00 AF 80 02 0E 04 00 6C 80 12 0B 00 07 00 00 00 07 00 04 BC 0D 0A");
 
-Bytes ToBytes(const RequestFrame& frame) { return Bytes(frame.begin(), frame.end()); }
+Bytes ToBytes(const Frame& frame) { return Bytes(frame.begin(), frame.end()); }
 
 Bytes ReadBytes() { return ToBytes(ReadRequest()); }
 
@@ -147,7 +146,7 @@ TEST(ModuleModelIgnores, BadInputGetsNoAnswerAndTheNextRequestIsAnswered) {
       const std::vector<Reply> replies = feed(read);
       ASSERT_EQ(replies.size(), 1U);
       EXPECT_EQ(replies[0].parts.at(0), kDefaultReadAnswer);
-      EXPECT_LT(model.HeldBytes(), kRequestLength);
+      EXPECT_LT(model.HeldBytes(), kFrameLength);
     }
   }
 }
@@ -223,7 +222,7 @@ TEST(ModuleModelFinds, EveryRequestHiddenInRandomGarbage) {
       answeredNetIds.push_back(r.request[frame::kOffsetNetId]);
     }
     at += n;
-    ASSERT_LT(model.HeldBytes(), kRequestLength);
+    ASSERT_LT(model.HeldBytes(), kFrameLength);
   }
   EXPECT_EQ(answeredNetIds, expectedNetIds);
 }

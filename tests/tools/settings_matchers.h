@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "protocol/ModuleSettings.h"
+#include "frames/ModuleSettings.h"
 
 namespace tools_test {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "protocol/ModuleSettings.h"
-#include "protocol/codes.h"
+#include "frames/ModuleSettings.h"
+#include "frames/codes.h"
 
 namespace tools_test {
 

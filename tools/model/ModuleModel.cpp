@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "protocol/codes.h"
+#include "frames/frame_layout.h"
 #include "tools/model/noise.h"
 
 namespace tools {
@@ -21,15 +21,15 @@ std::uint8_t WrongChecksum(std::uint8_t right) {
 }  // namespace
 
 ModuleModel::ModuleModel(const ModuleSettings& initial, std::uint32_t noiseSeed)
-    : m_parameters(PayloadOf(initial)), m_random(noiseSeed) {}
+    : m_parameters(EncodePayload(initial)), m_random(noiseSeed) {}
 
 std::vector<Reply> ModuleModel::Feed(std::span<const std::uint8_t> bytes) {
   std::vector<Reply> replies;
-  for (const RequestFrame& request : m_finder.Feed(bytes)) replies.push_back(Answer(request));
+  for (const Frame& request : m_finder.Feed(bytes)) replies.push_back(Answer(request));
   return replies;
 }
 
-Reply ModuleModel::Answer(const RequestFrame& request) {
+Reply ModuleModel::Answer(const Frame& request) {
   const std::uint8_t command = request[frame::kOffsetCommand];
   if (command == frame::kCommandWrite) {
     std::copy(request.begin() + frame::kOffsetPayload, request.begin() + frame::kPayloadEnd,
@@ -39,7 +39,7 @@ Reply ModuleModel::Answer(const RequestFrame& request) {
   Reply reply{request, {}};
   if (m_faults.silent) return reply;
 
-  ResponseFrame response = BuildResponse(command, m_parameters);
+  Frame response = EncodeFrame(command, m_parameters);
   if (m_faults.badChecksum) {
     std::uint8_t& checksum = response[frame::ChecksumOffset(frame::kPayloadLength)];
     checksum = WrongChecksum(checksum);

@@ -10,17 +10,16 @@
 #include <span>
 #include <vector>
 
-#include "protocol/ModuleSettings.h"
-#include "protocol/frames.h"
+#include "frames/ModuleSettings.h"
+#include "frames/frames.h"
 #include "tools/model/RequestFinder.h"
 #include "tools/model/faults.h"
-#include "tools/model/response_frame.h"
 
 namespace tools {
 
 // What the module does about one request it found.
 struct Reply {
-  RequestFrame request;  // as received
+  Frame request;  // as received
   // The bytes to send: none when silent, two parts when split (to be sent
   // with a pause between them), otherwise one. Noise, if any, leads part one.
   std::vector<std::vector<std::uint8_t>> parts;
@@ -36,9 +35,9 @@ class ModuleModel {
   std::vector<Reply> Feed(std::span<const std::uint8_t> bytes);
 
   // The parameters as a PC would read them back (Cmd 0).
-  ModuleSettings Settings() const { return SettingsOf(m_parameters, 0); }
+  ModuleSettings Settings() const { return DecodePayload(m_parameters, 0); }
   const Payload& Parameters() const { return m_parameters; }
-  std::uint32_t FrequencyCode() const { return FrequencyCodeOf(m_parameters); }
+  std::uint32_t FrequencyCode() const { return FreqCodeOf(m_parameters); }
 
   const Faults& GetFaults() const { return m_faults; }
   void SetFaults(const Faults& faults) { m_faults = faults; }
@@ -53,7 +52,7 @@ class ModuleModel {
   static constexpr std::size_t kSplitAt = frame::kOffsetFreqCodeLow;
 
  private:
-  Reply Answer(const RequestFrame& request);
+  Reply Answer(const Frame& request);
 
   Payload m_parameters;
   Faults m_faults;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "protocol/codes.h"
+#include "frames/frame_layout.h"
 
 namespace tools {
 
@@ -31,9 +31,9 @@ bool RequestFinder::IsRequest(const std::uint8_t* bytes) {
          bytes[frame::LfOffset(frame::kPayloadLength)] == frame::kLf;
 }
 
-std::vector<RequestFrame> RequestFinder::Feed(std::span<const std::uint8_t> bytes) {
+std::vector<Frame> RequestFinder::Feed(std::span<const std::uint8_t> bytes) {
   m_held.insert(m_held.end(), bytes.begin(), bytes.end());
-  std::vector<RequestFrame> found;
+  std::vector<Frame> found;
   std::size_t start = 0;  // bytes before `start` are used up
   for (;;) {
     const std::size_t sync = FindSyncPair(m_held, start);
@@ -47,13 +47,13 @@ std::vector<RequestFrame> RequestFinder::Feed(std::span<const std::uint8_t> byte
     }
     m_ignored += sync - start;
     start = sync;
-    if (m_held.size() - start < kRequestLength) break;  // wait for the rest
+    if (m_held.size() - start < kFrameLength) break;  // wait for the rest
     if (IsRequest(m_held.data() + start)) {
-      RequestFrame request{};
-      std::copy_n(m_held.begin() + static_cast<std::ptrdiff_t>(start), kRequestLength,
+      Frame request{};
+      std::copy_n(m_held.begin() + static_cast<std::ptrdiff_t>(start), kFrameLength,
                   request.begin());
       found.push_back(request);
-      start += kRequestLength;
+      start += kFrameLength;
     } else {
       // Not a request at this start; a real one may begin inside it.
       ++m_ignored;

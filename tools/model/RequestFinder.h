@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "protocol/frames.h"
+#include "frames/frames.h"
 
 namespace tools {
 
@@ -17,7 +17,7 @@ class RequestFinder {
  public:
   // Appends `bytes` to what is held and returns every request they complete,
   // in arrival order. At most one request length is held between calls.
-  std::vector<RequestFrame> Feed(std::span<const std::uint8_t> bytes);
+  std::vector<Frame> Feed(std::span<const std::uint8_t> bytes);
 
   // Bytes skipped so far because they belong to no request.
   std::uint64_t IgnoredBytes() const { return m_ignored; }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "protocol/codes.h"
+#include "frames/frame_layout.h"
 
 namespace tools {
 

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <string>
 
-#include "protocol/codes.h"
+#include "frames/frame_layout.h"
 #include "tools/module/system_error.h"
 
 namespace emulator {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "protocol/codes.h"
+#include "frames/codes.h"
 
 namespace emulator {
 

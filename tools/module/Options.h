@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "protocol/ModuleSettings.h"
+#include "frames/ModuleSettings.h"
 #include "tools/model/faults.h"
 
 namespace emulator {

@@ -10,9 +10,9 @@
 #include <limits>
 #include <random>
 
-#include "protocol/codes.h"
-#include "protocol/extended_arith.h"
-#include "protocol/frames.h"
+#include "frames/extended_arith.h"
+#include "frames/frames.h"
+#include "frames/frequency.h"
 
 namespace {
 

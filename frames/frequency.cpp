@@ -1,16 +1,14 @@
-// MhzToFreqCode and FreqCodeToMhz, declared in frames.h.
-//
-// Both are defined by a fixed sequence of floating-point steps, some with a
+#include "frames/frequency.h"
+
+// Both conversions are defined by a fixed sequence of floating-point steps, some with a
 // 64-bit significand, whose roundings decide the last step or hundredth. The
 // steps are reproduced exactly in integer arithmetic (extended_arith.h) so
 // that no compiler's `long double` or evaluation order can change a result.
 
 #include <cmath>
-#include <cstdint>
 #include <limits>
 
-#include "protocol/extended_arith.h"
-#include "protocol/frames.h"
+#include "frames/extended_arith.h"
 
 namespace {
 

@@ -2,20 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
 
-#include "protocol/codes.h"
-#include "protocol/frames.h"
-#include "tests/protocol/example_record.h"
+#include "frames/frames.h"
+#include "tests/frames/example_record.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes ToBytes(const RequestFrame& request) { return Bytes(request.begin(), request.end()); }
+Bytes ToBytes(const Frame& request) { return Bytes(request.begin(), request.end()); }
 
 TEST(ReadRequest, IsTheFixedSequenceEndingWithItsChecksumAndCrLf) {
   const Bytes expected = {0xAF, 0xAF, 0x00, 0x00, 0xAF, 0x80, 0x02, 0x0E, 0x00, 0x00, 0x00, 0x00, 0x00,
@@ -74,11 +74,28 @@ std::vector<WriteCase> WriteCases() {
   return cases;
 }
 
-TEST(BuildWriteRequest, ProducesTheExpectedBytes) {
-  for (const WriteCase& c : WriteCases()) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(ToBytes(BuildWriteRequest(c.settings)), c.expected);
-  }
+class WriteRequestBytes : public testing::TestWithParam<WriteCase> {};
+
+std::string WriteCaseName(const testing::TestParamInfo<WriteCase>& row) { return row.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Examples, WriteRequestBytes, testing::ValuesIn(WriteCases()), WriteCaseName);
+
+TEST_P(WriteRequestBytes, AreBuiltFromTheRecord) {
+  EXPECT_EQ(ToBytes(BuildWriteRequest(GetParam().settings)), GetParam().expected);
+}
+
+// Decoding the payload of each example gives a record that builds the same
+// bytes again, so every position goes to the field it came from; Cmd is the
+// frame's command.
+TEST_P(WriteRequestBytes, PayloadDecodesToARecordThatBuildsThemAgain) {
+  const Bytes& expected = GetParam().expected;
+  Payload payload{};
+  std::copy(expected.begin() + frame::kOffsetPayload, expected.begin() + frame::kPayloadEnd,
+            payload.begin());
+  const ModuleSettings decoded = DecodePayload(payload, frame::kCommandWrite);
+  EXPECT_EQ(decoded.Cmd, frame::kCommandWrite);
+  EXPECT_EQ(decoded.RfFrequency, GetParam().settings.RfFrequency);
+  EXPECT_EQ(ToBytes(BuildWriteRequest(decoded)), expected);
 }
 
 // Offsets 10 to 12 for a frequency: bits 0 to 23 of the code, big-endian.
@@ -104,13 +121,21 @@ TEST(BuildWriteRequest, CarriesTheLow24BitsOfTheFrequencyCode) {
     SCOPED_TRACE(testing::Message() << c.mhz << " MHz");
     ModuleSettings s = ExampleRecord();
     s.RfFrequency = c.mhz;
-    const RequestFrame request = BuildWriteRequest(s);
+    const Frame request = BuildWriteRequest(s);
     EXPECT_EQ(request[frame::kOffsetFreqCodeHigh], c.high);
     EXPECT_EQ(request[frame::kOffsetFreqCodeMid], c.mid);
     EXPECT_EQ(request[frame::kOffsetFreqCodeLow], c.low);
     const std::size_t at = frame::ChecksumOffset(frame::kPayloadLength);
     EXPECT_EQ(request[at], FrameChecksum(request.data(), at));
   }
+}
+
+// The module's answer is the same encoder's frame with its own command byte.
+TEST(EncodeFrame, FramesAnyCommandAroundThePayload) {
+  const Payload payload = EncodePayload(ExampleRecord());
+  const Bytes expected = {0xAF, 0xAF, 0x00, 0x00, 0xAF, 0x80, 0x02, 0x0E, 0x04, 0x00, 0x6C, 0x80, 0x12,
+                          0x0B, 0x00, 0x07, 0x00, 0x00, 0x00, 0x07, 0x00, 0x04, 0xBC, 0x0D, 0x0A};
+  EXPECT_EQ(ToBytes(EncodeFrame(frame::kCommandRead, payload)), expected);
 }
 
 TEST(FrameChecksum, IsTheByteSumModulo256) {

@@ -3,8 +3,8 @@
 // defaults): 434.00 MHz, module at 9600 baud without parity, SF 11, standard
 // mode, 125 kHz, node 0, net 0, power 7, sleep 2 s, breath 32 ms.
 
-#include "protocol/ModuleSettings.h"
-#include "protocol/codes.h"
+#include "frames/ModuleSettings.h"
+#include "frames/codes.h"
 
 inline ModuleSettings ExampleRecord() {
   ModuleSettings s{};

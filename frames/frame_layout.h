@@ -1,73 +1,11 @@
 #pragma once
-// Parameter codes of the module and the layout of the frames exchanged with
-// it. Every other file names these constants instead of writing a bare code
-// or offset. The protocol itself carries any byte unchanged: these say what a
-// code means to the module, they do not restrict what is sent or received.
+// The layout of the frames exchanged with the module: sync and fixed bytes,
+// commands, and the offset of every byte. Every other file names these
+// constants instead of writing a bare offset.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-
-namespace codes {
-
-// McuBaudRate: the module's own UART speed. 115200 is code 0, the others
-// count up from 1200 at code 1.
-inline constexpr std::uint8_t kBaud115200 = 0;
-inline constexpr std::uint8_t kBaud1200 = 1;
-inline constexpr std::uint8_t kBaud2400 = 2;
-inline constexpr std::uint8_t kBaud4800 = 3;
-inline constexpr std::uint8_t kBaud9600 = 4;
-inline constexpr std::uint8_t kBaud19200 = 5;
-inline constexpr std::uint8_t kBaud38400 = 6;
-inline constexpr std::uint8_t kBaud57600 = 7;
-// Bits per second, indexed by code.
-inline constexpr std::array<std::uint32_t, 8> kBaudRateByCode = {
-    115200, 1200, 2400, 4800, 9600, 19200, 38400, 57600};
-
-// McuParity.
-inline constexpr std::uint8_t kParityNone = 0;
-inline constexpr std::uint8_t kParityOdd = 1;
-inline constexpr std::uint8_t kParityEven = 2;
-
-// RfFactor: spreading factor, 2^code chips per symbol.
-inline constexpr std::uint8_t kSpreadingFactor7 = 7;    // 128 chips
-inline constexpr std::uint8_t kSpreadingFactor8 = 8;    // 256 chips
-inline constexpr std::uint8_t kSpreadingFactor9 = 9;    // 512 chips
-inline constexpr std::uint8_t kSpreadingFactor10 = 10;  // 1024 chips
-inline constexpr std::uint8_t kSpreadingFactor11 = 11;  // 2048 chips
-inline constexpr std::uint8_t kSpreadingFactor12 = 12;  // 4096 chips
-
-// RfMode.
-inline constexpr std::uint8_t kModeStandard = 0;
-inline constexpr std::uint8_t kModeCentral = 1;
-inline constexpr std::uint8_t kModeNode = 2;
-
-// RfBw: RF bandwidth.
-inline constexpr std::uint8_t kBandwidth62_5kHz = 6;
-inline constexpr std::uint8_t kBandwidth125kHz = 7;
-inline constexpr std::uint8_t kBandwidth250kHz = 8;
-inline constexpr std::uint8_t kBandwidth500kHz = 9;
-
-// Power: output power level, one code per level.
-inline constexpr std::uint8_t kPowerLowest = 1;
-inline constexpr std::uint8_t kPowerHighest = 7;
-
-// SleepTime.
-inline constexpr std::uint8_t kSleep2s = 0;
-inline constexpr std::uint8_t kSleep4s = 1;
-inline constexpr std::uint8_t kSleep6s = 2;
-inline constexpr std::uint8_t kSleep8s = 3;
-inline constexpr std::uint8_t kSleep10s = 4;
-
-// BreathTime.
-inline constexpr std::uint8_t kBreath2ms = 0;
-inline constexpr std::uint8_t kBreath4ms = 1;
-inline constexpr std::uint8_t kBreath8ms = 2;
-inline constexpr std::uint8_t kBreath16ms = 3;
-inline constexpr std::uint8_t kBreath32ms = 4;
-inline constexpr std::uint8_t kBreath64ms = 5;
-
-}  // namespace codes
 
 namespace frame {
 

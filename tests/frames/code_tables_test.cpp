@@ -1,0 +1,105 @@
+// The code tables: each one consistent in itself, and the look-ups that the
+// window and the command-line tool make in them.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+
+#include "frames/code_tables.h"
+
+namespace {
+
+using codes::CodeRow;
+using codes::CodeTable;
+
+class EveryTable : public testing::TestWithParam<const CodeTable*> {};
+
+std::string TableName(const testing::TestParamInfo<const CodeTable*>& info) {
+  return std::string(info.param->Field());
+}
+
+INSTANTIATE_TEST_SUITE_P(CodeTables, EveryTable, testing::ValuesIn(codes::kTables), TableName);
+
+TEST_P(EveryTable, NamesEachCodeValueAndListTextOnce) {
+  const CodeTable& table = *GetParam();
+  std::set<int> codesSeen;
+  std::set<std::string> valuesSeen;
+  std::set<std::string> textsSeen;
+  for (const CodeRow& row : table.Rows()) {
+    EXPECT_TRUE(codesSeen.insert(row.code).second) << "code " << int{row.code};
+    EXPECT_TRUE(valuesSeen.insert(std::string(row.value)).second) << row.value;
+    EXPECT_TRUE(textsSeen.insert(std::string(row.listText)).second) << row.listText;
+  }
+  EXPECT_EQ(codes::FindTable(table.Field()), &table);
+}
+
+TEST_P(EveryTable, FindsEachRowByCodeValueListTextAndListIndex) {
+  const CodeTable& table = *GetParam();
+  int index = 0;
+  for (const CodeRow& row : table.Rows()) {
+    SCOPED_TRACE(row.listText);
+    ASSERT_TRUE(table.FindCode(row.code).has_value());
+    EXPECT_EQ(table.FindCode(row.code)->listText, row.listText);
+    ASSERT_TRUE(table.FindValue(row.value).has_value());
+    EXPECT_EQ(table.FindValue(row.value)->code, row.code);
+    ASSERT_TRUE(table.FindValue(row.listText).has_value());
+    EXPECT_EQ(table.FindValue(row.listText)->code, row.code);
+    EXPECT_EQ(table.ListIndexOf(row.code), index);
+    EXPECT_EQ(table.CodeAtListIndex(index), row.code);
+    ++index;
+  }
+}
+
+TEST_P(EveryTable, KnowsWhenACodeOrValueIsNotInIt) {
+  const CodeTable& table = *GetParam();
+  for (int code = 0; code <= 255; ++code) {
+    const auto byte = static_cast<std::uint8_t>(code);
+    const bool listed = std::ranges::find(table.Rows(), byte, &CodeRow::code) != table.Rows().end();
+    EXPECT_EQ(table.FindCode(byte).has_value(), listed) << code;
+    EXPECT_EQ(table.ListIndexOf(byte).has_value(), listed) << code;
+  }
+  EXPECT_FALSE(table.FindValue("").has_value());
+  EXPECT_FALSE(table.FindValue("3.14159").has_value());
+}
+
+TEST_P(EveryTable, MemberIsTheFieldItIsNamedAfter) {
+  // Each table's field differs from every other's.
+  const CodeTable& table = *GetParam();
+  ModuleSettings record{};
+  record.*table.Member() = 0x5A;
+  for (const CodeTable* other : codes::kTables) {
+    if (other == &table) continue;
+    EXPECT_EQ(record.*other->Member(), 0) << other->Field();
+  }
+}
+
+TEST(CodeTableLookups, IgnoreAsciiCase) {
+  EXPECT_EQ(codes::kMcuParity.FindValue("EVEN")->code, codes::kParityEven);
+  EXPECT_EQ(codes::kMcuParity.FindValue("no")->code, codes::kParityNone);
+  EXPECT_EQ(codes::kRfBw.FindValue("62.5k")->code, codes::kBandwidth62_5kHz);
+  EXPECT_EQ(codes::kRfMode.FindValue("nOdE")->code, codes::kModeNode);
+  EXPECT_FALSE(codes::kSleepTime.FindValue("2 s").has_value());
+}
+
+TEST(CodeTableLookups, FieldsWithoutATableAreNotFound) {
+  EXPECT_EQ(codes::FindTable("NetID"), nullptr);
+  EXPECT_EQ(codes::FindTable("RfFrequency"), nullptr);
+  EXPECT_EQ(codes::FindTable("rfbw"), nullptr);
+}
+
+// The window's list index arithmetic, which CodeAtListIndex keeps beyond the
+// list: 115200 is the baud-rate list's last item but code 0, and a list with
+// no item selected (-1) gives the code before its first.
+TEST(CodeAtListIndex, FollowsTheWindowsIndexArithmetic) {
+  EXPECT_EQ(codes::kMcuBaudRate.CodeAtListIndex(7), codes::kBaud115200);
+  EXPECT_EQ(codes::kMcuBaudRate.ListIndexOf(codes::kBaud115200), 7);
+  EXPECT_EQ(codes::kMcuBaudRate.CodeAtListIndex(0), codes::kBaud1200);
+  EXPECT_EQ(codes::kSleepTime.CodeAtListIndex(-1), 255);
+  EXPECT_EQ(codes::kBreathTime.CodeAtListIndex(-1), 255);
+  EXPECT_EQ(codes::kRfFactor.CodeAtListIndex(-1), 6);
+  EXPECT_EQ(codes::kMcuBaudRate.CodeAtListIndex(-1), 0);
+}
+
+}  // namespace
