@@ -2,6 +2,8 @@
 // What an event and an open serial device are on a POSIX system. Shared by
 // the POSIX backend files of platform/ only.
 
+#include <termios.h>
+
 #include <string>
 
 namespace platform {
@@ -15,6 +17,8 @@ struct SerialDevice {
   std::string label;         // "COM5 (/dev/ttyUSB4)", the prefix of every error text
   bool isVirtual = false;    // a pseudo-terminal slave: a virtual line
   bool exclusive = false;    // this handle set TIOCEXCL (and holds the flock)
+  bool restoreLine = false;  // `before` holds the settings to put back on close
+  termios before{};          // the line settings the device had when we opened it
 };
 
 }  // namespace platform

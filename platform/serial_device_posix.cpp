@@ -3,7 +3,6 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -16,22 +15,12 @@
 #include "platform/port_names.h"
 #include "platform/posix_handles.h"
 #include "platform/serial_device.h"
+#include "platform/serial_port_check.h"
 #include "platform/system_error.h"
 #include "platform/termios_settings.h"
 
 namespace platform {
 namespace {
-
-// Linux gives pseudo-terminal slaves (/dev/pts/N) the majors 136 to 143.
-constexpr unsigned kFirstPtySlaveMajor = 136;
-constexpr unsigned kLastPtySlaveMajor = 143;
-
-bool IsPseudoTerminalSlave(int fd) {
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) return false;
-  const unsigned devMajor = major(st.st_rdev);
-  return devMajor >= kFirstPtySlaveMajor && devMajor <= kLastPtySlaveMajor;
-}
 
 std::string ParityName(std::int32_t parity) {
   switch (parity) {
@@ -62,6 +51,8 @@ Error WithLabel(Error error, const std::string& label) {
 void SerialDeviceCloser::operator()(SerialDevice* device) const noexcept {
   if (device == nullptr) return;
   if (device->fd >= 0) {
+    // Nobody finds a device left raw at our rate: what it had comes back.
+    if (device->restoreLine) ::tcsetattr(device->fd, TCSANOW, &device->before);
     // The exclusive flag belongs to the tty, not to this open file: clear it
     // only when this handle set it, so a later opener is not refused by it.
     if (device->exclusive) ::ioctl(device->fd, TIOCNXCL);
@@ -72,23 +63,49 @@ void SerialDeviceCloser::operator()(SerialDevice* device) const noexcept {
 
 namespace {
 
-// Opens `path` exclusively; `label` names the device in every error text.
-Result<SerialHandle> OpenExclusively(const std::string& path, const std::string& label) {
+// Opens the node that `pathFd` (an O_PATH descriptor) stands for, so the
+// node checked is the node opened, whatever happens to the path meanwhile.
+int ReopenForReadWrite(int pathFd) {
+  const std::string self = "/proc/self/fd/" + std::to_string(pathFd);
   int fd = -1;
   do {
-    fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    fd = ::open(self.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return {{}, ErrorFromSystem(errno, label)};
-  SerialHandle device(new SerialDevice{fd, label, false, false});
+  return fd;
+}
 
-  termios current{};
-  if (::tcgetattr(fd, &current) != 0) return {{}, ErrorFromSystem(errno, label)};
+// Opens `path` exclusively; `label` names the device in every error text.
+Result<SerialHandle> OpenExclusively(const std::string& path, const std::string& label) {
+  int pathFd = -1;
+  do {
+    pathFd = ::open(path.c_str(), O_PATH | O_CLOEXEC);
+  } while (pathFd < 0 && errno == EINTR);
+  if (pathFd < 0) return {{}, ErrorFromSystem(errno, label)};
+  struct stat node {};
+  const bool looked = ::fstat(pathFd, &node) == 0;
+  const int lookError = errno;
+  Error notPort = looked ? CheckSerialPortNode(node, label) : ErrorFromSystem(lookError, label);
+  const int fd = notPort.ok() ? ReopenForReadWrite(pathFd) : -1;
+  const int openError = errno;
+  ::close(pathFd);
+  if (!notPort.ok()) return {{}, notPort};
+  if (fd < 0) return {{}, ErrorFromSystem(openError, label)};
+  SerialHandle device(new SerialDevice{fd, label, IsPseudoTerminalSlave(node), false});
+
+  if (Error checked = CheckSerialPortOpened(fd, label); !checked.ok()) return {{}, checked};
+  if (::tcgetattr(fd, &device->before) != 0) return {{}, ErrorFromSystem(errno, label)};
+  // Held exclusively by another program: root gets past TIOCEXCL, but must
+  // neither share the device nor, by clearing the flag on close, open it to all.
+  int heldExclusively = 0;
+  if (::ioctl(fd, TIOCGEXCL, &heldExclusively) == 0 && heldExclusively != 0) {
+    return {{}, ErrorFromSystem(EBUSY, label)};
+  }
   // TIOCEXCL keeps out every later opener but root; the advisory lock keeps
   // out root too, and any second open by this program.
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return {{}, ErrorFromSystem(errno, label)};
   if (::ioctl(fd, TIOCEXCL) != 0) return {{}, ErrorFromSystem(errno, label)};
   device->exclusive = true;
-  device->isVirtual = IsPseudoTerminalSlave(fd);
+  device->restoreLine = true;
   return {std::move(device), {}};
 }
 

@@ -87,8 +87,7 @@ TEST_F(VirtualPort, OpenFailuresSayWhy) {
     std::string text;
   };
   const Case cases[] = {
-      {"COM201", ErrorCode::kNotSerialPort,
-       "COM201 (/dev/null): Inappropriate ioctl for device"},
+      {"COM201", ErrorCode::kNotSerialPort, "COM201 (/dev/null): not a serial port"},
       {"COM202", ErrorCode::kNoDevice,
        "COM202 (/dev/vesk7t-no-such-device): No such file or directory"},
       {"COM203", ErrorCode::kUnknownPort, "COM203: no device is known for this port"},
@@ -121,8 +120,8 @@ TEST_F(VirtualPort, OpensByPathWithTheSameHoldAndChecks) {
     std::string text;
   };
   const Case cases[] = {
-      {"/dev/null", ErrorCode::kNotSerialPort, "/dev/null: Inappropriate ioctl for device"},
-      {dir_.Path(), ErrorCode::kOther, dir_.Path() + ": Is a directory"},
+      {"/dev/null", ErrorCode::kNotSerialPort, "/dev/null: not a serial port"},
+      {dir_.Path(), ErrorCode::kNotSerialPort, dir_.Path() + ": not a serial port"},
       {"/dev/vesk7t-no-such-device", ErrorCode::kNoDevice,
        "/dev/vesk7t-no-such-device: No such file or directory"},
       {"", ErrorCode::kInvalidArgument, "no device path"},

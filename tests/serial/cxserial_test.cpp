@@ -141,7 +141,7 @@ TEST_F(CXSerialPort, FailedOpenLeavesTheObjectClosedAndThePortFree) {
   };
   const Case cases[] = {
       {4000, 9600, 0, "COM4000: no device is known for this port"},
-      {202, 9600, 0, "COM202 (/dev/null): Inappropriate ioctl for device"},
+      {202, 9600, 0, "COM202 (/dev/null): not a serial port"},
       {200, 12345, 0, "COM200 (" + Far().DevicePath() + "): baud rate 12345 is not supported"},
       {200, 9600, 3, "COM200 (" + Far().DevicePath() + "): parity 3 is not supported (0 none, 1 odd, 2 even)"},
   };
@@ -176,7 +176,7 @@ TEST_F(CXSerialPort, OpenDeviceByPathSharesTheOpenOfANumberedPort) {
   EXPECT_EQ(s.LastErrorText(), Far().DevicePath() + ": baud rate 12345 is not supported");
   EXPECT_EQ(s.IsOpen(), 0);
   EXPECT_EQ(s.OpenDevice(dir_.Path(), 9600, platform::kNoParity), 0);
-  EXPECT_EQ(s.LastErrorText(), dir_.Path() + ": Is a directory");
+  EXPECT_EQ(s.LastErrorText(), dir_.Path() + ": not a serial port");
   EXPECT_EQ(PortExists(200), 1);
   EXPECT_EQ(PortExists(201), 1);
 }
