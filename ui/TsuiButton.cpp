@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include "ui/ReportHandlerErrors.h"
+#include "ui/Skin.h"
 
 TsuiButton::TsuiButton(QWidget* parent) : QPushButton(parent) {
   setAttribute(Qt::WA_Hover);
@@ -22,10 +23,10 @@ void TsuiButton::paintEvent(QPaintEvent* /*event*/) {
     face.setColorAt(0.0, QColor(206, 214, 224));
     face.setColorAt(1.0, QColor(232, 236, 242));
   } else if (hovered) {
-    face.setColorAt(0.0, QColor(255, 255, 255));
+    face.setColorAt(0.0, Qt::white);
     face.setColorAt(1.0, QColor(220, 232, 246));
   } else {
-    face.setColorAt(0.0, QColor(255, 255, 255));
+    face.setColorAt(0.0, Qt::white);
     face.setColorAt(1.0, QColor(224, 226, 230));
   }
   painter.fillRect(outer.adjusted(1, 1, 0, 0), face);
@@ -37,11 +38,11 @@ void TsuiButton::paintEvent(QPaintEvent* /*event*/) {
 
   QRect label = rect();
   if (pressed) label.translate(1, 1);
-  painter.setPen(isEnabled() ? QColor(Qt::black) : QColor(160, 160, 160));
+  painter.setPen(isEnabled() ? QColor(Qt::black) : skin::ButtonShadow());
   painter.drawText(label, Qt::AlignCenter | Qt::TextShowMnemonic, text());
 
   if (hasFocus()) {
-    QPen dotted(QColor(64, 64, 64));
+    QPen dotted(skin::DarkGray());
     dotted.setStyle(Qt::DotLine);
     painter.setPen(dotted);
     painter.drawRect(outer.adjusted(2, 2, -2, -2));

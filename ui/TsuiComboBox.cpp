@@ -7,6 +7,8 @@
 #include <QScreen>
 #include <QStyledItemDelegate>
 
+#include "ui/Skin.h"
+
 namespace {
 
 // Gives every item of the opened list the list's fixed item height.
@@ -76,7 +78,7 @@ void TsuiComboBox::UpdateListPalette() {
   pal.setColor(QPalette::Base, color_);
   pal.setColor(QPalette::Window, color_);
   pal.setColor(QPalette::Text, Qt::black);
-  pal.setColor(QPalette::Highlight, QColor(0, 0, 128));
+  pal.setColor(QPalette::Highlight, skin::Navy());
   pal.setColor(QPalette::HighlightedText, Qt::white);
   view()->setPalette(pal);
 }
@@ -115,7 +117,7 @@ QString TsuiComboBox::ShownText() const {
 QColor TsuiComboBox::DisabledColor() const {
   // Half way to a light grey: still the list's hue, plainly not active, and
   // light enough for the dark grey text.
-  const QColor grey(192, 192, 192);
+  const QColor grey = skin::Silver();
   return QColor((color_.red() + grey.red()) / 2, (color_.green() + grey.green()) / 2,
                 (color_.blue() + grey.blue()) / 2);
 }
@@ -132,7 +134,7 @@ void TsuiComboBox::paintEvent(QPaintEvent* /*event*/) {
   const QPoint centre = button.center();
   const QPolygon arrow({QPoint(centre.x() - 3, centre.y() - 1), QPoint(centre.x() + 3, centre.y() - 1),
                         QPoint(centre.x(), centre.y() + 2)});
-  const QColor arrowColor = enabled ? arrowColor_ : QColor(128, 128, 128);
+  const QColor arrowColor = enabled ? arrowColor_ : skin::Gray();
   painter.setPen(arrowColor);
   painter.setBrush(arrowColor);
   painter.drawPolygon(arrow);
@@ -141,9 +143,9 @@ void TsuiComboBox::paintEvent(QPaintEvent* /*event*/) {
   // The selected text; a focused list shows it highlighted, as a pick-only
   // list does.
   const QRect textArea = TextRect();
-  QColor textColor = enabled ? QColor(Qt::black) : QColor(64, 64, 64);
+  QColor textColor = enabled ? QColor(Qt::black) : skin::DarkGray();
   if (hasFocus() && enabled && !view()->isVisible()) {
-    painter.fillRect(textArea, QColor(0, 0, 128));
+    painter.fillRect(textArea, skin::Navy());
     textColor = Qt::white;
   }
   painter.setPen(textColor);

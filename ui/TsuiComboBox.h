@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "ui/Skin.h"
+
 class TsuiComboBox : public QComboBox {
   Q_OBJECT
   Q_PROPERTY(int ItemIndex READ ItemIndex WRITE SetItemIndex)
@@ -65,6 +67,6 @@ class TsuiComboBox : public QComboBox {
   QColor color_ = Qt::white;
   QColor borderColor_ = Qt::black;
   QColor arrowColor_ = Qt::black;
-  QColor buttonColor_{251, 251, 251};
+  QColor buttonColor_ = skin::Surface();
   int itemHeight_ = 13;
 };

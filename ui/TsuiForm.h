@@ -9,6 +9,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "ui/Skin.h"
+
 class QMenu;
 class TitleBarButton;
 
@@ -73,7 +75,7 @@ class TsuiForm : public QWidget {
   void WatchWindow();
   void ShowWindowMenu(const QPoint& globalPos);
 
-  QColor color_{251, 251, 251};
+  QColor color_ = skin::Surface();
   QColor borderColor_ = Qt::black;
   QString fontName_ = QStringLiteral("MS Sans Serif");
   int fontHeight_ = 11;

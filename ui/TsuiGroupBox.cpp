@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include "ui/Skin.h"
+
 TsuiGroupBox::TsuiGroupBox(QWidget* parent) : QGroupBox(parent) {
   setFocusPolicy(Qt::NoFocus);
 }
@@ -23,6 +25,6 @@ void TsuiGroupBox::paintEvent(QPaintEvent* /*event*/) {
   if (caption.isEmpty()) return;
   const QRect captionRect(6, 0, metrics.horizontalAdvance(caption) + 4, metrics.height());
   painter.fillRect(captionRect, palette().color(QPalette::Window));
-  painter.setPen(isEnabled() ? QColor(Qt::black) : QColor(128, 128, 128));
+  painter.setPen(isEnabled() ? QColor(Qt::black) : skin::Gray());
   painter.drawText(captionRect, Qt::AlignCenter, caption);
 }

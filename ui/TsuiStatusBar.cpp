@@ -3,6 +3,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include "ui/Skin.h"
+
 namespace {
 
 Qt::Alignment AlignmentFromName(const QString& name) {
@@ -85,7 +87,7 @@ void TsuiStatusBar::paintEvent(QPaintEvent* event) {
     // alone); laying out text is the costly part.
     if (!event->region().intersects(area)) continue;
     // A sunken edge: dark above and left, light below and right.
-    painter.setPen(QColor(160, 160, 160));
+    painter.setPen(skin::ButtonShadow());
     painter.drawLine(area.topLeft(), area.topRight());
     painter.drawLine(area.topLeft(), area.bottomLeft());
     painter.setPen(Qt::white);

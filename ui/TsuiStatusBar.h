@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "ui/Skin.h"
+
 struct TsuiStatusPanel {
   int Width = 0;
   Qt::Alignment Alignment = Qt::AlignLeft;
@@ -46,5 +48,5 @@ class TsuiStatusBar : public QWidget {
 
  private:
   QList<TsuiStatusPanel> panels_;
-  QColor panelColor_{251, 251, 251};
+  QColor panelColor_ = skin::Surface();
 };

@@ -16,7 +16,13 @@
 #include <QString>
 #include <cstdio>
 
+#include "ui/Skin.h"
+
 namespace {
+
+// The gold of the board's plated pads and the blue of the logo.
+QColor Gold() { return {214, 176, 84}; }
+QColor LogoBlue(int alpha = 255) { return {30, 90, 160, alpha}; }
 
 QFont Sans(int pixels, bool bold) {
   QFont font;
@@ -29,7 +35,7 @@ QFont Sans(int pixels, bool bold) {
 // A half-round, gold-plated pad on the board's edge.
 void EdgePad(QPainter& p, const QPointF& centre, bool vertical) {
   p.setPen(Qt::NoPen);
-  p.setBrush(QColor(214, 176, 84));
+  p.setBrush(Gold());
   const QRectF pad = vertical ? QRectF(centre.x() - 9, centre.y() - 7, 18, 14)
                               : QRectF(centre.x() - 7, centre.y() - 9, 14, 18);
   p.drawRoundedRect(pad, 3, 3);
@@ -39,7 +45,7 @@ void EdgePad(QPainter& p, const QPointF& centre, bool vertical) {
 
 QImage Board() {
   QImage image(378, 379, QImage::Format_RGB32);
-  image.fill(QColor(251, 251, 251));
+  image.fill(skin::Surface());
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);
 
@@ -123,7 +129,7 @@ QImage Board() {
   p.drawEllipse(QPointF(286, 290), 6, 6);
 
   // The antenna connector at the top edge, with its coil.
-  p.setBrush(QColor(214, 176, 84));
+  p.setBrush(Gold());
   p.drawRect(QRectF(166, 22, 36, 28));
   p.setPen(QPen(QColor(184, 140, 60), 3));
   p.setBrush(Qt::NoBrush);
@@ -138,8 +144,8 @@ QImage Board() {
                QString::fromLatin1(pins[i]));
   }
   // Mounting holes.
-  p.setPen(QPen(QColor(214, 176, 84), 3));
-  p.setBrush(QColor(251, 251, 251));
+  p.setPen(QPen(Gold(), 3));
+  p.setBrush(skin::Surface());
   p.drawEllipse(QPointF(board.left() + 24, board.top() + 20), 7, 7);
   p.drawEllipse(QPointF(board.right() - 24, board.bottom() - 20), 7, 7);
   return image;
@@ -147,18 +153,18 @@ QImage Board() {
 
 QImage Logo() {
   QImage image(110, 50, QImage::Format_RGB32);
-  image.fill(QColor(251, 251, 251));
+  image.fill(skin::Surface());
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);
   p.setRenderHint(QPainter::TextAntialiasing);
 
   // Radio waves leaving a dot on the left.
   p.setPen(Qt::NoPen);
-  p.setBrush(QColor(30, 90, 160));
+  p.setBrush(LogoBlue());
   p.drawEllipse(QPointF(12, 25), 4, 4);
   p.setBrush(Qt::NoBrush);
   for (int i = 1; i <= 3; ++i) {
-    p.setPen(QPen(QColor(30, 90, 160, 255 - i * 50), 2.2, Qt::SolidLine, Qt::RoundCap));
+    p.setPen(QPen(LogoBlue(255 - i * 50), 2.2, Qt::SolidLine, Qt::RoundCap));
     const qreal r = 4 + i * 5;
     p.drawArc(QRectF(12 - r, 25 - r, 2 * r, 2 * r), -50 * 16, 100 * 16);
   }
@@ -169,7 +175,7 @@ QImage Logo() {
   p.setPen(QColor(90, 110, 130));
   p.setFont(Sans(9, false));
   p.drawText(QRectF(30, 31, 80, 14), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("radio modules"));
-  p.setPen(QPen(QColor(30, 90, 160), 1.5));
+  p.setPen(QPen(LogoBlue(), 1.5));
   p.drawLine(QPointF(30, 30), QPointF(100, 30));
   return image;
 }
