@@ -17,7 +17,7 @@
 
 #include "app/NumberConversion.h"
 #include "app/PortText.h"
-#include "frames/codes.h"
+#include "frames/code_tables.h"
 #include "platform/device_access.h"
 #include "platform/port_names.h"
 #include "platform/window_messages.h"
@@ -60,11 +60,18 @@ const QString kTextCheckSum = QStringLiteral("Error:CheckSum!");
 const QString kCaptionOpen = QStringLiteral("Open");
 const QString kCaptionClose = QStringLiteral("Close");
 
-// Codes computed from item indexes keep the low 8 bits of the result, so a
-// list with nothing selected (-1) yields 255.
-std::uint8_t CodeFromIndex(int index, int offset) { return LowByte(std::int64_t{index} + offset); }
-
-constexpr int kBaud115200Index = 7;  // the last item; code 0
+// The parameter lists in the record's field order. The sleep and breath
+// lists go blank for a code they lack, so a following "Write All" sends 255.
+constexpr TMainForm::CodeList kCodeLists[] = {
+    {&Ui::TMainForm::suiComboBox_McuBaudRate, &codes::kMcuBaudRate, false},
+    {&Ui::TMainForm::suiComboBox_McuParity, &codes::kMcuParity, false},
+    {&Ui::TMainForm::suiComboBox_RfFactor, &codes::kRfFactor, false},
+    {&Ui::TMainForm::suiComboBox1, &codes::kRfMode, false},
+    {&Ui::TMainForm::suiComboBox_RFBW, &codes::kRfBw, false},
+    {&Ui::TMainForm::suiComboBox_Power, &codes::kPower, false},
+    {&Ui::TMainForm::suiComboBox2, &codes::kSleepTime, true},
+    {&Ui::TMainForm::suiComboBox3, &codes::kBreathTime, true},
+};
 
 // Frequencies the module cannot use: the edit falls back to a default just
 // below the resource's 434 MHz.
@@ -305,50 +312,26 @@ void TMainForm::suiNumberEdit_NetIDChange() {
 void TMainForm::FillSettings(ModuleSettings& settings) const {
   std::memset(&settings, 0, sizeof settings);
   settings.RfFrequency = suiNumberEdit_RfFrequency->Value();
-  settings.RfFactor = CodeFromIndex(suiComboBox_RfFactor->ItemIndex(), codes::kSpreadingFactor7);
-  settings.RfMode = CodeFromIndex(suiComboBox1->ItemIndex(), codes::kModeStandard);
-  settings.RfBw = CodeFromIndex(suiComboBox_RFBW->ItemIndex(), codes::kBandwidth62_5kHz);
   const std::int64_t nodeId = TruncateTowardZero(suiNumberEdit_CustID_H->Value());
   settings.CustID_H = SecondByte(nodeId);
   settings.CustID_L = LowByte(nodeId);
   settings.NetID = LowByte(TruncateTowardZero(suiNumberEdit_NetID->Value()));
-  settings.Power = CodeFromIndex(suiComboBox_Power->ItemIndex(), codes::kPowerLowest);
-  const int baudIndex = suiComboBox_McuBaudRate->ItemIndex();
-  settings.McuBaudRate = baudIndex == kBaud115200Index
-                             ? codes::kBaud115200
-                             : CodeFromIndex(baudIndex, codes::kBaud1200);
-  settings.McuParity = CodeFromIndex(suiComboBox_McuParity->ItemIndex(), codes::kParityNone);
-  settings.SleepTime = CodeFromIndex(suiComboBox2->ItemIndex(), codes::kSleep2s);
-  settings.BreathTime = CodeFromIndex(suiComboBox3->ItemIndex(), codes::kBreath2ms);
+  // A list with no item selected (-1) still yields a code (CodeAtListIndex).
+  for (const CodeList& c : kCodeLists) {
+    settings.*c.table->Member() = c.table->CodeAtListIndex((this->*c.list)->ItemIndex());
+  }
 }
 
 void TMainForm::ShowSettings(const ModuleSettings& settings) {
   // Setting the value raises the edit's change event, so the frequency clamp
   // applies to a received value as to a typed one.
   suiNumberEdit_RfFrequency->SetValue(settings.RfFrequency);
-  const int factor = settings.RfFactor;
-  if (factor >= codes::kSpreadingFactor7 && factor <= codes::kSpreadingFactor12) {
-    suiComboBox_RfFactor->SetItemIndex(factor - codes::kSpreadingFactor7);
-  }
-  if (settings.RfMode <= codes::kModeNode) suiComboBox1->SetItemIndex(settings.RfMode);
-  const int bandwidth = settings.RfBw;
-  if (bandwidth >= codes::kBandwidth62_5kHz && bandwidth <= codes::kBandwidth500kHz) {
-    suiComboBox_RFBW->SetItemIndex(bandwidth - codes::kBandwidth62_5kHz);
-  }
   suiNumberEdit_CustID_H->SetValue(settings.CustID_H * 256 + settings.CustID_L);
   suiNumberEdit_NetID->SetValue(settings.NetID);
-  const int power = settings.Power;
-  if (power >= codes::kPowerLowest && power <= codes::kPowerHighest) {
-    suiComboBox_Power->SetItemIndex(power - codes::kPowerLowest);
+  for (const CodeList& c : kCodeLists) {
+    const std::optional<int> index = c.table->ListIndexOf(settings.*c.table->Member());
+    if (index || c.blankForUnknownCode) (this->*c.list)->SetItemIndex(index.value_or(-1));
   }
-  const int baud = settings.McuBaudRate;
-  if (baud <= codes::kBaud57600) {
-    suiComboBox_McuBaudRate->SetItemIndex(baud == codes::kBaud115200 ? kBaud115200Index
-                                                                      : baud - codes::kBaud1200);
-  }
-  if (settings.McuParity <= codes::kParityEven) suiComboBox_McuParity->SetItemIndex(settings.McuParity);
-  // These two lists are left blank by a code they do not hold; a following
-  // "Write All" then sends 255 for them.
-  suiComboBox2->SetItemIndex(settings.SleepTime <= codes::kSleep10s ? settings.SleepTime : -1);
-  suiComboBox3->SetItemIndex(settings.BreathTime <= codes::kBreath64ms ? settings.BreathTime : -1);
 }
+
+std::span<const TMainForm::CodeList> TMainForm::CodeLists() { return kCodeLists; }

@@ -9,9 +9,11 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "frames/ModuleSettings.h"
+#include "frames/code_tables.h"
 #include "protocol/VeskSerial.h"
 #include "ui/TForm.h"
 #include "ui_MainUnit.h"
@@ -31,6 +33,15 @@ class TMainForm : public TForm, public Ui::TMainForm {
   // Takes the serial notification (the registered id, never 0) and passes
   // every other message to the inherited Dispatch.
   void Dispatch(TMessage* message) override;
+
+  // A parameter list and the table of the field it sets: the list's items
+  // are the table's list texts, in order.
+  struct CodeList {
+    TsuiComboBox* Ui::TMainForm::*list;
+    const codes::CodeTable* table;
+    bool blankForUnknownCode;  // else a code the list lacks leaves it as it was
+  };
+  static std::span<const CodeList> CodeLists();
 
  public slots:
   // The window's commands: first show, destruction, the port, the requests,

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/MainUnit.h"
+#include "frames/code_tables.h"
 
 namespace {
 
@@ -251,6 +252,23 @@ TEST_F(FormResourceTest, ListsHoldTheirItemsAndDefaults) {
     EXPECT_EQ(list->ItemIndex(), c.index);
     EXPECT_FALSE(list->isEditable());
   }
+}
+
+// FillSettings and ShowSettings take each list's codes from its table by item
+// index: the resource's items must be the table's list texts, in order, and
+// every table must have its list.
+TEST_F(FormResourceTest, ParameterListsHoldTheListTextsOfTheirCodeTables) {
+  std::set<const codes::CodeTable*> tables;
+  for (const TMainForm::CodeList& c : TMainForm::CodeLists()) {
+    SCOPED_TRACE(std::string(c.table->Field()));
+    tables.insert(c.table);
+    QStringList texts;
+    for (const codes::CodeRow& row : c.table->Rows()) {
+      texts << QString::fromUtf8(row.listText.data(), static_cast<qsizetype>(row.listText.size()));
+    }
+    EXPECT_EQ((form_.*c.list)->Items(), texts);
+  }
+  EXPECT_EQ(tables, std::set<const codes::CodeTable*>(codes::kTables.begin(), codes::kTables.end()));
 }
 
 TEST_F(FormResourceTest, NumberEditsHoldTheirMasksDefaultsAndColours) {
