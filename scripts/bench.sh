@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Builds in release mode and prints the benchmark report: one Markdown table
-# of every measured figure against its goal, the serial figures beside those
-# of a model of the original receive loop, with the date, the machine and its
-# load. The table goes to standard output, build and progress lines to
-# standard error, so `scripts/bench.sh > report.md` keeps just the report.
+# Builds in release mode and writes the benchmark report, bench/REPORT.md: one
+# Markdown table of every measured figure against its goal, the serial figures
+# beside those of a model of the original receive loop, with the date, the
+# machine and its load. Build and progress lines go to standard error.
 # Takes about two minutes after the build (the idle-port figure alone is three
 # ten-second runs for each design).
-# Usage: scripts/bench.sh [--quick]   (--quick: short runs, rough figures)
+# Usage: scripts/bench.sh [--quick]
+#   --quick  short runs, rough figures, printed to standard output; they do
+#            not replace bench/REPORT.md
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -49,4 +50,9 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 fi
 
-exec build/release/bench/report/bench_report "${report_args[@]}" "$@"
+output_args=(--output bench/REPORT.md)
+for arg in "$@"; do
+  if [ "${arg}" = --quick ]; then output_args=(); fi
+done
+
+exec build/release/bench/report/bench_report "${report_args[@]}" "${output_args[@]}" "$@"

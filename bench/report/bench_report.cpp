@@ -1,17 +1,21 @@
-// Runs the measuring programs one after the other and prints one Markdown
-// table of their figures, each beside its goal, with the date, the machine
-// and its load, ready to paste into the README. Every figure comes from the
-// programs' own measurements (getrusage, /proc, the steady clock, Google
-// Benchmark); nothing here judges a build as passed or failed.
+// Runs the measuring programs one after the other and writes the benchmark
+// report: one Markdown table of their figures, each beside its goal, with the
+// date, the machine and its load. Every figure comes from the programs' own
+// measurements (getrusage, /proc, the steady clock, Google Benchmark);
+// nothing here judges a build as passed or failed.
 //
 // Usage: bench_report [--serial PATH] [--protocol PATH] [--app PATH]
-//                     [--app-note TEXT] [--quick]
+//                     [--app-note TEXT] [--output FILE] [--quick]
 // --app names the window's benchmark program; without it, or with --app-note
-// saying why, its rows read "not built". --quick shortens every run (for
-// trying the report out; its figures are rougher).
+// saying why, its rows read "not built". --output writes the report to FILE
+// (replaced only once the report is whole) instead of standard output.
+// --quick shortens every run (for trying the report out; its figures are
+// rougher).
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <string>
@@ -31,6 +35,7 @@ struct Options {
   std::string protocol = VESK_BENCH_PROTOCOL;
   std::string app;
   std::string appNote = "not built";
+  std::string output;
   bool quick = false;
 };
 
@@ -45,6 +50,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
                           : arg == "--protocol" ? &options.protocol
                           : arg == "--app"      ? &options.app
                           : arg == "--app-note" ? &options.appNote
+                          : arg == "--output"   ? &options.output
                                                 : nullptr;
     if (target == nullptr || i + 1 >= argc) return false;
     *target = argv[++i];
@@ -265,9 +271,36 @@ std::string Cell(std::string text) {
   return text;
 }
 
-void PrintFenced(const std::string& title, const std::string& text) {
-  std::printf("\n%s\n\n```\n%s%s```\n", title.c_str(), text.c_str(),
+void PrintFenced(std::FILE* out, const std::string& title, const std::string& text) {
+  std::fprintf(out, "\n%s\n\n```\n%s%s```\n", title.c_str(), text.c_str(),
               !text.empty() && text.back() != '\n' ? "\n" : "");
+}
+
+// The report goes to standard output, or to `path`: written beside it and
+// renamed over it once whole, so a run that fails half way leaves the last
+// report as it was.
+std::string PartialPath(const std::string& path) { return path + ".partial"; }
+
+std::FILE* OpenReport(const std::string& path) {
+  if (path.empty()) return stdout;
+  std::FILE* out = std::fopen(PartialPath(path).c_str(), "w");
+  if (out == nullptr) {
+    std::fprintf(stderr, "bench_report: cannot write %s: %s\n", PartialPath(path).c_str(),
+                 std::strerror(errno));
+  }
+  return out;
+}
+
+bool CloseReport(std::FILE* out, const std::string& path) {
+  if (out == stdout) return std::fflush(stdout) == 0;
+  const bool written = std::ferror(out) == 0;
+  if (std::fclose(out) != 0 || !written || std::rename(PartialPath(path).c_str(), path.c_str()) != 0) {
+    std::fprintf(stderr, "bench_report: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+    std::remove(PartialPath(path).c_str());
+    return false;
+  }
+  std::fprintf(stderr, "bench_report: wrote %s\n", path.c_str());
+  return true;
 }
 
 }  // namespace
@@ -277,9 +310,11 @@ int main(int argc, char** argv) {
   if (!ParseOptions(argc, argv, options)) {
     std::fprintf(stderr,
                  "usage: bench_report [--serial PATH] [--protocol PATH] [--app PATH]\n"
-                 "                    [--app-note TEXT] [--quick]\n");
+                 "                    [--app-note TEXT] [--output FILE] [--quick]\n");
     return 2;
   }
+  std::FILE* out = OpenReport(options.output);
+  if (out == nullptr) return 1;
   const std::string date = bench::UtcNow();
   const std::string loadBefore = bench::LoadAverage();
 
@@ -312,18 +347,22 @@ int main(int argc, char** argv) {
   AddAppRows(options, app, rows);
   AddProtocolRows(protocol, rows);
 
-  std::printf("Measured %s on `%s`, %s, %ld cores; load average (1, 5, 15 min) %s at the start "
-              "and %s at the end, on a machine shared with other builds. %s build, %s.%s\n\n",
-              date.c_str(), bench::KernelAndMachine().c_str(), bench::ProcessorModel().c_str(),
-              bench::CoreCount(), loadBefore.c_str(), loadAfter.c_str(), VESK_BUILD_TYPE,
-              Compiler().c_str(), options.quick ? " Quick run: rough figures." : "");
-  std::printf("| Measure | Vesk_7T | Goal | Goal met | Original design (model) | Original ÷ Vesk_7T |\n");
-  std::printf("|---|---|---|---|---|---|\n");
+  std::fprintf(out, "# Benchmark report\n\nWritten by `scripts/bench.sh`.\n\n");
+  std::fprintf(out,
+               "Measured %s on `%s`, %s, %ld cores; load average (1, 5, 15 min) %s at the start "
+               "and %s at the end, on a machine shared with other builds. %s build, %s.%s\n\n",
+               date.c_str(), bench::KernelAndMachine().c_str(), bench::ProcessorModel().c_str(),
+               bench::CoreCount(), loadBefore.c_str(), loadAfter.c_str(), VESK_BUILD_TYPE,
+               Compiler().c_str(), options.quick ? " Quick run: rough figures." : "");
+  std::fprintf(out, "| Measure | Vesk_7T | Goal | Goal met | Original design (model) | Original ÷ Vesk_7T |\n");
+  std::fprintf(out, "|---|---|---|---|---|---|\n");
   for (const Row& r : rows) {
-    std::printf("| %s | %s | %s | %s | %s | %s |\n", Cell(r.measure).c_str(), Cell(r.figure).c_str(),
-                Cell(r.goal).c_str(), r.met.c_str(), Cell(r.original).c_str(), r.ratio.c_str());
+    std::fprintf(out, "| %s | %s | %s | %s | %s | %s |\n", Cell(r.measure).c_str(),
+                 Cell(r.figure).c_str(), Cell(r.goal).c_str(), r.met.c_str(), Cell(r.original).c_str(),
+                 r.ratio.c_str());
   }
-  std::printf(
+  std::fprintf(
+      out,
       "\nThe original design is a model built only inside the benchmark "
       "(`bench/serial/original_receive_loop.*`): its receive thread loops without pause, asking "
       "the driver how many bytes wait (FIONREAD) and reading them, and its `Close` signals a stop "
@@ -333,10 +372,10 @@ int main(int argc, char** argv) {
       "user + system time from `getrusage` over the idle time; latency runs from the far side's "
       "write to the `OnReceiveChar` call on the steady clock; throughput is bytes per second of "
       "processor time, median of Google Benchmark repetitions.\n");
-  if (app) PrintFenced("What the window's benchmark (`" + options.app + "`) printed:", app->out);
-  if (!serial.ok()) PrintFenced("bench_serial failed (" + serial.failure + "); it printed:", serial.out);
+  if (app) PrintFenced(out, "What the window's benchmark (`" + options.app + "`) printed:", app->out);
+  if (!serial.ok()) PrintFenced(out, "bench_serial failed (" + serial.failure + "); it printed:", serial.out);
   if (!protocol.ok()) {
-    PrintFenced("bench_protocol failed (" + protocol.failure + "); it printed:", protocol.out);
+    PrintFenced(out, "bench_protocol failed (" + protocol.failure + "); it printed:", protocol.out);
   }
-  return 0;
+  return CloseReport(out, options.output) ? 0 : 1;
 }
