@@ -1,0 +1,88 @@
+#include "frames/response_reader.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "frames/frame_layout.h"
+#include "frames/frames.h"
+
+namespace {
+
+std::string Hex(std::uint8_t b) {
+  char text[3];
+  std::snprintf(text, sizeof text, "%02X", b);
+  return text;
+}
+
+// The longest frame: a length byte of 255.
+constexpr std::size_t kLongestFrame = frame::FrameLength(255);
+
+}  // namespace
+
+std::optional<ResponseReader::Found> ResponseReader::Push(std::uint8_t b) {
+  const std::size_t at = BytesPushed();
+  const bool startsFrame =
+      b == frame::kSync && at > m_base && At(at - 1) == frame::kSync &&
+      (m_starts.empty() || m_starts.back() != at - 1);
+  m_bytes.push_back(b);
+  if (startsFrame) m_starts.push_back(at - 1);
+
+  for (auto it = m_starts.begin(); it != m_starts.end();) {
+    const std::size_t start = *it;
+    const std::size_t held = at - start + 1;
+    if (held <= frame::kOffsetLength) {
+      ++it;
+      continue;
+    }
+    const std::uint8_t length = At(start + frame::kOffsetLength);
+    if (held < frame::FrameLength(length)) {
+      ++it;
+      continue;
+    }
+    const std::size_t cr = start + frame::CrOffset(length);
+    const std::size_t lf = start + frame::LfOffset(length);
+    if (At(cr) != frame::kCr || At(lf) != frame::kLf) {
+      m_rejected.push_back(
+          {start, "its length byte " + std::to_string(length) + " puts CR LF at offsets " +
+                      std::to_string(cr - start) + ", " + std::to_string(lf - start) +
+                      ", which hold " + Hex(At(cr)) + " " + Hex(At(lf))});
+      it = m_starts.erase(it);
+      continue;
+    }
+    Found found;
+    found.start = start;
+    found.bytes.assign(m_bytes.begin() + static_cast<std::ptrdiff_t>(start - m_base),
+                       m_bytes.begin() + static_cast<std::ptrdiff_t>(lf - m_base + 1));
+    const std::size_t checksumAt = frame::ChecksumOffset(length);
+    found.checksumMatches =
+        FrameChecksum(found.bytes.data(), checksumAt) == found.bytes[checksumAt];
+    m_starts.clear();
+    Forget();
+    return found;
+  }
+  // No start older than the longest frame can still end: keep what a pending
+  // start may need, and a last byte for a start of AF AF across the cut.
+  const std::size_t keepFrom = m_starts.empty() ? at : std::min(m_starts.front(), at);
+  if (keepFrom > m_base + 2 * kLongestFrame) {
+    m_bytes.erase(m_bytes.begin(), m_bytes.begin() + static_cast<std::ptrdiff_t>(keepFrom - m_base));
+    m_base = keepFrom;
+  }
+  return std::nullopt;
+}
+
+void ResponseReader::Forget() {
+  m_base = BytesPushed();
+  m_bytes.clear();
+}
+
+std::vector<ResponseReader::Pending> ResponseReader::PendingStarts() const {
+  std::vector<Pending> pending;
+  for (const std::size_t start : m_starts) {
+    Pending p{start, BytesPushed() - start, std::nullopt};
+    if (p.held > frame::kOffsetLength) {
+      p.missing = frame::FrameLength(At(start + frame::kOffsetLength)) - p.held;
+    }
+    pending.push_back(p);
+  }
+  return pending;
+}

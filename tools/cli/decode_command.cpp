@@ -1,0 +1,202 @@
+// decode: what a frame's bytes mean, offset by offset, and what the
+// length-aware reader and the window's assembler make of them.
+
+#include <iomanip>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <sstream>
+
+#include "frames/frame_layout.h"
+#include "frames/frequency.h"
+#include "frames/response_reader.h"
+#include "tools/cli/commands.h"
+#include "tools/cli/hex.h"
+#include "tools/cli/parameters.h"
+#include "tools/cli/profile.h"
+#include "tools/cli/window_assembler.h"
+
+namespace cli {
+
+namespace {
+
+struct Row {
+  std::size_t offset;
+  std::uint8_t byte;
+  std::string field;
+  std::string meaning;
+};
+
+std::string CommandMeaning(std::uint8_t command) {
+  if (command == frame::kCommandWrite) return "write (a write request, or the answer to one)";
+  if (command == frame::kCommandRead) return "read (a read request, or the answer to one)";
+  return "not a command the window sends";
+}
+
+// Where the frame lies in the bytes: the reader's frame, else its first start.
+std::size_t FrameStart(const ResponseReader& reader, const std::optional<ResponseReader::Found>& found) {
+  if (found) return found->start;
+  std::optional<std::size_t> first;
+  for (const ResponseReader::Rejected& r : reader.RejectedStarts()) first = std::min(first.value_or(r.start), r.start);
+  for (const ResponseReader::Pending& p : reader.PendingStarts()) first = std::min(first.value_or(p.start), p.start);
+  return first.value_or(0);
+}
+
+std::vector<Row> Layout(const std::vector<std::uint8_t>& bytes, std::size_t start) {
+  std::vector<Row> rows;
+  const bool hasLength = start + frame::kOffsetLength < bytes.size();
+  const std::size_t length = hasLength ? bytes[start + frame::kOffsetLength] : frame::kPayloadLength;
+  const std::size_t checksumAt = frame::ChecksumOffset(length);
+  Payload payload{};
+  const bool wholePayload = length == frame::kPayloadLength && start + frame::kPayloadEnd <= bytes.size();
+  if (wholePayload) {
+    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(start + frame::kOffsetPayload),
+                frame::kPayloadLength, payload.begin());
+  }
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    Row row{i, bytes[i], "", ""};
+    if (i < start) {
+      row.field = "(before the frame)";
+      rows.push_back(row);
+      continue;
+    }
+    const std::size_t k = i - start;
+    if (k <= frame::kOffsetSync2) {
+      row.field = "sync";
+    } else if (k < frame::kOffsetCommand) {
+      row.field = "fixed";
+    } else if (k == frame::kOffsetCommand) {
+      row.field = "command";
+      row.meaning = CommandMeaning(bytes[i]);
+    } else if (k == frame::kOffsetLength) {
+      row.field = "payload length";
+      row.meaning = std::to_string(bytes[i]) + " bytes: the frame is " +
+                    std::to_string(frame::FrameLength(bytes[i])) + " bytes long";
+    } else if (k < checksumAt) {
+      const Parameter* p = length == frame::kPayloadLength ? ParameterAtOffset(k) : nullptr;
+      row.field = p != nullptr ? std::string(p->label) : "payload byte " + std::to_string(k - frame::kOffsetPayload);
+      if (p != nullptr && wholePayload) {
+        if (p->kind == ParameterKind::kFrequency) {
+          row.field = "frequency code";
+          if (k == frame::kOffsetFreqCodeHigh) row.meaning = PlainText(*p, payload);
+        } else if (p->kind == ParameterKind::kNodeId) {
+          if (k == frame::kOffsetCustIdHigh) row.meaning = PlainText(*p, payload);
+        } else {
+          row.meaning = PlainText(*p, payload);
+        }
+      }
+    } else if (k == checksumAt) {
+      row.field = "checksum";
+      const std::uint8_t sum = FrameChecksum(bytes.data() + start, checksumAt);
+      row.meaning = std::string(sum == bytes[i] ? "matches" : "does not match") + ": offsets 0 to " +
+                    std::to_string(checksumAt - 1) + " of the frame sum to " + HexByte(sum);
+    } else if (k == frame::CrOffset(length)) {
+      row.field = "CR";
+      if (bytes[i] != frame::kCr) row.meaning = "should be 0x0D";
+    } else if (k == frame::LfOffset(length)) {
+      row.field = "LF";
+      if (bytes[i] != frame::kLf) row.meaning = "should be 0x0A";
+    } else {
+      row.field = "(after the frame)";
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// What the length-aware reader makes of the bytes, in one line.
+std::string ReaderSummary(const ResponseReader& reader, const std::optional<ResponseReader::Found>& found,
+                          std::size_t total) {
+  if (found) {
+    const std::size_t end = found->start + found->bytes.size() - 1;
+    std::string text = std::string(found->checksumMatches ? "a good frame" : "a bad checksum") +
+                       ", offsets " + std::to_string(found->start) + " to " + std::to_string(end);
+    if (found->start != 0 || end + 1 != total) text += " of 0 to " + std::to_string(total - 1);
+    return text;
+  }
+  for (const ResponseReader::Pending& p : reader.PendingStarts()) {
+    return "no frame: the frame at offset " + std::to_string(p.start) + " is incomplete" +
+           (p.missing ? ", " + std::to_string(*p.missing) + " bytes short" : std::string());
+  }
+  if (!reader.RejectedStarts().empty()) {
+    const ResponseReader::Rejected& r = reader.RejectedStarts().front();
+    return "no frame: the frame at offset " + std::to_string(r.start) + " is malformed: " + r.why;
+  }
+  return "no frame: no two 0xAF in a row";
+}
+
+}  // namespace
+
+Runner AddDecodeCommand(CLI::App& app) {
+  struct Arguments {
+    std::vector<std::string> hex;
+    bool json = false;
+  };
+  auto args = std::make_shared<Arguments>();
+  CLI::App* command = app.add_subcommand(
+      "decode",
+      "Explain a frame given as hex bytes: every offset with its field and meaning, the checksum, "
+      "and what the length-aware reader and the window's response assembler make of the bytes.");
+  command->add_option("hex", args->hex, "the bytes, e.g. AF AF 00 00 AF 80 02 0E ... (spaces optional)")
+      ->required()
+      ->type_name("HEX...");
+  command->add_flag("--json", args->json, "print one JSON object");
+  return [args] {
+    const std::vector<std::uint8_t> bytes = ParseHexBytes(args->hex);
+    ResponseReader reader;
+    std::optional<ResponseReader::Found> found;
+    for (const std::uint8_t b : bytes) {
+      if (!found) found = reader.Push(b);
+    }
+    const std::size_t start = FrameStart(reader, found);
+    const std::vector<Row> rows = Layout(bytes, start);
+    const std::string readerText = ReaderSummary(reader, found, bytes.size());
+    const WindowAssemblerReport window = RunWindowAssembler(bytes);
+
+    std::optional<Payload> payload;
+    if (found && found->payloadLength() == frame::kPayloadLength) {
+      payload.emplace();
+      std::copy_n(found->bytes.begin() + frame::kOffsetPayload, frame::kPayloadLength, payload->begin());
+    }
+
+    if (args->json) {
+      Json result;
+      result["bytes"] = HexText(bytes);
+      Json list = Json::array();
+      for (const Row& r : rows) {
+        list.push_back({{"offset", r.offset}, {"byte", HexText({&r.byte, 1})}, {"field", r.field},
+                        {"meaning", r.meaning}});
+      }
+      result["offsets"] = list;
+      Json readerJson;
+      readerJson["outcome"] = found ? (found->checksumMatches ? "good frame" : "bad checksum") : "no frame";
+      readerJson["summary"] = readerText;
+      if (found) {
+        readerJson["start"] = found->start;
+        readerJson["end"] = found->start + found->bytes.size() - 1;
+      }
+      result["length_aware_reader"] = readerJson;
+      const char* outcomes[] = {"good frame", "bad checksum", "no frame"};
+      result["window_assembler"] = {{"outcome", outcomes[static_cast<int>(window.outcome)]},
+                                    {"summary", window.Summary()},
+                                    {"events", window.events}};
+      if (payload) result["profile"] = ProfileOf(*payload);
+      std::cout << result.dump(2) << '\n';
+      return;
+    }
+    std::cout << "offset  byte  field              meaning\n";
+    for (const Row& r : rows) {
+      std::ostringstream line;
+      line << std::right << std::setw(6) << r.offset << "  " << HexText({&r.byte, 1}) << "    "
+           << std::left << std::setw(18) << r.field << ' ' << r.meaning;
+      std::string text = line.str();
+      while (!text.empty() && text.back() == ' ') text.pop_back();
+      std::cout << text << '\n';
+    }
+    std::cout << "length-aware reader: " << readerText << '\n';
+    std::cout << "window's assembler: " << window.Summary() << '\n';
+    for (const std::string& e : window.events) std::cout << "  " << e << '\n';
+  };
+}
+
+}  // namespace cli

@@ -1,0 +1,66 @@
+#include "tools/cli/hex.h"
+
+#include <cstdio>
+
+#include "tools/cli/exit_status.h"
+
+namespace cli {
+
+namespace {
+
+int DigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool IsSeparator(char c) { return c == ' ' || c == '\t' || c == '\n' || c == ',' || c == ':'; }
+
+}  // namespace
+
+std::vector<std::uint8_t> ParseHexBytes(const std::vector<std::string>& words) {
+  std::string text;
+  for (const std::string& w : words) text += w + " ";
+  std::vector<std::uint8_t> bytes;
+  std::size_t i = 0;
+  const auto refuse = [&](const std::string& why) {
+    throw Failure(ExitStatus::kInvalidValue, "not hex bytes: " + why);
+  };
+  while (i < text.size()) {
+    if (IsSeparator(text[i])) {
+      ++i;
+      continue;
+    }
+    if (text[i] == '0' && i + 1 < text.size() && (text[i + 1] == 'x' || text[i + 1] == 'X')) i += 2;
+    const int high = i < text.size() ? DigitValue(text[i]) : -1;
+    const int low = i + 1 < text.size() ? DigitValue(text[i + 1]) : -1;
+    if (high < 0) refuse("\"" + text.substr(i, 1) + "\" at character " + std::to_string(i + 1));
+    if (low < 0) {
+      refuse("a lone hex digit \"" + text.substr(i, 1) + "\" at character " + std::to_string(i + 1) +
+             " (every byte is two digits)");
+    }
+    bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));
+    i += 2;
+  }
+  if (bytes.empty()) refuse("none given");
+  return bytes;
+}
+
+std::string HexText(std::span<const std::uint8_t> bytes) {
+  std::string text;
+  for (const std::uint8_t b : bytes) {
+    char pair[4];
+    std::snprintf(pair, sizeof pair, text.empty() ? "%02X" : " %02X", b);
+    text += pair;
+  }
+  return text;
+}
+
+std::string HexByte(std::uint8_t b) {
+  char text[8];
+  std::snprintf(text, sizeof text, "0x%02X", b);
+  return text;
+}
+
+}  // namespace cli

@@ -1,0 +1,68 @@
+// vesk7t-cli: reads, writes, verifies, backs up and decodes Vesk_7T modules
+// from the command line. Results on stdout, diagnostics on stderr, and an
+// exit status that says what happened.
+
+#include <iostream>
+#include <utility>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "tools/cli/commands.h"
+#include "tools/cli/exit_status.h"
+
+namespace {
+
+constexpr const char* kName = "vesk7t-cli";
+
+int Fail(cli::ExitStatus status, const std::string& message) {
+  std::cerr << kName << ": " << message << '\n';
+  return static_cast<int>(status);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app(
+      "Reads, writes, verifies, backs up and decodes the settings of a Vesk_7T radio module "
+      "over a serial port.",
+      kName);
+  app.set_version_flag("--version", std::string(kName) + " " VESK_VERSION);
+  app.require_subcommand(1, 1);
+  app.fallthrough(false);
+  app.footer(std::string(cli::kExitStatusHelp) +
+             "\n\nRun 'vesk7t-cli COMMAND --help' for the options of a command.");
+
+  std::vector<std::pair<CLI::App*, cli::Runner>> commands;
+  const auto add = [&](cli::Runner (*addCommand)(CLI::App&)) {
+    cli::Runner run = addCommand(app);
+    commands.emplace_back(app.get_subcommands({}).back(), std::move(run));
+  };
+  add(cli::AddPortsCommand);
+  add(cli::AddReadCommand);
+  add(cli::AddWriteCommand);
+  add(cli::AddExportCommand);
+  add(cli::AddImportCommand);
+  add(cli::AddDecodeCommand);
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    // --help and --version end the parse as "errors" of status 0.
+    if (e.get_exit_code() == 0) return app.exit(e);
+    return Fail(cli::ExitStatus::kUsage, std::string(e.what()) + "\nTry 'vesk7t-cli --help'.");
+  }
+
+  try {
+    for (auto& [command, run] : commands) {
+      if (command->parsed()) run();
+    }
+    std::cout.flush();
+    if (!std::cout) return Fail(cli::ExitStatus::kUsage, "cannot write to standard output");
+    return 0;
+  } catch (const cli::Failure& f) {
+    return Fail(f.Status(), f.what());
+  } catch (const std::exception& e) {
+    return Fail(cli::ExitStatus::kUsage, std::string("unexpected failure: ") + e.what());
+  }
+}

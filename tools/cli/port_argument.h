@@ -1,0 +1,21 @@
+#pragma once
+// What -p/--port names: a port number ("COM5", "\\.\COM10" or "5") or a
+// device path ("/dev/ttyUSB0", "/dev/serial/by-id/...").
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace cli {
+
+struct PortArgument {
+  std::optional<std::uint32_t> number;  // set for COM<n> and <n>
+  std::string path;                     // set otherwise
+  std::string text;                     // as given, for messages and "port" in JSON
+};
+
+// Throws Failure(kInvalidValue) for an empty text, COM0, a number out of
+// range or a name that is neither a COM name, a number nor a path.
+PortArgument ParsePortArgument(const std::string& text);
+
+}  // namespace cli

@@ -1,0 +1,35 @@
+#pragma once
+// Profiles: a module's record as versioned JSON that round-trips its
+// fourteen payload bytes exactly (codes outside their tables as {"code": N},
+// the frequency as its exact 24-bit code beside its MHz value).
+
+#include <string>
+#include <vector>
+
+#include "frames/frames.h"
+#include "tools/cli/parameters.h"
+
+namespace cli {
+
+inline constexpr std::string_view kProfileFormat = "vesk7t-profile";
+inline constexpr int kProfileVersion = 1;
+
+// The profile of `payload`, keys in their fixed order.
+Json ProfileOf(const Payload& payload);
+
+struct ImportedProfile {
+  Payload payload{};
+  std::vector<std::string> notes;  // things the user should hear about, for stderr
+};
+
+// The payload a profile stands for. Throws Failure(kInvalidValue) for
+// anything but an object with the right format, a version this tool reads,
+// every parameter key and no unknown key ("port" and "comment" are ignored);
+// the message names the key. `source` names the profile in messages.
+ImportedProfile PayloadOfProfile(const Json& profile, const std::string& source);
+
+// Parses `text` as a profile (see PayloadOfProfile); not JSON at all is
+// refused the same way.
+ImportedProfile ParseProfile(const std::string& text, const std::string& source);
+
+}  // namespace cli

@@ -1,0 +1,107 @@
+// read and export: one Read All, printed or kept as a profile.
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+
+#include "tools/cli/commands.h"
+#include "tools/cli/exit_status.h"
+#include "tools/cli/line_options.h"
+#include "tools/cli/module_link.h"
+#include "tools/cli/profile.h"
+#include "tools/cli/record_output.h"
+
+namespace cli {
+
+namespace {
+
+Payload ReadModule(const CheckedLine& checked) {
+  ModuleLink link(checked.port, checked.line);
+  return link.Exchange(ReadRequest()).payload;
+}
+
+// The profile goes to a file next to `path` first, so that a failed export
+// never leaves a half-written or empty profile behind.
+class ProfileFile {
+ public:
+  explicit ProfileFile(const std::string& path) : m_path(path), m_temporary(path + ".part") {
+    m_out.open(m_temporary, std::ios::out | std::ios::trunc);
+    if (!m_out) {
+      throw Failure(ExitStatus::kInvalidValue, "-o/--output: cannot write " + m_temporary);
+    }
+  }
+  ~ProfileFile() {
+    if (!m_done) {
+      std::error_code ignored;
+      std::filesystem::remove(m_temporary, ignored);
+    }
+  }
+  void Write(const std::string& text) {
+    m_out << text;
+    m_out.close();
+    std::error_code error;
+    if (m_out.fail()) throw Failure(ExitStatus::kInvalidValue, "-o/--output: cannot write " + m_temporary);
+    std::filesystem::rename(m_temporary, m_path, error);
+    if (error) throw Failure(ExitStatus::kInvalidValue, "-o/--output: " + m_path + ": " + error.message());
+    m_done = true;
+  }
+
+ private:
+  std::string m_path;
+  std::string m_temporary;
+  std::ofstream m_out;
+  bool m_done = false;
+};
+
+}  // namespace
+
+Runner AddReadCommand(CLI::App& app) {
+  struct Arguments {
+    LineArguments line;
+    bool json = false;
+  };
+  auto args = std::make_shared<Arguments>();
+  CLI::App* command = app.add_subcommand(
+      "read", "Read all parameters of the module once (Read All) and print them in human units.");
+  AddLineOptions(*command, args->line);
+  command->add_flag("--json", args->json, "print one profile object with \"port\" added");
+  return [args] {
+    const CheckedLine checked = CheckLineArguments(args->line);
+    const Payload payload = ReadModule(checked);
+    if (args->json) {
+      Json profile = ProfileOf(payload);
+      profile["port"] = checked.port.text;
+      std::cout << profile.dump(2) << '\n';
+    } else {
+      PrintRecord(std::cout, payload);
+    }
+  };
+}
+
+Runner AddExportCommand(CLI::App& app) {
+  struct Arguments {
+    LineArguments line;
+    std::string output;
+  };
+  auto args = std::make_shared<Arguments>();
+  CLI::App* command = app.add_subcommand(
+      "export", "Read the module and write its profile (JSON) to stdout or a file.");
+  AddLineOptions(*command, args->line);
+  command->add_option("-o,--output", args->output, "write the profile to FILE instead of stdout")
+      ->type_name("FILE");
+  return [args] {
+    const CheckedLine checked = CheckLineArguments(args->line);
+    std::unique_ptr<ProfileFile> file;
+    if (!args->output.empty() && args->output != "-") file = std::make_unique<ProfileFile>(args->output);
+    const std::string text = ProfileOf(ReadModule(checked)).dump(2) + "\n";
+    if (file) {
+      file->Write(text);
+    } else {
+      std::cout << text;
+    }
+  };
+}
+
+}  // namespace cli

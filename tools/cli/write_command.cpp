@@ -1,0 +1,198 @@
+// write and import: a record goes to the module, its answer must echo it, and
+// a read-back must find it held.
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <sstream>
+
+#include "frames/frame_layout.h"
+#include "tools/cli/commands.h"
+#include "tools/cli/exit_status.h"
+#include "tools/cli/hex.h"
+#include "tools/cli/line_options.h"
+#include "tools/cli/module_link.h"
+#include "tools/cli/profile.h"
+#include "tools/cli/record_output.h"
+#include "tools/cli/window_assembler.h"
+
+namespace cli {
+
+namespace {
+
+// "net id: wrote 5, the module holds 6; ..."
+std::string Differences(const Payload& written, const Payload& held) {
+  std::string text;
+  for (const Change& c : Changes(written, held)) {
+    if (!text.empty()) text += "; ";
+    text += std::string(c.parameter->label) + ": wrote " + c.from + ", the module holds " + c.to;
+  }
+  return text;
+}
+
+struct WriteOutcome {
+  Frame request{};
+  bool verified = false;
+};
+
+// Writes `payload`, checks the echo and, when `verify`, reads it back.
+WriteOutcome WriteRecord(ModuleLink& link, const Payload& payload, bool verify) {
+  WriteOutcome outcome;
+  outcome.request = EncodeFrame(frame::kCommandWrite, payload);
+  const Answer echo = link.Exchange(outcome.request);
+  if (echo.payload != payload) {
+    throw Failure(ExitStatus::kMismatch,
+                  link.Name() + ": the answer to the write differs from what was sent: " +
+                      Differences(payload, echo.payload));
+  }
+  if (verify) {
+    const Answer back = link.Exchange(ReadRequest());
+    if (back.payload != payload) {
+      throw Failure(ExitStatus::kMismatch, link.Name() + ": reading back, the module holds other values: " +
+                                               Differences(payload, back.payload));
+    }
+    outcome.verified = true;
+  }
+  // The window's own assembler may not take the answer this record gives.
+  const WindowAssemblerReport window = RunWindowAssembler(EncodeFrame(frame::kCommandRead, payload));
+  if (!window.readAsOneFrame) {
+    std::cerr << "vesk7t-cli: note: the window cannot read this record back: " << window.Summary()
+              << '\n';
+  }
+  return outcome;
+}
+
+void PrintWritten(const std::string& port, const WriteOutcome& outcome,
+                  const std::vector<Change>& changes, const Payload& payload, bool json) {
+  if (json) {
+    Json result;
+    result["port"] = port;
+    result["written"] = true;
+    result["verified"] = outcome.verified;
+    result["changes"] = ChangesJson(changes);
+    result["request"] = HexText(outcome.request);
+    result["profile"] = ProfileOf(payload);
+    std::cout << result.dump(2) << '\n';
+    return;
+  }
+  PrintChanges(std::cout, changes);
+  std::cout << port << (outcome.verified ? ": written and verified\n" : ": written (not read back)\n");
+}
+
+}  // namespace
+
+Runner AddWriteCommand(CLI::App& app) {
+  struct Arguments {
+    LineArguments line;
+    std::map<const Parameter*, std::string> values;  // the parameter options given
+    bool dryRun = false;
+    bool noVerify = false;
+    bool json = false;
+  };
+  auto args = std::make_shared<Arguments>();
+  CLI::App* command = app.add_subcommand(
+      "write",
+      "Change the given parameters: read the module's record, change only what was given, write "
+      "it, check that the answer echoes it, read it back and compare.");
+  AddLineOptions(*command, args->line);
+  const std::map<std::string_view, std::string> help = {
+      {"--freq", "RF frequency in MHz, at most two decimals: 0 to below 100, or 140 to 990"},
+      {"--node", "node id, 0 to 65535"},
+      {"--net", "net id, 0 to 255"},
+      {"--power", "output power level, 1 to 7"},
+      {"--sf", "spreading factor, 7 to 12"},
+      {"--mode", "standard, central or node"},
+      {"--bw", "bandwidth in kHz: 62.5, 125, 250 or 500"},
+      {"--sleep", "sleep time in seconds: 2, 4, 6, 8 or 10"},
+      {"--breath", "breath time in milliseconds: 2, 4, 8, 16, 32 or 64"},
+      {"--module-baud", "the module's own baud rate: 1200 to 115200 as in the window"},
+      {"--module-parity", "the module's own parity: none, odd or even"},
+  };
+  for (const Parameter& p : Parameters()) {
+    const std::string option(p.option);
+    command->add_option_function<std::string>(
+        option, [args, &p](const std::string& value) { args->values[&p] = value; },
+        help.at(p.option))->type_name("VALUE");
+  }
+  command->add_flag("--dry-run", args->dryRun,
+                    "read the module, print what would change and the write request in hex; write nothing");
+  command->add_flag("--no-verify", args->noVerify, "do not read the record back after writing");
+  command->add_flag("--json", args->json, "print one JSON object");
+  return [args] {
+    const CheckedLine checked = CheckLineArguments(args->line);
+    if (args->values.empty()) {
+      throw Failure(ExitStatus::kUsage, "write: nothing to change: give at least one parameter option "
+                                        "(see vesk7t-cli write --help)");
+    }
+    // Every value is checked before the port is opened.
+    Payload scratch{};
+    for (const auto& [parameter, text] : args->values) SetFromOption(*parameter, text, scratch);
+
+    ModuleLink link(checked.port, checked.line);
+    const Payload current = link.Exchange(ReadRequest()).payload;
+    Payload wanted = current;
+    for (const auto& [parameter, text] : args->values) SetFromOption(*parameter, text, wanted);
+    const std::vector<Change> changes = Changes(current, wanted);
+
+    if (args->dryRun) {
+      const Frame request = EncodeFrame(frame::kCommandWrite, wanted);
+      if (args->json) {
+        Json result;
+        result["port"] = checked.port.text;
+        result["written"] = false;
+        result["changes"] = ChangesJson(changes);
+        result["request"] = HexText(request);
+        result["profile"] = ProfileOf(wanted);
+        std::cout << result.dump(2) << '\n';
+      } else {
+        PrintChanges(std::cout, changes);
+        if (changes.empty()) std::cout << "nothing would change\n";
+        std::cout << "request: " << HexText(request) << '\n';
+      }
+      return;
+    }
+    const WriteOutcome outcome = WriteRecord(link, wanted, !args->noVerify);
+    PrintWritten(checked.port.text, outcome, changes, wanted, args->json);
+  };
+}
+
+Runner AddImportCommand(CLI::App& app) {
+  struct Arguments {
+    LineArguments line;
+    std::string file;
+    bool noVerify = false;
+    bool json = false;
+  };
+  auto args = std::make_shared<Arguments>();
+  CLI::App* command = app.add_subcommand(
+      "import", "Write a profile (JSON, as export writes it) to the module and verify it as write does.");
+  AddLineOptions(*command, args->line);
+  command->add_option("file", args->file, "the profile; - reads stdin")->required()->type_name("FILE");
+  command->add_flag("--no-verify", args->noVerify, "do not read the record back after writing");
+  command->add_flag("--json", args->json, "print one JSON object");
+  return [args] {
+    const CheckedLine checked = CheckLineArguments(args->line);
+    std::stringstream text;
+    if (args->file == "-") {
+      text << std::cin.rdbuf();
+    } else {
+      if (std::filesystem::is_directory(args->file)) {
+        throw Failure(ExitStatus::kInvalidValue, args->file + ": is a directory, not a profile");
+      }
+      std::ifstream in(args->file);
+      if (!in) throw Failure(ExitStatus::kInvalidValue, args->file + ": cannot be read");
+      text << in.rdbuf();
+      if (in.bad()) throw Failure(ExitStatus::kInvalidValue, args->file + ": cannot be read");
+    }
+    const ImportedProfile profile = ParseProfile(text.str(), args->file);
+    for (const std::string& note : profile.notes) std::cerr << "vesk7t-cli: note: " << note << '\n';
+
+    ModuleLink link(checked.port, checked.line);
+    const WriteOutcome outcome = WriteRecord(link, profile.payload, !args->noVerify);
+    PrintWritten(checked.port.text, outcome, {}, profile.payload, args->json);
+  };
+}
+
+}  // namespace cli
