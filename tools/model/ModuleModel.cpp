@@ -40,6 +40,10 @@ Reply ModuleModel::Answer(const Frame& request) {
   if (m_faults.silent) return reply;
 
   Frame response = EncodeFrame(command, m_parameters);
+  if (command == frame::kCommandWrite && m_faults.storesOther) {
+    std::uint8_t& netId = m_parameters[frame::kOffsetNetId - frame::kOffsetPayload];
+    netId = static_cast<std::uint8_t>(netId + 1);
+  }
   if (m_faults.badChecksum) {
     std::uint8_t& checksum = response[frame::ChecksumOffset(frame::kPayloadLength)];
     checksum = WrongChecksum(checksum);

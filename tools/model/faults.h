@@ -20,6 +20,7 @@ struct Faults {
   bool silent = false;       // answer nothing; a write is still applied
   bool badChecksum = false;  // answers carry a checksum that does not match
   bool split = false;        // each answer comes in two parts (the sender pauses between them)
+  bool storesOther = false;  // a write is answered as sent, but the net id kept is one higher
   Noise noise = Noise::kOff;
 };
 

@@ -30,6 +30,7 @@ enum OptionId : int {
   kBreath,
   kSilent,
   kBadChecksum,
+  kStoresOther,
   kSplit,
   kDelay,
   kNoise,
@@ -55,6 +56,7 @@ constexpr option kOptions[] = {
     {"breath", required_argument, nullptr, kBreath},
     {"silent", no_argument, nullptr, kSilent},
     {"bad-checksum", no_argument, nullptr, kBadChecksum},
+    {"stores-other", no_argument, nullptr, kStoresOther},
     {"split", optional_argument, nullptr, kSplit},
     {"delay", required_argument, nullptr, kDelay},
     {"noise", optional_argument, nullptr, kNoise},
@@ -170,6 +172,7 @@ CommandLine ParseCommandLine(int argc, char** argv) {
       case kBreath: ok = byteOption(o.initial.BreathTime); break;
       case kSilent: o.faults.silent = true; break;
       case kBadChecksum: o.faults.badChecksum = true; break;
+      case kStoresOther: o.faults.storesOther = true; break;
       case kSplit: {
         o.faults.split = true;
         if (value == nullptr) break;
@@ -234,6 +237,7 @@ Parameters the module starts with (codes 0 to 255 unless said otherwise):
 Faults:
   --silent            answer nothing (a write is still applied)
   --bad-checksum      answer with a checksum that does not match
+  --stores-other      answer a write as sent, but keep a net id one higher
   --split[=MS]        send each answer in two parts, MS ms apart (default 200)
   --delay MS          wait MS ms before each answer
   --noise[=KIND]      random bytes before each answer; KIND is plain (default:

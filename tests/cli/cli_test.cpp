@@ -1,0 +1,396 @@
+// vesk7t-cli end to end: the real binary against the real vesk7t-module on a
+// pseudo-terminal, reached by COM name, number and device path.
+
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "frames/frequency.h"
+#include "platform/serial_device.h"
+#include "tests/cli/cli_run.h"
+#include "tests/tools/emulator_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using cli_test::CliResult;
+using Json = nlohmann::ordered_json;
+using Args = std::vector<std::string>;
+
+constexpr int kUsage = 1;
+constexpr int kInvalidValue = 2;
+constexpr int kPortFailed = 3;
+constexpr int kNoAnswer = 4;
+constexpr int kBadAnswer = 5;
+constexpr int kMismatch = 6;
+
+// A private runtime directory: the CLI's port directory lies inside it, and
+// the emulators publish there.
+class CliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "vesk7t-cli-test-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    runtime_ = pattern;
+    fs::create_directories(PortDirectory());
+    ::chmod((runtime_ + "/vesk7t").c_str(), 0700);
+    ::chmod(PortDirectory().c_str(), 0700);
+  }
+  void TearDown() override {
+    modules_.clear();
+    std::error_code ignored;
+    fs::remove_all(runtime_, ignored);
+  }
+
+  std::string PortDirectory() const { return runtime_ + "/vesk7t/ports"; }
+
+  // Starts an emulated module with `args`; its traffic goes to its log file.
+  tools_test::EmulatorProcess& StartModule(const Args& args) {
+    Args all = {"--port-dir", PortDirectory(), "--verbose"};
+    all.insert(all.end(), args.begin(), args.end());
+    modules_.push_back(std::make_unique<tools_test::EmulatorProcess>());
+    tools_test::EmulatorProcess& module = *modules_.back();
+    const std::string log = runtime_ + "/module" + std::to_string(modules_.size()) + ".log";
+    EXPECT_TRUE(module.Start(all, log));
+    logs_.push_back(log);
+    return module;
+  }
+  std::string ModuleLog(std::size_t index = 0) const { return tools_test::ReadFileText(logs_.at(index)); }
+
+  CliResult Cli(const Args& args, const std::string& input = "") const {
+    return cli_test::RunCli(args, runtime_, input);
+  }
+
+  // read --json of `port`, as parsed JSON; fails the test when it does not work.
+  Json ReadJson(const std::string& port) const {
+    const CliResult r = Cli({"read", "-p", port, "--json"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    return Json::parse(r.out);
+  }
+
+  std::string WriteFile(const std::string& name, const std::string& text) const {
+    const std::string path = runtime_ + "/" + name;
+    std::ofstream(path) << text;
+    return path;
+  }
+
+  std::string runtime_;
+  std::vector<std::unique_ptr<tools_test::EmulatorProcess>> modules_;
+  std::vector<std::string> logs_;
+};
+
+// The window's defaults as a profile.
+Json DefaultProfile() {
+  return Json::parse(R"({"format": "vesk7t-profile", "version": 1, "module_baud": 9600,
+    "module_parity": "none", "frequency_mhz": 434.0, "frequency_code": 7110674,
+    "spreading_factor": 11, "mode": "standard", "bandwidth_khz": 125, "node_id": 0,
+    "net_id": 0, "power": 7, "sleep_s": 2, "breath_ms": 32})");
+}
+
+TEST_F(CliTest, ReadPrintsTheElevenParametersWhicheverWayThePortIsNamed) {
+  tools_test::EmulatorProcess& module =
+      StartModule({"--mcu-baud", "0", "--mcu-parity", "2", "--freq", "868.50", "--factor", "7",
+                   "--mode", "2", "--bw", "6", "--node", "4660", "--net", "200", "--power", "3",
+                   "--sleep", "4", "--breath", "5"});
+  const std::string expected =
+      "module baud rate   115200 bit/s\n"
+      "module parity      even\n"
+      "frequency          868.50 MHz (code 14229540, 0xD92024)\n"
+      "spreading factor   7 (128 chips)\n"
+      "mode               node\n"
+      "bandwidth          62.5 kHz\n"
+      "node id            4660\n"
+      "net id             200\n"
+      "power              3\n"
+      "sleep time         10 s\n"
+      "breath time        64 ms\n";
+  for (const std::string& port :
+       {module.Name(), std::to_string(module.Number()), module.Device()}) {
+    const CliResult r = Cli({"read", "-p", port});
+    EXPECT_EQ(r.exitCode, 0) << port << ": " << r.err;
+    EXPECT_EQ(r.out, expected) << port;
+    EXPECT_EQ(r.err, "");
+  }
+
+  Json profile = ReadJson(module.Name());
+  EXPECT_EQ(profile["port"], module.Name());
+  profile.erase("port");
+  EXPECT_EQ(profile.dump(), Json::parse(R"({"format": "vesk7t-profile", "version": 1,
+    "module_baud": 115200, "module_parity": "even", "frequency_mhz": 868.5,
+    "frequency_code": 14229540, "spreading_factor": 7, "mode": "node", "bandwidth_khz": 62.5,
+    "node_id": 4660, "net_id": 200, "power": 3, "sleep_s": 10, "breath_ms": 64})").dump());
+}
+
+TEST_F(CliTest, WriteChangesOnlyWhatWasGivenThenVerifies) {
+  tools_test::EmulatorProcess& module = StartModule({});
+  CliResult r = Cli({"write", "-p", module.Name(), "--freq", "868.5", "--net", "7", "--bw", "250",
+                     "--mode", "central"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "frequency: 434.00 MHz (code 7110674, 0x6C8012) -> 868.50 MHz (code 14229540, 0xD92024)\n"
+            "mode: standard -> central\n"
+            "bandwidth: 125 kHz -> 250 kHz\n"
+            "net id: 0 -> 7\n" +
+                module.Name() + ": written and verified\n");
+  // A read request, the write request, then the read-back.
+  const std::string log = ModuleLog();
+  EXPECT_NE(log.find("write request AF AF 00 00 AF 80 01 0E 04 00 D9 20 24 0B 01 08 00 00 07 07 00 04"),
+            std::string::npos)
+      << log;
+
+  Json expected = DefaultProfile();
+  expected["frequency_mhz"] = 868.5;
+  expected["frequency_code"] = 14229540;
+  expected["mode"] = "central";
+  expected["bandwidth_khz"] = 250;
+  expected["net_id"] = 7;
+  Json held = ReadJson(module.Device());
+  held.erase("port");
+  EXPECT_EQ(held.dump(), expected.dump());
+
+  // A dry run reads, shows the request and writes nothing.
+  r = Cli({"write", "-p", module.Name(), "--power", "3", "--dry-run"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "power: 7 -> 3\n"
+            "request: AF AF 00 00 AF 80 01 0E 04 00 D9 20 24 0B 01 08 00 00 07 03 00 04 DF 0D 0A\n");
+  held = ReadJson(module.Name());
+  EXPECT_EQ(held["power"], 7);
+
+  r = Cli({"write", "-p", module.Name(), "--power", "3", "--json"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const Json result = Json::parse(r.out);
+  EXPECT_EQ(result["verified"], true);
+  EXPECT_EQ(result["changes"].dump(), R"([{"parameter":"power","from":7,"to":3}])");
+  EXPECT_EQ(result["profile"]["power"], 3);
+}
+
+TEST_F(CliTest, ExportThenImportWritesBackEveryPayloadByte) {
+  // Every coded parameter outside its table, and a frequency code that no
+  // MHz value of the window's produces (434.00 MHz exactly: 6C 80 00).
+  tools_test::EmulatorProcess& first =
+      StartModule({"--mcu-baud", "8", "--mcu-parity", "3", "--factor", "6", "--mode", "3", "--bw",
+                   "10", "--node", "3338", "--net", "255", "--power", "0", "--sleep", "255",
+                   "--breath", "6"});
+  Json profile = Json::parse(Cli({"export", "-p", first.Name()}).out);
+  EXPECT_EQ(profile["sleep_s"].dump(), R"({"code":255})");
+  EXPECT_EQ(profile["power"].dump(), R"({"code":0})");
+  profile["frequency_code"] = 0x6C8000;
+  const std::string path = WriteFile("exact.json", profile.dump(2));
+  CliResult r = Cli({"import", "-p", first.Name(), path});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err.find("disagree"), std::string::npos) << "434.00 MHz is what 6C 80 00 reads as";
+
+  // Exported from one module, imported into another that held something else.
+  const std::string exported = runtime_ + "/first.json";
+  r = Cli({"export", "-p", first.Name(), "-o", exported});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  tools_test::EmulatorProcess& second = StartModule({"--freq", "915"});
+  r = Cli({"import", "-p", second.Device(), exported});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(ModuleLog(1).find("write request AF AF 00 00 AF 80 01 0E 08 03 6C 80 00 06 03 0A 0D 0A FF 00 FF 06"),
+            std::string::npos)
+      << ModuleLog(1);
+  EXPECT_EQ(Cli({"export", "-p", second.Name()}).out, tools_test::ReadFileText(exported));
+
+  // Someone edited the MHz value: it wins, and the tool says so.
+  profile["frequency_mhz"] = 868.5;
+  r = Cli({"import", "-p", second.Name(), "-"}, profile.dump());
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.err.find("disagree: the MHz value wins, code 14229540 is written"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(ReadJson(second.Name())["frequency_code"], 14229540);
+}
+
+struct UnreadableRecord {
+  const char* name;
+  Args options;
+  const char* key;
+  Json value;
+};
+
+class RecordsTheWindowCannotRead : public CliTest,
+                                   public ::testing::WithParamInterface<UnreadableRecord> {};
+
+TEST_P(RecordsTheWindowCannotRead, AreWrittenReadBackAndFlagged) {
+  tools_test::EmulatorProcess& module = StartModule({});
+  Args args = {"write", "-p", module.Name()};
+  args.insert(args.end(), GetParam().options.begin(), GetParam().options.end());
+  const CliResult r = Cli(args);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.err.find("note: the window cannot read this record back"), std::string::npos) << r.err;
+  EXPECT_EQ(ReadJson(module.Name())[GetParam().key], GetParam().value);
+}
+
+// A frequency of the window's range whose code ends in 0D: with spreading
+// factor 10 (0A) right after it, CR LF sit inside the payload.
+std::string FrequencyCodeEndingInCr() {
+  for (int hundredths = 14000; hundredths <= 99000; ++hundredths) {
+    const double mhz = hundredths / 100.0;
+    if ((MhzToFreqCode(mhz) & 0xFF) == 0x0D) {
+      char text[16];
+      std::snprintf(text, sizeof text, "%.2f", mhz);
+      return text;
+    }
+  }
+  return "none";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, RecordsTheWindowCannotRead,
+    ::testing::Values(UnreadableRecord{"NodeIdAFAF", {"--node", "44975"}, "node_id", 44975},
+                      UnreadableRecord{"NodeId0D0A", {"--node", "3338"}, "node_id", 3338},
+                      UnreadableRecord{"FrequencyAFAF79", {"--freq", "702.74"}, "frequency_code", 0xAFAF79},
+                      UnreadableRecord{"CrLfAcrossFrequencyAndFactor",
+                                       {"--freq", FrequencyCodeEndingInCr(), "--sf", "10"},
+                                       "spreading_factor", 10}),
+    [](const ::testing::TestParamInfo<UnreadableRecord>& row) { return std::string(row.param.name); });
+
+TEST_F(CliTest, ExitStatusesOfFaultyModulesAndPorts) {
+  tools_test::EmulatorProcess& silent = StartModule({"--silent"});
+  CliResult r = Cli({"read", "-p", silent.Name(), "--timeout", "300"});
+  EXPECT_EQ(r.exitCode, kNoAnswer) << r.err;
+  EXPECT_EQ(r.err, "vesk7t-cli: " + silent.Name() + ": no answer within 300 ms\n");
+  EXPECT_EQ(r.out, "");
+
+  tools_test::EmulatorProcess& badChecksum = StartModule({"--bad-checksum"});
+  r = Cli({"read", "-p", badChecksum.Name(), "--json"});
+  EXPECT_EQ(r.exitCode, kBadAnswer) << r.err;
+  EXPECT_NE(r.err.find("the answer's checksum does not match: AF AF"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "");
+
+  tools_test::EmulatorProcess& forgetful = StartModule({"--stores-other"});
+  r = Cli({"write", "-p", forgetful.Name(), "--net", "5"});
+  EXPECT_EQ(r.exitCode, kMismatch) << r.err;
+  EXPECT_NE(r.err.find("reading back, the module holds other values: net id: wrote 5, the module holds"),
+            std::string::npos)
+      << r.err;
+  r = Cli({"write", "-p", forgetful.Name(), "--net", "5", "--no-verify"});
+  EXPECT_EQ(r.exitCode, 0) << "without the read-back the echo is all there is: " << r.err;
+
+  // No module behind the name, not a port, a port held by another program.
+  r = Cli({"read", "-p", "COM254"});
+  EXPECT_EQ(r.exitCode, kPortFailed);
+  EXPECT_NE(r.err.find("cannot open the port: COM254"), std::string::npos) << r.err;
+  r = Cli({"read", "-p", runtime_});
+  EXPECT_EQ(r.exitCode, kPortFailed);
+  EXPECT_EQ(r.err, "vesk7t-cli: cannot open the port: " + runtime_ + ": Is a directory\n");
+  auto held = platform::OpenSerialDevice(silent.Device());
+  ASSERT_TRUE(held.ok()) << held.error.text;
+  r = Cli({"read", "-p", silent.Name()});
+  EXPECT_EQ(r.exitCode, kPortFailed);
+  EXPECT_NE(r.err.find("Device or resource busy"), std::string::npos) << r.err;
+
+  for (const Args& usage : {Args{}, Args{"read"}, Args{"read", "-p", "COM1", "--bogus"},
+                            Args{"frobnicate"}, Args{"write", "-p", "COM1"}}) {
+    r = Cli(usage);
+    EXPECT_EQ(r.exitCode, kUsage) << testing::PrintToString(usage) << ": " << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+struct RefusedInput {
+  const char* name;
+  Args args;
+  std::string input;  // stdin, for import -
+  const char* message;
+};
+
+class RefusedBeforeThePortIsOpened : public CliTest,
+                                     public ::testing::WithParamInterface<RefusedInput> {};
+
+// COM253 leads nowhere: had the port been tried, the status would be 3.
+TEST_P(RefusedBeforeThePortIsOpened, WithStatus2AndOneLine) {
+  const CliResult r = Cli(GetParam().args, GetParam().input);
+  EXPECT_EQ(r.exitCode, kInvalidValue) << r.err;
+  EXPECT_EQ(r.err, "vesk7t-cli: " + std::string(GetParam().message) + "\n");
+  EXPECT_EQ(r.out, "");
+}
+
+Args Write(Args options) {
+  Args args = {"write", "-p", "COM253"};
+  args.insert(args.end(), options.begin(), options.end());
+  return args;
+}
+const Args kImport = {"import", "-p", "COM253", "-"};
+
+std::string Profile(const std::function<void(Json&)>& edit) {
+  Json profile = DefaultProfile();
+  edit(profile);
+  return profile.dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, RefusedBeforeThePortIsOpened,
+    ::testing::Values(
+        RefusedInput{"PowerOutOfRange", Write({"--power", "8"}), "",
+                     "--power: \"8\" is not allowed: give one of 1, 2, 3, 4, 5, 6, 7"},
+        RefusedInput{"BandwidthNotInTable", Write({"--bw", "100"}), "",
+                     "--bw: \"100\" is not allowed: give one of 62.5, 125, 250, 500"},
+        RefusedInput{"SpreadingFactorNotANumber", Write({"--sf", "eleven"}), "",
+                     "--sf: \"eleven\" is not allowed: give one of 7, 8, 9, 10, 11, 12"},
+        RefusedInput{"FrequencyInTheGap", Write({"--freq", "120"}), "",
+                     "--freq: 120 MHz is not allowed: the window keeps 0 to below 100 MHz and 140 to "
+                     "990 MHz, with at most two decimals"},
+        RefusedInput{"FrequencyAbove990", Write({"--freq", "990.01"}), "",
+                     "--freq: 990.00999999999999 MHz is not allowed: the window keeps 0 to below 100 "
+                     "MHz and 140 to 990 MHz, with at most two decimals"},
+        RefusedInput{"FrequencyThreeDecimals", Write({"--freq", "434.005"}), "",
+                     "--freq: 434.005 MHz has more than two decimals: the window keeps 0 to below 100 "
+                     "MHz and 140 to 990 MHz, with at most two decimals"},
+        RefusedInput{"NodeIdTooLarge", Write({"--node", "65536"}), "",
+                     "--node: \"65536\" is not allowed: give a whole number from 0 to 65535"},
+        RefusedInput{"ModeUnknown", Write({"--mode", "relay"}), "",
+                     "--mode: \"relay\" is not allowed: give one of standard, central, node"},
+        RefusedInput{"PortZero", {"read", "-p", "COM0"}, "",
+                     "-p/--port: \"COM0\" is no port: give COM1 to COM255, a number from 1 to 255, "
+                     "or a device path such as /dev/ttyUSB0"},
+        RefusedInput{"PcParity", {"read", "-p", "COM253", "--parity", "mark"}, "",
+                     "--parity: \"mark\" is not allowed: give none, odd or even"},
+        RefusedInput{"GarbageHex", {"decode", "AF", "AF", "ZZ"}, "",
+                     "not hex bytes: \"Z\" at character 7"},
+        RefusedInput{"OddHex", {"decode", "AFA"}, "",
+                     "not hex bytes: a lone hex digit \"A\" at character 3 (every byte is two digits)"},
+        RefusedInput{"ProfileTruncated", kImport, R"({"format": "vesk7t-profile", "vers)",
+                     "-: not a JSON profile: parse error at line 1, column 35: syntax error while "
+                     "parsing object key - invalid string: missing closing quote; last read: "
+                     "'\"vers'; expected string literal"},
+        RefusedInput{"ProfileArray", kImport, "[1, 2]",
+                     "-: a profile is one JSON object, not array"},
+        RefusedInput{"ProfileUnknownKey", kImport,
+                     Profile([](Json& p) { p["frequncy_mhz"] = 434.0; }),
+                     "-: unknown key \"frequncy_mhz\""},
+        RefusedInput{"ProfileMissingKey", kImport, Profile([](Json& p) { p.erase("net_id"); }),
+                     "-: the key \"net_id\" is missing"},
+        RefusedInput{"ProfileWrongFormat", kImport,
+                     Profile([](Json& p) { p["format"] = "other-profile"; }),
+                     "-: \"format\": \"other-profile\" is not \"vesk7t-profile\""},
+        RefusedInput{"ProfileNewerVersion", kImport, Profile([](Json& p) { p["version"] = 2; }),
+                     "-: \"version\": 2 is newer than this tool reads (1)"},
+        RefusedInput{"ProfileWrongType", kImport, Profile([](Json& p) { p["node_id"] = "12"; }),
+                     "-: \"node_id\": \"12\" is not allowed: give a whole number from 0 to 65535"},
+        RefusedInput{"ProfileBadCodeObject", kImport,
+                     Profile([](Json& p) { p["sleep_s"] = Json{{"code", 300}}; }),
+                     "-: \"sleep_s\": {\"code\":300} is not allowed: an object must be {\"code\": "
+                     "N}, N from 0 to 255"},
+        RefusedInput{"ProfileValueNotInTable", kImport,
+                     Profile([](Json& p) { p["breath_ms"] = 3; }),
+                     "-: \"breath_ms\": 3 is not allowed: give one of 2, 4, 8, 16, 32, 64, or "
+                     "{\"code\": N}"},
+        RefusedInput{"ProfileEditedMhzOutOfRange", kImport,
+                     Profile([](Json& p) { p["frequency_mhz"] = 120.0; }),
+                     "-: \"frequency_mhz\": 120 MHz is not allowed: the window keeps 0 to below 100 "
+                     "MHz and 140 to 990 MHz, with at most two decimals"}),
+    [](const ::testing::TestParamInfo<RefusedInput>& row) { return std::string(row.param.name); });
+
+}  // namespace
