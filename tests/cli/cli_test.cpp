@@ -212,6 +212,30 @@ TEST_F(CliTest, ExportThenImportWritesBackEveryPayloadByte) {
   EXPECT_EQ(ReadJson(second.Name())["frequency_code"], 14229540);
 }
 
+TEST_F(CliTest, PortsListsEachPortWithItsState) {
+  tools_test::EmulatorProcess& module = StartModule({});
+  const auto listed = [&] {
+    const CliResult r = Cli({"ports", "--json"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    for (const Json& port : Json::parse(r.out)) {
+      if (port["name"] == module.Name()) return port;
+    }
+    return Json();
+  };
+  Json port = listed();
+  EXPECT_EQ(port["device"], module.Device());
+  EXPECT_EQ(port["state"], "free");
+  EXPECT_EQ(port["vendor_id"], "") << "a pseudo-terminal is no USB device";
+
+  auto held = platform::OpenSerialDevice(module.Device());
+  ASSERT_TRUE(held.ok()) << held.error.text;
+  port = listed();
+  EXPECT_EQ(port["state"], "busy");
+  EXPECT_EQ(port["reason"], module.Name() + " (" + module.Device() + "): Device or resource busy");
+  const CliResult r = Cli({"ports"});
+  EXPECT_NE(r.out.find(module.Name() + "  " + module.Device() + "  busy\n"), std::string::npos) << r.out;
+}
+
 struct UnreadableRecord {
   const char* name;
   Args options;

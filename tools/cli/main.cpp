@@ -10,6 +10,7 @@
 
 #include "tools/cli/commands.h"
 #include "tools/cli/exit_status.h"
+#include "vesk_version.h"
 
 namespace {
 
@@ -27,7 +28,9 @@ int main(int argc, char** argv) {
       "Reads, writes, verifies, backs up and decodes the settings of a Vesk_7T radio module "
       "over a serial port.",
       kName);
-  app.set_version_flag("--version", std::string(kName) + " " VESK_VERSION);
+  std::string version = vesk::VersionText(kName);
+  if (version.ends_with('\n')) version.pop_back();  // CLI11 ends the line itself
+  app.set_version_flag("--version", version);
   app.require_subcommand(1, 1);
   app.fallthrough(false);
   app.footer(std::string(cli::kExitStatusHelp) +

@@ -4,18 +4,86 @@
 #include <iostream>
 #include <memory>
 
+#include <nlohmann/json.hpp>
+
+#include "platform/port_list.h"
 #include "tools/cli/commands.h"
 
 namespace cli {
+
+namespace {
+
+const char* StateText(platform::PortState state) {
+  switch (state) {
+    case platform::PortState::kFree:
+      return "free";
+    case platform::PortState::kBusy:
+      return "busy";
+    case platform::PortState::kNoPermission:
+      return "no permission";
+  }
+  return "";
+}
+
+// "0403:6001 FTDI FT232R USB UART, serial A50285BI, /dev/serial/by-id/..."
+std::string Hardware(const platform::UsbDescription& usb) {
+  std::string text;
+  const auto add = [&text](const std::string& part) {
+    if (part.empty()) return;
+    if (!text.empty()) text += ", ";
+    text += part;
+  };
+  std::string ids = usb.vendorId.empty() ? "" : usb.vendorId + ":" + usb.productId;
+  for (const std::string* name : {&usb.manufacturer, &usb.product}) {
+    if (!name->empty()) ids += (ids.empty() ? "" : " ") + *name;
+  }
+  add(ids);
+  if (!usb.serial.empty()) add("serial " + usb.serial);
+  add(usb.byIdLink);
+  return text;
+}
+
+}  // namespace
 
 Runner AddPortsCommand(CLI::App& app) {
   struct Arguments {
     bool json = false;
   };
   auto args = std::make_shared<Arguments>();
-  CLI::App* command = app.add_subcommand("ports", "List every serial port and whether it is free.");
+  CLI::App* command = app.add_subcommand(
+      "ports",
+      "List every serial port that exists: its COM name, device, /dev/serial/by-id link, USB ids, "
+      "manufacturer, product and serial number, and whether it is free, busy (held by another "
+      "program) or not permitted to this user (and how to fix that).");
   command->add_flag("--json", args->json, "print one JSON array");
-  return [args] {};
+  return [args] {
+    const std::vector<platform::PortListing> ports = platform::ListPorts();
+    if (args->json) {
+      nlohmann::ordered_json list = nlohmann::ordered_json::array();
+      for (const platform::PortListing& p : ports) {
+        list.push_back({{"name", p.name},
+                        {"device", p.device},
+                        {"by_id", p.usb.byIdLink},
+                        {"vendor_id", p.usb.vendorId},
+                        {"product_id", p.usb.productId},
+                        {"manufacturer", p.usb.manufacturer},
+                        {"product", p.usb.product},
+                        {"serial", p.usb.serial},
+                        {"state", StateText(p.state)},
+                        {"reason", p.reason}});
+      }
+      std::cout << list.dump(2) << '\n';
+      return;
+    }
+    if (ports.empty()) std::cerr << "vesk7t-cli: no serial port found\n";
+    for (const platform::PortListing& p : ports) {
+      std::cout << p.name << "  " << p.device << "  " << StateText(p.state);
+      const std::string hardware = Hardware(p.usb);
+      if (!hardware.empty()) std::cout << "  " << hardware;
+      std::cout << '\n';
+      if (!p.reason.empty()) std::cout << "    " << p.reason << '\n';
+    }
+  };
 }
 
 }  // namespace cli
