@@ -308,7 +308,7 @@ TEST_F(CliTest, ExitStatusesOfFaultyModulesAndPorts) {
   EXPECT_NE(r.err.find("cannot open the port: COM254"), std::string::npos) << r.err;
   r = Cli({"read", "-p", runtime_});
   EXPECT_EQ(r.exitCode, kPortFailed);
-  EXPECT_EQ(r.err, "vesk7t-cli: cannot open the port: " + runtime_ + ": Is a directory\n");
+  EXPECT_EQ(r.err, "vesk7t-cli: cannot open the port: " + runtime_ + ": not a serial port\n");
   auto held = platform::OpenSerialDevice(silent.Device());
   ASSERT_TRUE(held.ok()) << held.error.text;
   r = Cli({"read", "-p", silent.Name()});

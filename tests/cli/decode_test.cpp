@@ -1,6 +1,8 @@
 // vesk7t-cli decode: the documented frames, and frames the window's assembler
 // cannot take.
 
+#include <stdlib.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -19,18 +21,30 @@ struct DecodeCase {
   const char* row;     // one row of the layout that must be there
 };
 
-class Decode : public ::testing::TestWithParam<DecodeCase> {};
+// Each test its own scratch directory: tests run in parallel.
+class Decode : public ::testing::TestWithParam<DecodeCase> {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vesk7t-decode-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    scratch_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch_, ignored);
+  }
+  std::string scratch_;
+};
 
 TEST_P(Decode, ExplainsEveryOffsetAndBothReadings) {
   const DecodeCase& c = GetParam();
-  const std::string scratch = std::filesystem::temp_directory_path();
-  cli_test::CliResult r = cli_test::RunCli({"decode", c.hex}, scratch);
+  cli_test::CliResult r = cli_test::RunCli({"decode", c.hex}, scratch_);
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.out.find(std::string("\nlength-aware reader: ") + c.reader + "\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find(std::string("\nwindow's assembler: ") + c.window + "\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find(std::string("\n") + c.row + "\n"), std::string::npos) << r.out;
 
-  r = cli_test::RunCli({"decode", "--json", c.hex}, scratch);
+  r = cli_test::RunCli({"decode", "--json", c.hex}, scratch_);
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const nlohmann::json json = nlohmann::json::parse(r.out);
   EXPECT_EQ(json["length_aware_reader"]["summary"], c.reader);
