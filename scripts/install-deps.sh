@@ -4,6 +4,7 @@
 set -euo pipefail
 
 common=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins
+        libcli11-dev nlohmann-json3-dev libudev-dev
         fonts-dejavu-core fonts-liberation2 fonts-wine fontconfig)
 run_only=(xdg-utils)
 test_only=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
