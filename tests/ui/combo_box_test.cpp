@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "ui/Skin.h"
 #include "ui/TsuiComboBox.h"
@@ -34,22 +35,40 @@ TEST(ComboBoxEmptyTest, AnEmptyListHasNothingSelected) {
   EXPECT_EQ(list.ItemIndex(), -1);
 }
 
-TEST_F(ComboBoxTest, ItemIndexSelectsWithinTheListAndNothingOutsideIt) {
-  struct Case {
-    int set;
-    int itemIndex;
-    const char* text;
-  };
-  const Case cases[] = {
-      {0, 0, "NO"}, {2, 2, "EVEN"}, {1, 1, "ODD"}, {3, -1, ""},
-      {-1, -1, ""}, {-7, -1, ""},   {100, -1, ""}, {1, 1, "ODD"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.set);
-    list_.SetItemIndex(c.set);
-    EXPECT_EQ(list_.ItemIndex(), c.itemIndex);
-    EXPECT_EQ(list_.Text(), QString::fromLatin1(c.text));
-  }
+// Names a parameterised case after its row.
+template <typename Row>
+std::string RowName(const testing::TestParamInfo<Row>& info) {
+  return info.param.name;
+}
+
+struct ItemIndexCase {
+  const char* name;
+  int before;  // the selection the list has first
+  int set;
+  int itemIndex;
+  const char* text;
+};
+
+class ComboBoxItemIndex : public ComboBoxTest, public testing::WithParamInterface<ItemIndexCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Indexes, ComboBoxItemIndex,
+                         testing::Values(ItemIndexCase{"First", 1, 0, 0, "NO"},
+                                         ItemIndexCase{"Last", 0, 2, 2, "EVEN"},
+                                         ItemIndexCase{"Middle", 2, 1, 1, "ODD"},
+                                         ItemIndexCase{"JustPastTheEnd", 1, 3, -1, ""},
+                                         ItemIndexCase{"MinusOne", 1, -1, -1, ""},
+                                         ItemIndexCase{"Negative", 1, -7, -1, ""},
+                                         ItemIndexCase{"FarPastTheEnd", 1, 100, -1, ""},
+                                         ItemIndexCase{"AfterNothingSelected", -1, 1, 1, "ODD"}),
+                         RowName<ItemIndexCase>);
+
+TEST_P(ComboBoxItemIndex, SelectsWithinTheListAndNothingOutsideIt) {
+  const ItemIndexCase& c = GetParam();
+  list_.SetItemIndex(c.before);
+  ASSERT_EQ(list_.ItemIndex(), c.before);
+  list_.SetItemIndex(c.set);
+  EXPECT_EQ(list_.ItemIndex(), c.itemIndex);
+  EXPECT_EQ(list_.Text(), QString::fromLatin1(c.text));
 }
 
 TEST_F(ComboBoxTest, ItemIndexIsAPropertyForTheFormResource) {
@@ -112,28 +131,48 @@ TEST_F(ComboBoxTest, DrawsLimeWithABlackBorderAndArrow) {
   EXPECT_EQ(QColor(image.pixel(button.left() + 1, button.top() + 1)), QColor(251, 251, 251));
 }
 
-TEST(ComboBoxLookTest, PortNamesUpToCom255ShowWholeInTheFiftySevenPixelList) {
-  TsuiComboBox list;
-  list.setFont(skin::DesignFont(QStringLiteral("MS Sans Serif"), 11));
-  list.resize(57, 21);  // the port list's size in the window
-  const QRect inside = list.rect().adjusted(1, 1, -1, -1);  // within the border
-  ASSERT_TRUE(inside.contains(list.TextRect()));
-  ASSERT_TRUE(inside.contains(list.ButtonRect()));
-  ASSERT_FALSE(list.TextRect().intersects(list.ButtonRect()));
-  const QStringList names = {QStringLiteral("COM1"), QStringLiteral("COM200"), QStringLiteral("COM255"),
-                             QStringLiteral("COM188")};
-  list.addItems(names);
-  for (int i = 0; i < names.size(); ++i) {
-    SCOPED_TRACE(names[i].toStdString());
-    list.SetItemIndex(i);
-    EXPECT_LE(list.fontMetrics().horizontalAdvance(names[i]), list.TextRect().width());
-    EXPECT_EQ(list.ShownText().toStdString(), names[i].toStdString());
+// A list the size of the window's port list, in the design's font.
+class PortListLook : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    list_.setFont(skin::DesignFont(QStringLiteral("MS Sans Serif"), 11));
+    list_.resize(57, 21);  // the port list's size in the window
   }
-  // What does not fit is still cut, not drawn over the button.
-  list.addItem(QStringLiteral("A much longer item"));
-  list.SetItemIndex(static_cast<int>(names.size()));
-  EXPECT_NE(list.ShownText().toStdString(), "A much longer item");
-  EXPECT_LE(list.fontMetrics().horizontalAdvance(list.ShownText()), list.TextRect().width());
+
+  TsuiComboBox list_;
+};
+
+TEST_F(PortListLook, TextAndButtonLieApartWithinTheBorder) {
+  const QRect inside = list_.rect().adjusted(1, 1, -1, -1);  // within the border
+  ASSERT_TRUE(inside.contains(list_.TextRect()));
+  ASSERT_TRUE(inside.contains(list_.ButtonRect()));
+  ASSERT_FALSE(list_.TextRect().intersects(list_.ButtonRect()));
+}
+
+struct PortNameCase {
+  const char* name;
+};
+
+class PortNameLook : public PortListLook, public testing::WithParamInterface<PortNameCase> {};
+
+INSTANTIATE_TEST_SUITE_P(UpToCom255, PortNameLook,
+                         testing::Values(PortNameCase{"COM1"}, PortNameCase{"COM200"}, PortNameCase{"COM255"},
+                                         PortNameCase{"COM188"}),
+                         RowName<PortNameCase>);
+
+TEST_P(PortNameLook, ShowsWholeInTheFiftySevenPixelList) {
+  const QString name = QString::fromLatin1(GetParam().name);
+  list_.addItem(name);
+  list_.SetItemIndex(0);
+  EXPECT_LE(list_.fontMetrics().horizontalAdvance(name), list_.TextRect().width());
+  EXPECT_EQ(list_.ShownText().toStdString(), name.toStdString());
+}
+
+TEST_F(PortListLook, WhatDoesNotFitIsCutNotDrawnOverTheButton) {
+  list_.addItem(QStringLiteral("A much longer item"));
+  list_.SetItemIndex(0);
+  EXPECT_NE(list_.ShownText().toStdString(), "A much longer item");
+  EXPECT_LE(list_.fontMetrics().horizontalAdvance(list_.ShownText()), list_.TextRect().width());
 }
 
 // Relative luminance and contrast ratio as in the usual accessibility rules;

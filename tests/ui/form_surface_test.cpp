@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "ui/TitleBarButton.h"
 #include "ui/TsuiForm.h"
@@ -36,14 +37,35 @@ class FormSurfaceTest : public ::testing::Test {
   TsuiForm* form_ = nullptr;
 };
 
-TEST_F(FormSurfaceTest, TitleBarButtonsAre19PixelsSquareTwoPixelsFromTheTop) {
-  EXPECT_EQ(form_->TitleBarRect(), QRect(0, 0, 393, 23));
-  for (TitleBarButton* button : {form_->ControlBoxButton(), form_->CloseButton()}) {
-    EXPECT_EQ(button->size(), QSize(19, 19));
-    EXPECT_EQ(button->y(), 2);
-    EXPECT_TRUE(form_->TitleBarRect().contains(button->geometry()));
-    EXPECT_EQ(button->focusPolicy(), Qt::NoFocus);
+struct TitleBarButtonCase {
+  const char* name;
+  TitleBarButton::Kind kind;
+};
+
+class TitleBarButtons : public FormSurfaceTest, public testing::WithParamInterface<TitleBarButtonCase> {
+ protected:
+  TitleBarButton* Button() const {
+    return GetParam().kind == TitleBarButton::Kind::Close ? form_->CloseButton() : form_->ControlBoxButton();
   }
+};
+
+INSTANTIATE_TEST_SUITE_P(Kinds, TitleBarButtons,
+                         testing::Values(TitleBarButtonCase{"ControlBox", TitleBarButton::Kind::ControlBox},
+                                         TitleBarButtonCase{"Close", TitleBarButton::Kind::Close}),
+                         [](const testing::TestParamInfo<TitleBarButtonCase>& row) {
+                           return std::string(row.param.name);
+                         });
+
+TEST_P(TitleBarButtons, Are19PixelsSquareTwoPixelsFromTheTop) {
+  TitleBarButton* button = Button();
+  EXPECT_EQ(button->size(), QSize(19, 19));
+  EXPECT_EQ(button->y(), 2);
+  EXPECT_TRUE(form_->TitleBarRect().contains(button->geometry()));
+  EXPECT_EQ(button->focusPolicy(), Qt::NoFocus);
+}
+
+TEST_F(FormSurfaceTest, TitleBarButtonsSitAtTheRightOfThe23PixelTitleBar) {
+  EXPECT_EQ(form_->TitleBarRect(), QRect(0, 0, 393, 23));
   EXPECT_LT(form_->ControlBoxButton()->geometry().right(), form_->CloseButton()->x());
   EXPECT_LT(form_->CloseButton()->geometry().right(), form_->width() - 1);
 }
@@ -99,18 +121,21 @@ TEST_F(FormSurfaceTest, DraggingBelowTheTitleBarDoesNotMoveTheWindow) {
   EXPECT_EQ(window_->pos(), start);
 }
 
-TEST_F(FormSurfaceTest, TitleBarButtonsHaveNormalHoverAndPressedPictures) {
+TEST_P(TitleBarButtons, HaveNormalHoverAndPressedPictures) {
+  using Look = TitleBarButton::Look;
+  const TitleBarButton::Kind kind = GetParam().kind;
+  const QImage normal = TitleBarButton::Picture(kind, Look::Normal).toImage();
+  const QImage hover = TitleBarButton::Picture(kind, Look::Hover).toImage();
+  const QImage pressed = TitleBarButton::Picture(kind, Look::Pressed).toImage();
+  EXPECT_EQ(normal.size(), QSize(19, 19));
+  EXPECT_NE(normal, hover);
+  EXPECT_NE(normal, pressed);
+  EXPECT_NE(hover, pressed);
+}
+
+TEST_F(FormSurfaceTest, TheTwoTitleBarButtonsLookApartAndAPressNotReleasedOnItIsNoClick) {
   using Kind = TitleBarButton::Kind;
   using Look = TitleBarButton::Look;
-  for (Kind kind : {Kind::ControlBox, Kind::Close}) {
-    const QImage normal = TitleBarButton::Picture(kind, Look::Normal).toImage();
-    const QImage hover = TitleBarButton::Picture(kind, Look::Hover).toImage();
-    const QImage pressed = TitleBarButton::Picture(kind, Look::Pressed).toImage();
-    EXPECT_EQ(normal.size(), QSize(19, 19));
-    EXPECT_NE(normal, hover);
-    EXPECT_NE(normal, pressed);
-    EXPECT_NE(hover, pressed);
-  }
   EXPECT_NE(TitleBarButton::Picture(Kind::Close, Look::Normal).toImage(),
             TitleBarButton::Picture(Kind::ControlBox, Look::Normal).toImage());
 

@@ -57,6 +57,14 @@ class NumberEditTest : public ::testing::Test {
     ASSERT_FALSE(edit_->hasFocus());
   }
 
+  // The edit in `mask`, entered and emptied, ready for typing.
+  void StartTyping(const char* mask) {
+    edit_->SetMask(QString::fromLatin1(mask));
+    edit_->SetValue(99.0);
+    Enter();
+    Empty();
+  }
+
   void ResetCounts() {
     changes_ = 0;
     valuesSeen_.clear();
@@ -73,6 +81,12 @@ class NumberEditTest : public ::testing::Test {
   QLineEdit* other_ = nullptr;
 };
 
+// Names a parameterised case after its row.
+template <typename Row>
+std::string RowName(const testing::TestParamInfo<Row>& info) {
+  return info.param.name;
+}
+
 TEST_F(NumberEditTest, StartsAtZeroInTheDefaultMask) {
   EXPECT_EQ(edit_->Mask(), QStringLiteral("0.00"));
   EXPECT_EQ(edit_->Value(), 0.0);
@@ -83,32 +97,35 @@ TEST_F(NumberEditTest, StartsAtZeroInTheDefaultMask) {
 }
 
 struct SetValueCase {
+  const char* name;
   const char* mask;
   double value;
   const char* text;
   double valueAfter;
 };
 
-TEST_F(NumberEditTest, SettingValueShowsItInTheMaskAndReadsTheShownNumberBack) {
-  const SetValueCase cases[] = {
-      {"0.00", 868.5, "868.50", 868.5},
-      {"0.00", 434.004, "434.00", 434.0},  // Value ends as shown
-      {"0.00", 50.0, "50.00", 50.0},
-      {"0.00", 12345.0, "12345.00", 12345.0},  // no thousands separator
-      {"0", 300.7, "301", 301.0},
-      {"0", 65535.0, "65535", 65535.0},
-      {"0", 0.25, "0", 0.0},
-  };
-  for (const SetValueCase& c : cases) {
-    SCOPED_TRACE(std::string(c.mask) + " " + std::to_string(c.value));
-    edit_->SetMask(QString::fromLatin1(c.mask));
-    edit_->SetValue(-1.0);  // a different text, so the next set changes it
-    ResetCounts();
-    edit_->SetValue(c.value);
-    EXPECT_EQ(edit_->Text(), QString::fromLatin1(c.text));
-    EXPECT_EQ(edit_->Value(), c.valueAfter);
-    EXPECT_EQ(changes_, 1);
-  }
+class NumberEditSetValue : public NumberEditTest, public testing::WithParamInterface<SetValueCase> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, NumberEditSetValue,
+    testing::Values(SetValueCase{"TwoDecimals", "0.00", 868.5, "868.50", 868.5},
+                    SetValueCase{"EndsAsShown", "0.00", 434.004, "434.00", 434.0},
+                    SetValueCase{"WholeNumberWithDecimals", "0.00", 50.0, "50.00", 50.0},
+                    SetValueCase{"NoThousandsSeparator", "0.00", 12345.0, "12345.00", 12345.0},
+                    SetValueCase{"RoundedToWhole", "0", 300.7, "301", 301.0},
+                    SetValueCase{"LargestNodeId", "0", 65535.0, "65535", 65535.0},
+                    SetValueCase{"QuarterRoundedDown", "0", 0.25, "0", 0.0}),
+    RowName<SetValueCase>);
+
+TEST_P(NumberEditSetValue, ShowsItInTheMaskAndReadsTheShownNumberBack) {
+  const SetValueCase& c = GetParam();
+  edit_->SetMask(QString::fromLatin1(c.mask));
+  edit_->SetValue(-1.0);  // a different text, so the next set changes it
+  ResetCounts();
+  edit_->SetValue(c.value);
+  EXPECT_EQ(edit_->Text(), QString::fromLatin1(c.text));
+  EXPECT_EQ(edit_->Value(), c.valueAfter);
+  EXPECT_EQ(changes_, 1);
 }
 
 TEST_F(NumberEditTest, SettingValueThatShowsTheSameTextStoresItWithoutAChange) {
@@ -120,15 +137,26 @@ TEST_F(NumberEditTest, SettingValueThatShowsTheSameTextStoresItWithoutAChange) {
   EXPECT_EQ(changes_, 0);
 }
 
-TEST_F(NumberEditTest, ValuesThatAreNoNumberAreNotTaken) {
+struct NoNumberCase {
+  const char* name;
+  double value;
+};
+
+class NumberEditNoNumber : public NumberEditTest, public testing::WithParamInterface<NoNumberCase> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, NumberEditNoNumber,
+    testing::Values(NoNumberCase{"NaN", std::numeric_limits<double>::quiet_NaN()},
+                    NoNumberCase{"Infinity", std::numeric_limits<double>::infinity()},
+                    NoNumberCase{"MinusInfinity", -std::numeric_limits<double>::infinity()}),
+    RowName<NoNumberCase>);
+
+TEST_P(NumberEditNoNumber, IsNotTaken) {
   edit_->SetValue(42.0);
   ResetCounts();
-  for (double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
-                     -std::numeric_limits<double>::infinity()}) {
-    edit_->SetValue(bad);
-    EXPECT_EQ(edit_->Value(), 42.0);
-    EXPECT_EQ(edit_->Text(), QStringLiteral("42.00"));
-  }
+  edit_->SetValue(GetParam().value);
+  EXPECT_EQ(edit_->Value(), 42.0);
+  EXPECT_EQ(edit_->Text(), QStringLiteral("42.00"));
   EXPECT_EQ(changes_, 0);
 }
 
@@ -141,47 +169,55 @@ TEST_F(NumberEditTest, ChangingTheMaskReformatsTheValue) {
 }
 
 struct TypingCase {
+  const char* name;
   const char* mask;
   std::string keys;
   std::vector<const char*> texts;  // after each key
   std::vector<double> values;      // after each key
 };
 
-TEST_F(NumberEditTest, EveryTypedCharacterIsReadIntoValueBeforeOnChange) {
-  const TypingCase cases[] = {
-      {"0.00", "12.5", {"1", "12", "12.", "12.5"}, {1, 12, 12, 12.5}},
-      {"0.00", "0.25", {"0", "0.", "0.2", "0.25"}, {0, 0, 0.2, 0.25}},
-      {"0", "305", {"3", "30", "305"}, {3, 30, 305}},
-      {"0", "007", {"0", "00", "007"}, {0, 0, 7}},
-  };
-  for (const TypingCase& c : cases) {
-    SCOPED_TRACE(std::string(c.mask) + " typing " + c.keys);
-    edit_->SetMask(QString::fromLatin1(c.mask));
-    edit_->SetValue(99.0);
-    Enter();
-    Empty();
-    ResetCounts();
-    for (std::size_t i = 0; i < c.keys.size(); ++i) {
-      QTest::keyClick(edit_, c.keys[i]);
-      EXPECT_EQ(edit_->Text(), QString::fromLatin1(c.texts[i])) << "after key " << i;
-      EXPECT_EQ(edit_->Value(), c.values[i]) << "after key " << i;
-    }
-    // One change per key, each seeing the value already read.
-    EXPECT_EQ(valuesSeen_, c.values);
-    EXPECT_TRUE(reports_.empty());
+class NumberEditTyping : public NumberEditTest, public testing::WithParamInterface<TypingCase> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, NumberEditTyping,
+    testing::Values(TypingCase{"Decimals", "0.00", "12.5", {"1", "12", "12.", "12.5"}, {1, 12, 12, 12.5}},
+                    TypingCase{"ZeroPoint", "0.00", "0.25", {"0", "0.", "0.2", "0.25"}, {0, 0, 0.2, 0.25}},
+                    TypingCase{"WholeNumber", "0", "305", {"3", "30", "305"}, {3, 30, 305}},
+                    TypingCase{"LeadingZeros", "0", "007", {"0", "00", "007"}, {0, 0, 7}}),
+    RowName<TypingCase>);
+
+TEST_P(NumberEditTyping, EveryCharacterIsReadIntoValueBeforeOnChange) {
+  const TypingCase& c = GetParam();
+  StartTyping(c.mask);
+  ResetCounts();
+  for (std::size_t i = 0; i < c.keys.size(); ++i) {
+    QTest::keyClick(edit_, c.keys[i]);
+    EXPECT_EQ(edit_->Text(), QString::fromLatin1(c.texts[i])) << "after key " << i;
+    EXPECT_EQ(edit_->Value(), c.values[i]) << "after key " << i;
   }
+  // One change per key, each seeing the value already read.
+  EXPECT_EQ(valuesSeen_, c.values);
+  EXPECT_TRUE(reports_.empty());
 }
 
-TEST_F(NumberEditTest, EmptyTextOrLoneMinusKeepsValueAndStillRaisesOnChange) {
-  for (const char* text : {"", "-"}) {
-    SCOPED_TRACE(text);
-    edit_->SetValue(42.0);
-    ResetCounts();
-    edit_->SetText(QString::fromLatin1(text));
-    EXPECT_EQ(edit_->Value(), 42.0);
-    EXPECT_EQ(changes_, 1);
-    EXPECT_TRUE(reports_.empty());
-  }
+struct KeptValueCase {
+  const char* name;
+  const char* text;
+};
+
+class NumberEditKeepsValue : public NumberEditTest, public testing::WithParamInterface<KeptValueCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Texts, NumberEditKeepsValue,
+                         testing::Values(KeptValueCase{"EmptyText", ""}, KeptValueCase{"LoneMinus", "-"}),
+                         RowName<KeptValueCase>);
+
+TEST_P(NumberEditKeepsValue, AndStillRaisesOnChange) {
+  edit_->SetValue(42.0);
+  ResetCounts();
+  edit_->SetText(QString::fromLatin1(GetParam().text));
+  EXPECT_EQ(edit_->Value(), 42.0);
+  EXPECT_EQ(changes_, 1);
+  EXPECT_TRUE(reports_.empty());
 }
 
 TEST_F(NumberEditTest, BackspacingToEmptyKeepsTheLastValue) {
@@ -197,30 +233,31 @@ TEST_F(NumberEditTest, BackspacingToEmptyKeepsTheLastValue) {
 }
 
 struct RefusedCase {
+  const char* name;
   const char* mask;
   std::string keys;
   const char* text;
 };
 
-TEST_F(NumberEditTest, TypingAcceptsOnlyDigitsAndWhatTheMaskAllows) {
-  const RefusedCase cases[] = {
-      {"0.00", "1.2.3", "1.23"},   // one decimal separator
-      {"0", "1.5", "15"},          // none without decimals in the mask
-      {"0.00", "-5", "5"},         // no minus without one in the mask
-      {"-0", "-5", "-5"},          // ... and one with it
-      {"0.00", "x7a ", "7"},       // letters and spaces
-      {"0.00", "1,5", "15"},       // the group separator is not typed
-      {"0.00", "+1e2", "12"},
-  };
-  for (const RefusedCase& c : cases) {
-    SCOPED_TRACE(std::string(c.mask) + " typing " + c.keys);
-    edit_->SetMask(QString::fromLatin1(c.mask));
-    Enter();
-    Empty();
-    Type(c.keys);
-    EXPECT_EQ(edit_->Text(), QString::fromLatin1(c.text));
-    EXPECT_TRUE(reports_.empty());
-  }
+class NumberEditTypingAccepts : public NumberEditTest, public testing::WithParamInterface<RefusedCase> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, NumberEditTypingAccepts,
+    testing::Values(RefusedCase{"OneDecimalSeparator", "0.00", "1.2.3", "1.23"},
+                    RefusedCase{"NoSeparatorWithoutDecimalsInTheMask", "0", "1.5", "15"},
+                    RefusedCase{"NoMinusWithoutOneInTheMask", "0.00", "-5", "5"},
+                    RefusedCase{"AMinusWithOneInTheMask", "-0", "-5", "-5"},
+                    RefusedCase{"NoLettersOrSpaces", "0.00", "x7a ", "7"},
+                    RefusedCase{"NoGroupSeparator", "0.00", "1,5", "15"},
+                    RefusedCase{"NoPlusOrExponent", "0.00", "+1e2", "12"}),
+    RowName<RefusedCase>);
+
+TEST_P(NumberEditTypingAccepts, OnlyDigitsAndWhatTheMaskAllows) {
+  const RefusedCase& c = GetParam();
+  StartTyping(c.mask);
+  Type(c.keys);
+  EXPECT_EQ(edit_->Text(), QString::fromLatin1(c.text));
+  EXPECT_TRUE(reports_.empty());
 }
 
 TEST_F(NumberEditTest, ADecimalSeparatorMayReplaceASelectedOne) {
@@ -246,34 +283,35 @@ struct BadTextCase {
   const char* text;  // what reaches the edit
 };
 
-TEST_F(NumberEditTest, TextThatIsNoNumberIsPutBackAndReported) {
-  const BadTextCase cases[] = {
-      {"lone separator typed", true, "."},
-      {"letters pasted", false, "abc"},
-      {"infinity pasted", false, "inf"},
-      {"not-a-number pasted", false, "nan"},
-      {"overflow pasted", false, "1e999"},
-      {"two points pasted", false, "1.2.3"},
-  };
-  for (const BadTextCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    edit_->SetValue(42.0);
-    Enter();
-    Empty();
-    ResetCounts();
-    if (c.typed) {
-      Type(c.text);
-    } else {
-      edit_->insert(QString::fromLatin1(c.text));
-    }
-    EXPECT_EQ(edit_->Text(), QStringLiteral("42.00"));
-    EXPECT_EQ(edit_->Value(), 42.0);
-    ASSERT_EQ(reports_.size(), 1u);
-    EXPECT_EQ(reports_[0],
-              QStringLiteral("'%1' is not a valid floating point value").arg(QString::fromLatin1(c.text)));
-    // The put-back text is a change like any other.
-    EXPECT_EQ(valuesSeen_, std::vector<double>{42.0});
+class NumberEditBadText : public NumberEditTest, public testing::WithParamInterface<BadTextCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Texts, NumberEditBadText,
+                         testing::Values(BadTextCase{"LoneSeparatorTyped", true, "."},
+                                         BadTextCase{"LettersPasted", false, "abc"},
+                                         BadTextCase{"InfinityPasted", false, "inf"},
+                                         BadTextCase{"NotANumberPasted", false, "nan"},
+                                         BadTextCase{"OverflowPasted", false, "1e999"},
+                                         BadTextCase{"TwoPointsPasted", false, "1.2.3"}),
+                         RowName<BadTextCase>);
+
+TEST_P(NumberEditBadText, IsPutBackAndReported) {
+  const BadTextCase& c = GetParam();
+  edit_->SetValue(42.0);
+  Enter();
+  Empty();
+  ResetCounts();
+  if (c.typed) {
+    Type(c.text);
+  } else {
+    edit_->insert(QString::fromLatin1(c.text));
   }
+  EXPECT_EQ(edit_->Text(), QStringLiteral("42.00"));
+  EXPECT_EQ(edit_->Value(), 42.0);
+  ASSERT_EQ(reports_.size(), 1u);
+  EXPECT_EQ(reports_[0],
+            QStringLiteral("'%1' is not a valid floating point value").arg(QString::fromLatin1(c.text)));
+  // The put-back text is a change like any other.
+  EXPECT_EQ(valuesSeen_, std::vector<double>{42.0});
 }
 
 TEST_F(NumberEditTest, PastedNumbersIgnoreGroupSeparators) {
@@ -285,33 +323,32 @@ TEST_F(NumberEditTest, PastedNumbersIgnoreGroupSeparators) {
 }
 
 struct LeaveCase {
+  const char* name;
   const char* mask;
   std::string keys;  // typed into the emptied edit
   const char* shown;
   double value;
 };
 
-TEST_F(NumberEditTest, LeavingRewritesTheTextInTheMasksFormat) {
-  const LeaveCase cases[] = {
-      {"0.00", "434", "434.00", 434.0},
-      {"0.00", "12.", "12.00", 12.0},
-      {"0.00", "7.5", "7.50", 7.5},
-      {"0.00", "", "0.00", 0.0},
-      {"0", "", "0", 0.0},
-      {"0", "0042", "42", 42.0},
-      {"-0", "-", "0", 0.0},
-  };
-  for (const LeaveCase& c : cases) {
-    SCOPED_TRACE(std::string(c.mask) + " typed '" + c.keys + "'");
-    edit_->SetMask(QString::fromLatin1(c.mask));
-    edit_->SetValue(99.0);
-    Enter();
-    Empty();
-    Type(c.keys);
-    LeaveByTab();
-    EXPECT_EQ(edit_->Text(), QString::fromLatin1(c.shown));
-    EXPECT_EQ(edit_->Value(), c.value);
-  }
+class NumberEditLeaving : public NumberEditTest, public testing::WithParamInterface<LeaveCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Texts, NumberEditLeaving,
+                         testing::Values(LeaveCase{"WholeNumber", "0.00", "434", "434.00", 434.0},
+                                         LeaveCase{"TrailingSeparator", "0.00", "12.", "12.00", 12.0},
+                                         LeaveCase{"OneDecimal", "0.00", "7.5", "7.50", 7.5},
+                                         LeaveCase{"EmptyWithDecimals", "0.00", "", "0.00", 0.0},
+                                         LeaveCase{"EmptyWhole", "0", "", "0", 0.0},
+                                         LeaveCase{"LeadingZeros", "0", "0042", "42", 42.0},
+                                         LeaveCase{"LoneMinus", "-0", "-", "0", 0.0}),
+                         RowName<LeaveCase>);
+
+TEST_P(NumberEditLeaving, RewritesTheTextInTheMasksFormat) {
+  const LeaveCase& c = GetParam();
+  StartTyping(c.mask);
+  Type(c.keys);
+  LeaveByTab();
+  EXPECT_EQ(edit_->Text(), QString::fromLatin1(c.shown));
+  EXPECT_EQ(edit_->Value(), c.value);
 }
 
 TEST_F(NumberEditTest, AnEmptiedEditKeepsItsValueUntilItLosesTheFocus) {
@@ -336,30 +373,33 @@ TEST_F(NumberEditTest, AnotherWindowTakingTheFocusDoesNotEndTheEditing) {
   EXPECT_EQ(edit_->Value(), 434.0);
 }
 
-TEST_F(NumberEditTest, EnteringByKeyboardSelectsTheLastSigns) {
-  struct Case {
-    const char* mask;
-    double value;
-    int signs;
-    const char* selected;
-  };
-  const Case cases[] = {
-      {"0.00", 434.0, 2, "00"},
-      {"0", 0.0, 2, "0"},  // fewer characters than signs
-      {"0", 1234.0, 3, "234"},
-      {"0.00", 434.0, 0, ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.mask) + " signs " + std::to_string(c.signs));
-    edit_->SetMask(QString::fromLatin1(c.mask));
-    edit_->SetValue(c.value);
-    edit_->SetAutoSelectSigns(c.signs);
-    other_->setFocus();
-    QTest::keyClick(other_, Qt::Key_Backtab);  // back into the edit
-    ASSERT_TRUE(edit_->hasFocus());
-    EXPECT_EQ(edit_->selectedText(), QString::fromLatin1(c.selected));
-    EXPECT_EQ(edit_->cursorPosition(), edit_->Text().size());
-  }
+struct EnterCase {
+  const char* name;
+  const char* mask;
+  double value;
+  int signs;
+  const char* selected;
+};
+
+class NumberEditEntering : public NumberEditTest, public testing::WithParamInterface<EnterCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Signs, NumberEditEntering,
+                         testing::Values(EnterCase{"TheDecimals", "0.00", 434.0, 2, "00"},
+                                         EnterCase{"FewerCharactersThanSigns", "0", 0.0, 2, "0"},
+                                         EnterCase{"ThreeDigits", "0", 1234.0, 3, "234"},
+                                         EnterCase{"NoSigns", "0.00", 434.0, 0, ""}),
+                         RowName<EnterCase>);
+
+TEST_P(NumberEditEntering, ByKeyboardSelectsTheLastSigns) {
+  const EnterCase& c = GetParam();
+  edit_->SetMask(QString::fromLatin1(c.mask));
+  edit_->SetValue(c.value);
+  edit_->SetAutoSelectSigns(c.signs);
+  other_->setFocus();
+  QTest::keyClick(other_, Qt::Key_Backtab);  // back into the edit
+  ASSERT_TRUE(edit_->hasFocus());
+  EXPECT_EQ(edit_->selectedText(), QString::fromLatin1(c.selected));
+  EXPECT_EQ(edit_->cursorPosition(), edit_->Text().size());
 }
 
 TEST_F(NumberEditTest, ClickingSelectsTheLastSigns) {

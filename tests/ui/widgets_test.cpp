@@ -10,6 +10,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "ui/TApplication.h"
@@ -25,24 +26,41 @@ namespace {
 
 // ---- status bar ----
 
-TEST(StatusBarTest, PanelsAreLaidOutFromTheirSpecs) {
+// The window's three panels: port state, last result, clock.
+const QStringList kWindowPanels = {QStringLiteral("120 left"), QStringLiteral("160 center"),
+                                   QStringLiteral("60 center")};
+
+struct PanelCase {
+  const char* name;
+  int index;
+  int width;
+  Qt::Alignment alignment;
+  int left;
+};
+
+class StatusBarPanel : public testing::TestWithParam<PanelCase> {};
+
+INSTANTIATE_TEST_SUITE_P(WindowPanels, StatusBarPanel,
+                         testing::Values(PanelCase{"Port", 0, 120, Qt::AlignLeft, 0},
+                                         PanelCase{"Result", 1, 160, Qt::AlignHCenter, 120},
+                                         PanelCase{"Clock", 2, 60, Qt::AlignHCenter, 280}),
+                         [](const testing::TestParamInfo<PanelCase>& row) { return std::string(row.param.name); });
+
+TEST_P(StatusBarPanel, IsLaidOutFromItsSpec) {
+  const PanelCase& c = GetParam();
   TsuiStatusBar bar;
   bar.resize(393, 21);
-  bar.SetPanelSpecs({QStringLiteral("120 left"), QStringLiteral("160 center"), QStringLiteral("60 center")});
+  bar.SetPanelSpecs(kWindowPanels);
   ASSERT_EQ(bar.PanelCount(), 3);
-  struct Expected {
-    int width;
-    Qt::Alignment alignment;
-    int left;
-  };
-  const Expected expected[] = {{120, Qt::AlignLeft, 0}, {160, Qt::AlignHCenter, 120}, {60, Qt::AlignHCenter, 280}};
-  for (int i = 0; i < 3; ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_EQ(bar.Panel(i).Width, expected[i].width);
-    EXPECT_EQ(bar.Panel(i).Alignment, expected[i].alignment);
-    EXPECT_EQ(bar.Panel(i).Text, QString());
-    EXPECT_EQ(bar.PanelRect(i).left(), expected[i].left);
-  }
+  EXPECT_EQ(bar.Panel(c.index).Width, c.width);
+  EXPECT_EQ(bar.Panel(c.index).Alignment, c.alignment);
+  EXPECT_EQ(bar.Panel(c.index).Text, QString());
+  EXPECT_EQ(bar.PanelRect(c.index).left(), c.left);
+}
+
+TEST(StatusBarTest, PanelSpecsReadBackAsWritten) {
+  TsuiStatusBar bar;
+  bar.SetPanelSpecs(kWindowPanels);
   EXPECT_EQ(bar.PanelSpecs(),
             (QStringList{QStringLiteral("120 left"), QStringLiteral("160 center"), QStringLiteral("60 center")}));
 }
