@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QHelpEvent>
+#include <QIcon>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QScreen>
@@ -112,6 +113,12 @@ std::int32_t AsBaudRate(long n) {
 TMainForm::TMainForm(QWidget* owner) : TForm(owner) {
   Q_INIT_RESOURCE(vesk7t);
   setupUi(this);
+  // The resource names one size; a desktop asks for others (task bar, switcher).
+  QIcon icon = windowIcon();
+  for (const int size : {16, 32, 48, 64, 128, 256}) {
+    icon.addFile(QStringLiteral(":/vesk7t/icon%1.png").arg(size), QSize(size, size));
+  }
+  setWindowIcon(icon);
   // A fixed dialog whose title bar and border are drawn by suiForm1.
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
   setFixedSize(size());

@@ -7,7 +7,7 @@
 
 TsuiImagePanel::TsuiImagePanel(QWidget* parent) : QWidget(parent) {}
 
-void TsuiImagePanel::SetPicture(const QPixmap& picture) {
+void TsuiImagePanel::SetPicture(const QIcon& picture) {
   picture_ = picture;
   update();
 }
@@ -16,7 +16,7 @@ void TsuiImagePanel::paintEvent(QPaintEvent* /*event*/) {
   if (picture_.isNull()) return;
   QPainter painter(this);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  painter.drawPixmap(rect(), picture_);
+  painter.drawPixmap(rect(), picture_.pixmap(size(), devicePixelRatioF()));
 }
 
 void TsuiImagePanel::mousePressEvent(QMouseEvent* event) {

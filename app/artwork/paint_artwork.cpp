@@ -1,7 +1,9 @@
-// Paints the window's pictures: the module board shown beside the settings,
-// the logo and the application icon. Run it to regenerate the PNG files in
-// app/pictures (they are committed, so a build does not depend on the fonts
-// of the machine that builds it):
+// Paints the window's pictures: the module board shown beside the settings
+// and the logo, each at the size of its panel (NAME.png) and at twice that
+// (NAME@2x.png, for screens with a pixel ratio of 2), and the application
+// icon at the sizes a desktop asks for (iconN.png). Run it to regenerate the
+// PNG files in app/pictures (they are committed, so a build does not depend
+// on the fonts of the machine that builds it):
 //
 //   QT_QPA_PLATFORM=offscreen <build>/app/artwork/vesk7t-artwork app/pictures
 
@@ -11,6 +13,7 @@
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QSize>
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <QString>
@@ -43,11 +46,32 @@ void EdgePad(QPainter& p, const QPointF& centre, bool vertical) {
   p.drawEllipse(centre, 3.5, 3.5);
 }
 
-QImage Board() {
-  QImage image(378, 379, QImage::Format_RGB32);
+// The board and the logo are drawn in these coordinates and stretched over
+// their panels (img1 131 x 121, img2 135 x 61) times the pixel ratio.
+constexpr QSize kBoardDrawing(378, 379);
+constexpr QSize kBoardPanel(131, 121);
+constexpr QSize kLogoDrawing(110, 50);
+constexpr QSize kLogoPanel(135, 61);
+
+// A blank picture for a panel of `panel` pixels at pixel ratio `ratio`.
+QImage Blank(QSize panel, int ratio) {
+  QImage image(panel * ratio, QImage::Format_RGB32);
   image.fill(skin::Surface());
-  QPainter p(&image);
+  return image;
+}
+
+// Lets `p` paint in the coordinates of `drawing`, stretched over its picture.
+void Stretch(QPainter& p, QSize drawing) {
   p.setRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::TextAntialiasing);
+  const QSize picture(p.device()->width(), p.device()->height());
+  p.scale(qreal(picture.width()) / drawing.width(), qreal(picture.height()) / drawing.height());
+}
+
+QImage Board(int ratio) {
+  QImage image = Blank(kBoardPanel, ratio);
+  QPainter p(&image);
+  Stretch(p, kBoardDrawing);
 
   // Shadow, then the green board.
   const QRectF board(34, 40, 300, 300);
@@ -148,15 +172,14 @@ QImage Board() {
   p.setBrush(skin::Surface());
   p.drawEllipse(QPointF(board.left() + 24, board.top() + 20), 7, 7);
   p.drawEllipse(QPointF(board.right() - 24, board.bottom() - 20), 7, 7);
+  p.end();
   return image;
 }
 
-QImage Logo() {
-  QImage image(110, 50, QImage::Format_RGB32);
-  image.fill(skin::Surface());
+QImage Logo(int ratio) {
+  QImage image = Blank(kLogoPanel, ratio);
   QPainter p(&image);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setRenderHint(QPainter::TextAntialiasing);
+  Stretch(p, kLogoDrawing);
 
   // Radio waves leaving a dot on the left.
   p.setPen(Qt::NoPen);
@@ -177,8 +200,12 @@ QImage Logo() {
   p.drawText(QRectF(30, 31, 80, 14), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("radio modules"));
   p.setPen(QPen(LogoBlue(), 1.5));
   p.drawLine(QPointF(30, 30), QPointF(100, 30));
+  p.end();
   return image;
 }
+
+// The hicolor sizes the desktop entry's icon is installed at.
+constexpr int kIconSizes[] = {16, 32, 48, 64, 128, 256};
 
 QImage Icon(int size) {
   QImage image(size, size, QImage::Format_ARGB32);
@@ -207,8 +234,8 @@ QImage Icon(int size) {
   return image;
 }
 
-bool Save(const QImage& image, const QDir& dir, const char* name) {
-  const QString path = dir.filePath(QString::fromLatin1(name));
+bool Save(const QImage& image, const QDir& dir, const QString& name) {
+  const QString path = dir.filePath(name);
   if (image.save(path, "PNG")) return true;
   std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
   return false;
@@ -223,10 +250,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   const QDir dir(QString::fromLocal8Bit(argv[1]));
-  bool ok = Save(Board(), dir, "board.png");
-  ok = Save(Logo(), dir, "logo.png") && ok;
-  ok = Save(Icon(16), dir, "icon16.png") && ok;
-  ok = Save(Icon(32), dir, "icon32.png") && ok;
-  ok = Save(Icon(48), dir, "icon48.png") && ok;
+  bool ok = true;
+  for (const int ratio : {1, 2}) {
+    const QString suffix = ratio == 1 ? QStringLiteral(".png") : QStringLiteral("@%1x.png").arg(ratio);
+    ok = Save(Board(ratio), dir, QStringLiteral("board") + suffix) && ok;
+    ok = Save(Logo(ratio), dir, QStringLiteral("logo") + suffix) && ok;
+  }
+  for (const int size : kIconSizes) ok = Save(Icon(size), dir, QStringLiteral("icon%1.png").arg(size)) && ok;
   return ok ? 0 : 1;
 }

@@ -382,8 +382,9 @@ TEST_F(FormResourceTest, TheWindowIsAFixedFramelessDialogCentredOnTheDesktop) {
 }
 
 TEST_F(FormResourceTest, PicturesStatusBarAndTimer) {
-  EXPECT_EQ(form_.img1->Picture().size(), QSize(378, 379));
-  EXPECT_EQ(form_.img2->Picture().size(), QSize(110, 50));
+  // Made at the size of their panels (and twice that: picture_resolution_test).
+  EXPECT_EQ(form_.img1->Picture().pixmap(QSize(131, 121), 1.0).size(), QSize(131, 121));
+  EXPECT_EQ(form_.img2->Picture().pixmap(QSize(135, 61), 1.0).size(), QSize(135, 61));
   EXPECT_EQ(form_.suiStatusBar1->PanelSpecs(),
             (QStringList{QStringLiteral("120 left"), QStringLiteral("160 center"), QStringLiteral("60 center")}));
   for (int i = 0; i < 3; ++i) EXPECT_EQ(form_.suiStatusBar1->PanelText(i), QString());
