@@ -18,6 +18,7 @@
 
 #include "app/NumberConversion.h"
 #include "app/PortText.h"
+#include "app/UserGuide.h"
 #include "frames/code_tables.h"
 #include "platform/device_access.h"
 #include "platform/port_names.h"
@@ -29,7 +30,7 @@ TMainForm* MainForm = nullptr;
 namespace {
 
 constexpr char kNotifyMessageName[] = "Vesk7QSerial_MSG_RECV_1";
-// Where a click on the logo leads: the maker's web site.
+// Where a click on the logo leads when no user guide is found: the maker's web site.
 constexpr char kMakerAddress[] = "https://www.example.com/";
 
 constexpr std::uint32_t kFirstPort = 1;
@@ -243,8 +244,11 @@ void TMainForm::tmr1Timer() {
 }
 
 void TMainForm::img2Click() {
+  // The user guide that came with the program, else the maker's address.
   // Whether a browser could be started is not reported.
-  QDesktopServices::openUrl(QUrl(QString::fromLatin1(kMakerAddress)));
+  const QString guide = FindUserGuide(ThisProgramsGuidePlaces());
+  QDesktopServices::openUrl(guide.isEmpty() ? QUrl(QString::fromLatin1(kMakerAddress))
+                                            : QUrl::fromLocalFile(guide));
 }
 
 void TMainForm::Dispatch(TMessage* message) {

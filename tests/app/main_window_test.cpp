@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QHelpEvent>
 #include <QLocale>
 #include <QRegularExpression>
@@ -625,13 +626,18 @@ class UrlCatcher : public QObject {
   void Open(const QUrl& url) { urls << url; }
 };
 
-TEST_F(MainWindowTest, ClickingTheLogoOpensTheMakersAddress) {
+// Run from the build tree, the logo opens the source tree's guide (which
+// copy in which case: user_guide_test).
+TEST_F(MainWindowTest, ClickingTheLogoOpensTheUserGuide) {
   TMainForm& form = ShowWindow();
   UrlCatcher browser;
+  QDesktopServices::setUrlHandler(QStringLiteral("file"), &browser, "Open");
   QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "Open");
   Click(form.img2);
   QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-  EXPECT_EQ(browser.urls, QList<QUrl>{QUrl(QStringLiteral("https://www.example.com/"))});
+  QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+  const QString guide = QFileInfo(QStringLiteral(VESK_SOURCE_DIR "/docs/user-guide.html")).canonicalFilePath();
+  EXPECT_EQ(browser.urls, QList<QUrl>{QUrl::fromLocalFile(guide)});
 }
 
 struct ThrowCase {
