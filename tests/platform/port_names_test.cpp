@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string>
 
 #include "tests/platform/temp_port_directory.h"
 
@@ -24,22 +26,38 @@ TEST(PortName, ShortFormUpToNineDeviceNamespaceFromTen) {
   EXPECT_EQ(PortName(4294967295U), R"(\\.\COM4294967295)");
 }
 
-TEST(ParsePortName, AcceptsBothFormsAndNothingElse) {
-  struct Case {
-    const char* name;
-    std::optional<std::uint32_t> number;
-  };
-  const Case cases[] = {
-      {"COM1", 1},          {"COM9", 9},           {R"(\\.\COM10)", 10},
-      {"COM10", 10},        {R"(\\.\COM3)", 3},    {"COM4294967295", 4294967295U},
-      {"COM0", {}},         {"COM05", {}},         {"COM", {}},
-      {"com5", {}},         {"COM5 ", {}},         {"COM-1", {}},
-      {"COM4294967296", {}}, {R"(\\?\COM5)", {}}, {"/dev/ttyS0", {}},
-      {"", {}},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(ParsePortName(c.name), c.number) << c.name;
-  }
+// Names a parameterised case after its row.
+template <typename Row>
+std::string RowName(const testing::TestParamInfo<Row>& info) {
+  return info.param.label;
+}
+
+struct ParseCase {
+  const char* label;
+  const char* name;
+  std::optional<std::uint32_t> number;
+};
+
+class ParsePortNameRow : public testing::TestWithParam<ParseCase> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ParsePortNameRow,
+    testing::Values(ParseCase{"COM1", "COM1", 1}, ParseCase{"COM9", "COM9", 9},
+                    ParseCase{"DeviceNamespaceCOM10", R"(\\.\COM10)", 10}, ParseCase{"COM10", "COM10", 10},
+                    ParseCase{"DeviceNamespaceCOM3", R"(\\.\COM3)", 3},
+                    ParseCase{"Largest", "COM4294967295", 4294967295U}, ParseCase{"Zero", "COM0", {}},
+                    ParseCase{"LeadingZero", "COM05", {}}, ParseCase{"NoNumber", "COM", {}},
+                    ParseCase{"LowerCase", "com5", {}}, ParseCase{"TrailingSpace", "COM5 ", {}},
+                    ParseCase{"Negative", "COM-1", {}}, ParseCase{"TooLarge", "COM4294967296", {}},
+                    ParseCase{"OtherNamespace", R"(\\?\COM5)", {}}, ParseCase{"DevicePath", "/dev/ttyS0", {}},
+                    ParseCase{"Empty", "", {}}),
+    RowName<ParseCase>);
+
+TEST_P(ParsePortNameRow, AcceptsBothFormsAndNothingElse) {
+  EXPECT_EQ(ParsePortName(GetParam().name), GetParam().number) << GetParam().name;
+}
+
+TEST(ParsePortName, ReadsBackWhatPortNameWrites) {
   for (std::uint32_t n : {1U, 9U, 10U, 255U}) EXPECT_EQ(ParsePortName(PortName(n)), n);
 }
 
@@ -53,22 +71,29 @@ class Resolver : public ::testing::Test {
   TempPortDirectory dir_;
 };
 
-TEST_F(Resolver, FixedTableWithoutLinks) {
-  struct Case {
-    const char* name;
-    std::optional<std::string> device;
-  };
-  const Case cases[] = {
-      {"COM1", "/dev/ttyS0"},         {"COM32", "/dev/ttyS31"},
-      {"COM33", "/dev/ttyUSB0"},      {"COM64", "/dev/ttyUSB31"},
-      {"COM65", "/dev/ttyACM0"},      {R"(\\.\COM96)", "/dev/ttyACM31"},
-      {"COM97", "/dev/ttyAMA0"},      {"COM128", "/dev/ttyAMA31"},
-      {"COM129", "/dev/rfcomm0"},     {"COM160", "/dev/rfcomm31"},
-      {R"(\\.\COM10)", "/dev/ttyS9"}, {"COM161", {}},
-      {"COM255", {}},                 {"COM0", {}},
-      {"LPT1", {}},
-  };
-  for (const Case& c : cases) EXPECT_EQ(ResolvePortName(c.name), c.device) << c.name;
+struct TableCase {
+  const char* label;
+  const char* name;
+  std::optional<std::string> device;
+};
+
+class FixedTable : public Resolver, public testing::WithParamInterface<TableCase> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, FixedTable,
+    testing::Values(TableCase{"COM1", "COM1", "/dev/ttyS0"}, TableCase{"COM32", "COM32", "/dev/ttyS31"},
+                    TableCase{"COM33", "COM33", "/dev/ttyUSB0"}, TableCase{"COM64", "COM64", "/dev/ttyUSB31"},
+                    TableCase{"COM65", "COM65", "/dev/ttyACM0"},
+                    TableCase{"DeviceNamespaceCOM96", R"(\\.\COM96)", "/dev/ttyACM31"},
+                    TableCase{"COM97", "COM97", "/dev/ttyAMA0"}, TableCase{"COM128", "COM128", "/dev/ttyAMA31"},
+                    TableCase{"COM129", "COM129", "/dev/rfcomm0"}, TableCase{"COM160", "COM160", "/dev/rfcomm31"},
+                    TableCase{"DeviceNamespaceCOM10", R"(\\.\COM10)", "/dev/ttyS9"},
+                    TableCase{"COM161", "COM161", {}}, TableCase{"COM255", "COM255", {}},
+                    TableCase{"COM0", "COM0", {}}, TableCase{"LPT1", "LPT1", {}}),
+    RowName<TableCase>);
+
+TEST_P(FixedTable, ResolvesWithoutLinks) {
+  EXPECT_EQ(ResolvePortName(GetParam().name), GetParam().device) << GetParam().name;
 }
 
 TEST_F(Resolver, LinkInPortDirectoryWinsOverTable) {

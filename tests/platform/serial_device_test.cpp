@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <numeric>
+#include <string>
 #include <vector>
 
 #include "platform/event.h"
@@ -78,27 +79,34 @@ TEST_F(VirtualPort, ExclusiveAgainstEveryOtherOpenerEvenRoot) {
   EXPECT_TRUE(again.ok()) << again.error.text;
 }
 
-TEST_F(VirtualPort, OpenFailuresSayWhy) {
+struct OpenFailure {
+  const char* label;
+  const char* name;
+  ErrorCode code;
+  const char* text;
+};
+
+class OpenFailures : public VirtualPort, public testing::WithParamInterface<OpenFailure> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Ports, OpenFailures,
+    testing::Values(OpenFailure{"LinkToNull", "COM201", ErrorCode::kNotSerialPort,
+                                "COM201 (/dev/null): not a serial port"},
+                    OpenFailure{"LinkToNothing", "COM202", ErrorCode::kNoDevice,
+                                "COM202 (/dev/vesk7t-no-such-device): No such file or directory"},
+                    OpenFailure{"NoDeviceKnown", "COM203", ErrorCode::kUnknownPort,
+                                "COM203: no device is known for this port"},
+                    OpenFailure{"NotAPortName", "PORT7", ErrorCode::kUnknownPort, "PORT7: not a port name"}),
+    [](const testing::TestParamInfo<OpenFailure>& row) { return std::string(row.param.label); });
+
+TEST_P(OpenFailures, SayWhy) {
   fs::create_symlink("/dev/null", dir_.Path() + "/COM201");
   fs::create_symlink("/dev/vesk7t-no-such-device", dir_.Path() + "/COM202");
-  struct Case {
-    const char* name;
-    ErrorCode code;
-    std::string text;
-  };
-  const Case cases[] = {
-      {"COM201", ErrorCode::kNotSerialPort, "COM201 (/dev/null): not a serial port"},
-      {"COM202", ErrorCode::kNoDevice,
-       "COM202 (/dev/vesk7t-no-such-device): No such file or directory"},
-      {"COM203", ErrorCode::kUnknownPort, "COM203: no device is known for this port"},
-      {"PORT7", ErrorCode::kUnknownPort, "PORT7: not a port name"},
-  };
-  for (const Case& c : cases) {
-    auto r = platform::OpenSerialPort(c.name);
-    EXPECT_FALSE(r.ok()) << c.name;
-    EXPECT_EQ(r.error.code, c.code) << c.name;
-    EXPECT_EQ(r.error.text, c.text);
-  }
+  const OpenFailure& c = GetParam();
+  auto r = platform::OpenSerialPort(c.name);
+  EXPECT_FALSE(r.ok()) << c.name;
+  EXPECT_EQ(r.error.code, c.code) << c.name;
+  EXPECT_EQ(r.error.text, c.text);
 }
 
 TEST_F(VirtualPort, OpensByPathWithTheSameHoldAndChecks) {
@@ -113,24 +121,32 @@ TEST_F(VirtualPort, OpensByPathWithTheSameHoldAndChecks) {
   platform::SerialHandle byName = OpenPort();
   ASSERT_TRUE(byName);
   EXPECT_EQ(platform::OpenSerialDevice(far_->DevicePath()).error.code, ErrorCode::kBusy);
+}
 
-  struct Case {
-    std::string path;
-    ErrorCode code;
-    std::string text;
-  };
-  const Case cases[] = {
-      {"/dev/null", ErrorCode::kNotSerialPort, "/dev/null: not a serial port"},
-      {dir_.Path(), ErrorCode::kNotSerialPort, dir_.Path() + ": not a serial port"},
-      {"/dev/vesk7t-no-such-device", ErrorCode::kNoDevice,
-       "/dev/vesk7t-no-such-device: No such file or directory"},
-      {"", ErrorCode::kInvalidArgument, "no device path"},
-  };
-  for (const Case& c : cases) {
-    auto r = platform::OpenSerialDevice(c.path);
-    EXPECT_EQ(r.error.code, c.code) << c.path;
-    EXPECT_EQ(r.error.text, c.text);
-  }
+struct PathFailure {
+  const char* label;
+  const char* path;  // null: the port directory
+  ErrorCode code;
+  const char* error;  // the text after the path
+};
+
+class PathFailures : public VirtualPort, public testing::WithParamInterface<PathFailure> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, PathFailures,
+    testing::Values(PathFailure{"Null", "/dev/null", ErrorCode::kNotSerialPort, ": not a serial port"},
+                    PathFailure{"Directory", nullptr, ErrorCode::kNotSerialPort, ": not a serial port"},
+                    PathFailure{"Nothing", "/dev/vesk7t-no-such-device", ErrorCode::kNoDevice,
+                                ": No such file or directory"},
+                    PathFailure{"Empty", "", ErrorCode::kInvalidArgument, "no device path"}),
+    [](const testing::TestParamInfo<PathFailure>& row) { return std::string(row.param.label); });
+
+TEST_P(PathFailures, SayWhy) {
+  const PathFailure& c = GetParam();
+  const std::string path = c.path != nullptr ? c.path : dir_.Path();
+  auto r = platform::OpenSerialDevice(path);
+  EXPECT_EQ(r.error.code, c.code) << path;
+  EXPECT_EQ(r.error.text, path + c.error);
 }
 
 TEST_F(VirtualPort, TakesEveryLineSettingTheWindowOffersButNoImpossibleRate) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <tuple>
+
 #include "platform/line_settings.h"
 
 namespace {
@@ -24,56 +27,82 @@ TEST(LineTermios, NineteenTwoHundredEvenParity) {
   EXPECT_NE(t.c_iflag & INPCK, 0U);
 }
 
-TEST(LineTermios, EveryParityAndRateTheWindowOffers) {
-  struct Parity {
-    std::int32_t code;
-    tcflag_t cflag;  // of PARENB | PARODD
-    bool checked;    // INPCK
-  };
-  const Parity parities[] = {{platform::kNoParity, 0, false},
-                             {platform::kOddParity, PARENB | PARODD, true},
-                             {platform::kEvenParity, PARENB, true}};
-  const std::pair<std::int32_t, speed_t> rates[] = {{1200, B1200},   {2400, B2400},
-                                                    {4800, B4800},   {9600, B9600},
-                                                    {19200, B19200}, {38400, B38400},
-                                                    {57600, B57600}, {115200, B115200}};
-  for (const auto& [baud, speed] : rates) {
-    for (const Parity& p : parities) {
-      SCOPED_TRACE(testing::Message() << baud << " baud, parity " << p.code);
-      const platform::Result<termios> r = MakeLineTermios(baud, p.code);
-      ASSERT_TRUE(r.ok()) << r.error.text;
-      const termios& t = r.value;
-      EXPECT_EQ(cfgetospeed(&t), speed);
-      EXPECT_EQ(cfgetispeed(&t), speed);
-      // 8 data bits, 1 stop bit, receiver on, modem status ignored.
-      EXPECT_EQ(t.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
-      EXPECT_EQ(t.c_cflag & CSTOPB, 0U);
-      EXPECT_NE(t.c_cflag & CREAD, 0U);
-      EXPECT_NE(t.c_cflag & CLOCAL, 0U);
-      EXPECT_EQ(t.c_cflag & (PARENB | PARODD), p.cflag);
-      EXPECT_EQ((t.c_iflag & INPCK) != 0, p.checked);
-      // No flow control, nothing held back on close.
-      EXPECT_EQ(t.c_cflag & (CRTSCTS | HUPCL), 0U);
-      // Raw: no translation, no echo, no line editing, no output processing.
-      EXPECT_EQ(t.c_iflag & kRawInputOff, 0U);
-      EXPECT_EQ(t.c_lflag & kLocalOff, 0U);
-      EXPECT_EQ(t.c_oflag & OPOST, 0U);
-      EXPECT_EQ(t.c_cc[VMIN], 1);
-      EXPECT_EQ(t.c_cc[VTIME], 0);
-    }
-  }
+struct Rate {
+  std::int32_t baud;
+  speed_t speed;
+};
+
+struct Parity {
+  const char* label;
+  std::int32_t code;
+  tcflag_t cflag;  // of PARENB | PARODD
+  bool checked;    // INPCK
+};
+
+class EveryRateAndParity : public testing::TestWithParam<std::tuple<Rate, Parity>> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    TheWindowOffers, EveryRateAndParity,
+    testing::Combine(testing::Values(Rate{1200, B1200}, Rate{2400, B2400}, Rate{4800, B4800},
+                                     Rate{9600, B9600}, Rate{19200, B19200}, Rate{38400, B38400},
+                                     Rate{57600, B57600}, Rate{115200, B115200}),
+                     testing::Values(Parity{"NoParity", platform::kNoParity, 0, false},
+                                     Parity{"OddParity", platform::kOddParity, PARENB | PARODD, true},
+                                     Parity{"EvenParity", platform::kEvenParity, PARENB, true})),
+    [](const testing::TestParamInfo<std::tuple<Rate, Parity>>& row) {
+      return "Baud" + std::to_string(std::get<0>(row.param).baud) + std::get<1>(row.param).label;
+    });
+
+TEST_P(EveryRateAndParity, MakesARawEightBitLine) {
+  const auto& [rate, p] = GetParam();
+  const platform::Result<termios> r = MakeLineTermios(rate.baud, p.code);
+  ASSERT_TRUE(r.ok()) << r.error.text;
+  const termios& t = r.value;
+  EXPECT_EQ(cfgetospeed(&t), rate.speed);
+  EXPECT_EQ(cfgetispeed(&t), rate.speed);
+  // 8 data bits, 1 stop bit, receiver on, modem status ignored.
+  EXPECT_EQ(t.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+  EXPECT_EQ(t.c_cflag & CSTOPB, 0U);
+  EXPECT_NE(t.c_cflag & CREAD, 0U);
+  EXPECT_NE(t.c_cflag & CLOCAL, 0U);
+  EXPECT_EQ(t.c_cflag & (PARENB | PARODD), p.cflag);
+  EXPECT_EQ((t.c_iflag & INPCK) != 0, p.checked);
+  // No flow control, nothing held back on close.
+  EXPECT_EQ(t.c_cflag & (CRTSCTS | HUPCL), 0U);
+  // Raw: no translation, no echo, no line editing, no output processing.
+  EXPECT_EQ(t.c_iflag & kRawInputOff, 0U);
+  EXPECT_EQ(t.c_lflag & kLocalOff, 0U);
+  EXPECT_EQ(t.c_oflag & OPOST, 0U);
+  EXPECT_EQ(t.c_cc[VMIN], 1);
+  EXPECT_EQ(t.c_cc[VTIME], 0);
 }
 
-TEST(LineTermios, RefusesWhatTermiosCannotExpress) {
-  const std::pair<std::int32_t, std::int32_t> refused[] = {
-      {12345, 0}, {9601, 0}, {0, 0}, {-9600, 0}, {14400, 0}, {4000001, 0},
-      {9600, 3},  {9600, 4}, {9600, -1}};
-  for (const auto& [baud, parity] : refused) {
-    const platform::Result<termios> r = MakeLineTermios(baud, parity);
-    EXPECT_FALSE(r.ok()) << baud << " baud, parity " << parity;
-    EXPECT_EQ(r.error.code, platform::ErrorCode::kSettingRefused);
-    EXPECT_FALSE(r.error.text.empty());
-  }
+struct RefusedCase {
+  const char* label;
+  std::int32_t baud;
+  std::int32_t parity;
+};
+
+class RefusedLine : public testing::TestWithParam<RefusedCase> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    TermiosCannotExpress, RefusedLine,
+    testing::Values(RefusedCase{"Baud12345", 12345, 0}, RefusedCase{"Baud9601", 9601, 0},
+                    RefusedCase{"BaudZero", 0, 0}, RefusedCase{"BaudNegative", -9600, 0},
+                    RefusedCase{"Baud14400", 14400, 0}, RefusedCase{"Baud4000001", 4000001, 0},
+                    RefusedCase{"Parity3", 9600, 3}, RefusedCase{"Parity4", 9600, 4},
+                    RefusedCase{"ParityNegative", 9600, -1}),
+    [](const testing::TestParamInfo<RefusedCase>& row) { return std::string(row.param.label); });
+
+TEST_P(RefusedLine, IsASettingRefused) {
+  const RefusedCase& c = GetParam();
+  const platform::Result<termios> r = MakeLineTermios(c.baud, c.parity);
+  EXPECT_FALSE(r.ok()) << c.baud << " baud, parity " << c.parity;
+  EXPECT_EQ(r.error.code, platform::ErrorCode::kSettingRefused);
+  EXPECT_FALSE(r.error.text.empty());
+}
+
+TEST(LineTermios, RefusalSaysWhatIsNotSupported) {
   EXPECT_EQ(MakeLineTermios(12345, 0).error.text, "baud rate 12345 is not supported");
 }
 

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <numeric>
 #include <random>
+#include <string>
 #include <thread>
 
 #include "platform/line_settings.h"
@@ -131,31 +132,39 @@ TEST_F(CXSerialPort, OpenConfigSetParamsCloseAndExclusivity) {
   EXPECT_EQ(s.SetParams(9600, platform::kNoParity), 0);
 }
 
-TEST_F(CXSerialPort, FailedOpenLeavesTheObjectClosedAndThePortFree) {
+struct FailedOpen {
+  const char* label;
+  std::uint32_t port;
+  std::int32_t baud;
+  std::int32_t parity;
+  bool onPort200;     // the text starts with COM200 and its device
+  const char* error;  // the rest of the text
+};
+
+class FailedOpens : public CXSerialPort, public testing::WithParamInterface<FailedOpen> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FailedOpens,
+    testing::Values(FailedOpen{"NoDeviceKnown", 4000, 9600, 0, false, "COM4000: no device is known for this port"},
+                    FailedOpen{"NotASerialPort", 202, 9600, 0, false, "COM202 (/dev/null): not a serial port"},
+                    FailedOpen{"BaudRateRefused", 200, 12345, 0, true, ": baud rate 12345 is not supported"},
+                    FailedOpen{"ParityRefused", 200, 9600, 3, true,
+                               ": parity 3 is not supported (0 none, 1 odd, 2 even)"}),
+    [](const testing::TestParamInfo<FailedOpen>& row) { return std::string(row.param.label); });
+
+TEST_P(FailedOpens, LeaveTheObjectClosedAndThePortFree) {
   fs::create_symlink("/dev/null", dir_.Path() + "/COM202");
-  struct Case {
-    std::uint32_t port;
-    std::int32_t baud;
-    std::int32_t parity;
-    std::string text;
-  };
-  const Case cases[] = {
-      {4000, 9600, 0, "COM4000: no device is known for this port"},
-      {202, 9600, 0, "COM202 (/dev/null): not a serial port"},
-      {200, 12345, 0, "COM200 (" + Far().DevicePath() + "): baud rate 12345 is not supported"},
-      {200, 9600, 3, "COM200 (" + Far().DevicePath() + "): parity 3 is not supported (0 none, 1 odd, 2 even)"},
-  };
-  for (const Case& c : cases) {
-    RecordingSerial s;
-    ASSERT_EQ(s.Open(201, 9600, platform::kNoParity), 1) << s.LastErrorText();
-    EXPECT_EQ(s.Open(c.port, c.baud, c.parity), 0) << c.text;
-    EXPECT_EQ(s.IsOpen(), 0) << c.text;
-    EXPECT_EQ(s.LastErrorText(), c.text);
-    EXPECT_EQ(PortExists(201), 1) << "the port open before is closed";
-    EXPECT_EQ(PortExists(200), 1) << "a port that refused a setting is released";
-    const std::uint8_t byte = 0;
-    EXPECT_EQ(s.Write(&byte, 1), 0);
-  }
+  const FailedOpen& c = GetParam();
+  const std::string text = (c.onPort200 ? "COM200 (" + Far().DevicePath() + ")" : std::string()) + c.error;
+  RecordingSerial s;
+  ASSERT_EQ(s.Open(201, 9600, platform::kNoParity), 1) << s.LastErrorText();
+  EXPECT_EQ(s.Open(c.port, c.baud, c.parity), 0) << text;
+  EXPECT_EQ(s.IsOpen(), 0) << text;
+  EXPECT_EQ(s.LastErrorText(), text);
+  EXPECT_EQ(PortExists(201), 1) << "the port open before is closed";
+  EXPECT_EQ(PortExists(200), 1) << "a port that refused a setting is released";
+  const std::uint8_t byte = 0;
+  EXPECT_EQ(s.Write(&byte, 1), 0);
 }
 
 TEST_F(CXSerialPort, OpenDeviceByPathSharesTheOpenOfANumberedPort) {
