@@ -12,6 +12,7 @@
 #include "platform/event.h"
 #include "platform/line_settings.h"
 #include "platform/pseudo_terminal.h"
+#include "tests/platform/offered_line_settings.h"
 #include "tests/platform/temp_port_directory.h"
 
 namespace {
@@ -149,15 +150,22 @@ TEST_P(PathFailures, SayWhy) {
   EXPECT_EQ(r.error.text, path + c.error);
 }
 
-TEST_F(VirtualPort, TakesEveryLineSettingTheWindowOffersButNoImpossibleRate) {
+class OfferedSettings : public VirtualPort, public testing::WithParamInterface<line_test::OfferedSetting> {};
+
+INSTANTIATE_TEST_SUITE_P(TheWindowOffers, OfferedSettings, line_test::EveryOfferedSetting(),
+                         line_test::OfferedSettingName);
+
+TEST_P(OfferedSettings, AreTakenByTheVirtualPort) {
+  const auto& [baud, parity] = GetParam();
   platform::SerialHandle port = OpenPort();
   ASSERT_TRUE(port);
-  for (std::int32_t baud : {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200}) {
-    for (std::int32_t parity : {platform::kNoParity, platform::kOddParity, platform::kEvenParity}) {
-      platform::Error e = platform::SetLine(*port, baud, parity);
-      EXPECT_TRUE(e.ok()) << baud << "/" << parity << ": " << e.text;
-    }
-  }
+  platform::Error e = platform::SetLine(*port, baud, parity.code);
+  EXPECT_TRUE(e.ok()) << baud << "/" << parity.code << ": " << e.text;
+}
+
+TEST_F(VirtualPort, RefusesAnImpossibleRate) {
+  platform::SerialHandle port = OpenPort();
+  ASSERT_TRUE(port);
   platform::Error refused = platform::SetLine(*port, 12345, platform::kNoParity);
   EXPECT_EQ(refused.code, ErrorCode::kSettingRefused);
   EXPECT_EQ(refused.text, "COM200 (" + far_->DevicePath() + "): baud rate 12345 is not supported");

@@ -16,6 +16,7 @@
 
 #include "platform/line_settings.h"
 #include "platform/pseudo_terminal.h"
+#include "tests/platform/offered_line_settings.h"
 #include "tests/platform/temp_port_directory.h"
 #include "tests/serial/recording_serial.h"
 
@@ -211,14 +212,16 @@ TEST_F(CXSerialPort, PortExistsFollowsNameRuleAndDevice) {
   EXPECT_EQ(s.Open(10, 9600, platform::kNoParity), 1) << s.LastErrorText();
 }
 
-TEST_F(CXSerialPort, VirtualPortTakesEveryLineSettingTheWindowOffers) {
+class OfferedSettings : public CXSerialPort, public testing::WithParamInterface<line_test::OfferedSetting> {};
+
+INSTANTIATE_TEST_SUITE_P(TheWindowOffers, OfferedSettings, line_test::EveryOfferedSetting(),
+                         line_test::OfferedSettingName);
+
+TEST_P(OfferedSettings, AreTakenByAVirtualPort) {
+  const auto& [baud, parity] = GetParam();
   RecordingSerial s;
-  for (std::int32_t baud : {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200}) {
-    for (std::int32_t parity : {platform::kNoParity, platform::kOddParity, platform::kEvenParity}) {
-      EXPECT_EQ(s.Config(200, baud, parity), 1) << baud << "/" << parity << ": " << s.LastErrorText();
-      EXPECT_EQ(s.Open(201, baud, parity), 1) << baud << "/" << parity << ": " << s.LastErrorText();
-    }
-  }
+  EXPECT_EQ(s.Config(200, baud, parity.code), 1) << baud << "/" << parity.code << ": " << s.LastErrorText();
+  EXPECT_EQ(s.Open(201, baud, parity.code), 1) << baud << "/" << parity.code << ": " << s.LastErrorText();
 }
 
 TEST_F(CXSerialPort, EveryByteArrivesOnceInOrderOnTheReceiveThread) {

@@ -1,0 +1,35 @@
+#pragma once
+// The line settings the window offers (its PC baud rates and parities), as
+// the rows of a parameterised test named after them: Baud9600EvenParity.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <tuple>
+
+#include "platform/line_settings.h"
+
+namespace line_test {
+
+inline constexpr std::int32_t kOfferedBaudRates[] = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
+
+struct OfferedParity {
+  const char* label;
+  std::int32_t code;
+};
+
+inline constexpr OfferedParity kOfferedParities[] = {
+    {"NoParity", platform::kNoParity}, {"OddParity", platform::kOddParity}, {"EvenParity", platform::kEvenParity}};
+
+using OfferedSetting = std::tuple<std::int32_t, OfferedParity>;
+
+inline auto EveryOfferedSetting() {
+  return testing::Combine(testing::ValuesIn(kOfferedBaudRates), testing::ValuesIn(kOfferedParities));
+}
+
+inline std::string OfferedSettingName(const testing::TestParamInfo<OfferedSetting>& row) {
+  return "Baud" + std::to_string(std::get<0>(row.param)) + std::get<1>(row.param).label;
+}
+
+}  // namespace line_test
