@@ -20,7 +20,7 @@ cmake --preset release >&2
 app_note=""
 if ! cmake --build --preset release >&2; then
   echo "bench.sh: the release build failed; building the report's own programs alone" >&2
-  cmake --build --preset release --target bench/serial/all bench/protocol/all bench/report/all >&2
+  cmake --build --preset release --target bench/serial/all bench/protocol/all bench/cli/all bench/report/all >&2
   if [ -f bench/app/CMakeLists.txt ] && ! cmake --build --preset release --target bench/app/all app/all tools/all >&2; then
     app_note="not built: the release build of bench/app failed"
   fi

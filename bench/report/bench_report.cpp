@@ -33,6 +33,7 @@ using namespace std::chrono_literals;
 struct Options {
   std::string serial = VESK_BENCH_SERIAL;
   std::string protocol = VESK_BENCH_PROTOCOL;
+  std::string cli = VESK_BENCH_CLI;
   std::string app;
   std::string appNote = "not built";
   std::string output;
@@ -48,6 +49,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     }
     std::string* target = arg == "--serial"     ? &options.serial
                           : arg == "--protocol" ? &options.protocol
+                          : arg == "--cli"      ? &options.cli
                           : arg == "--app"      ? &options.app
                           : arg == "--app-note" ? &options.appNote
                           : arg == "--output"   ? &options.output
@@ -218,6 +220,25 @@ void AddAppRows(const Options& options, const std::optional<bench::ChildOutput>&
   }
 }
 
+// The command-line tool's read, start to exit, against the same paced line.
+void AddCliRows(const bench::ChildOutput& run, std::vector<Row>& rows) {
+  const std::map<std::string, double> f = bench::ParseNameValueLines(run.out);
+  const std::string goal =
+      "within 20 ms of the line time " + Format(kReadAllLineTimeMs) + " ms (50 B × 10 bit ÷ 9600 Bd)";
+  const auto median = f.find("cli_read_median_ms");
+  if (median == f.end()) {
+    rows.push_back({"`vesk7t-cli read` at 9600 Bd, process start to exit",
+                    run.ok() ? "no figure" : "failed: " + run.failure, goal, "—", "—", "—"});
+    return;
+  }
+  const double ms = median->second;
+  const std::string runs = f.count("cli_read_runs") != 0 ? Count(f.at("cli_read_runs")) : "?";
+  rows.push_back({"`vesk7t-cli read` at 9600 Bd, process start to exit, emulated module paced at "
+                  "line speed (median of " + runs + " runs)",
+                  Format(ms) + " ms (line time + " + Format(ms - kReadAllLineTimeMs) + " ms)", goal,
+                  Met(ms - kReadAllLineTimeMs <= 20), "—", "—"});
+}
+
 constexpr const char* kAssemblerRandom = "BM_AssemblerRandomBytes";
 constexpr const char* kAssemblerFrames = "BM_AssemblerGoodFrames";
 constexpr const char* kFrequencyCheck = "BM_FreqCodeToMhzAllCodes";
@@ -309,7 +330,7 @@ int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, options)) {
     std::fprintf(stderr,
-                 "usage: bench_report [--serial PATH] [--protocol PATH] [--app PATH]\n"
+                 "usage: bench_report [--serial PATH] [--protocol PATH] [--cli PATH] [--app PATH]\n"
                  "                    [--app-note TEXT] [--output FILE] [--quick]\n");
     return 2;
   }
@@ -335,6 +356,10 @@ int main(int argc, char** argv) {
            kFrequencyCheck + ")$"},
       600s);
 
+  std::fprintf(stderr, "bench_report: vesk7t-cli read against the paced emulated module\n");
+  const bench::ChildOutput cli =
+      bench::RunChild({options.cli, "--runs", options.quick ? "5" : "30"}, 600s);
+
   std::optional<bench::ChildOutput> app;
   if (!options.app.empty()) {
     std::fprintf(stderr, "bench_report: window (%s)\n", options.app.c_str());
@@ -345,6 +370,7 @@ int main(int argc, char** argv) {
   std::vector<Row> rows;
   AddSerialRows(serial, rows);
   AddAppRows(options, app, rows);
+  AddCliRows(cli, rows);
   AddProtocolRows(protocol, rows);
 
   std::fprintf(out, "# Benchmark report\n\nWritten by `scripts/bench.sh`.\n\n");
@@ -374,6 +400,7 @@ int main(int argc, char** argv) {
       "processor time, median of Google Benchmark repetitions.\n");
   if (app) PrintFenced(out, "What the window's benchmark (`" + options.app + "`) printed:", app->out);
   if (!serial.ok()) PrintFenced(out, "bench_serial failed (" + serial.failure + "); it printed:", serial.out);
+  if (!cli.ok()) PrintFenced(out, "bench_cli failed (" + cli.failure + "); it printed:", cli.out);
   if (!protocol.ok()) {
     PrintFenced(out, "bench_protocol failed (" + protocol.failure + "); it printed:", protocol.out);
   }

@@ -35,11 +35,11 @@ std::vector<std::uint8_t> ParseHexBytes(const std::vector<std::string>& words) {
     if (text[i] == '0' && i + 1 < text.size() && (text[i + 1] == 'x' || text[i + 1] == 'X')) i += 2;
     const int high = i < text.size() ? DigitValue(text[i]) : -1;
     const int low = i + 1 < text.size() ? DigitValue(text[i + 1]) : -1;
-    if (high < 0) refuse("\"" + text.substr(i, 1) + "\" at character " + std::to_string(i + 1));
-    if (low < 0) {
-      refuse("a lone hex digit \"" + text.substr(i, 1) + "\" at character " + std::to_string(i + 1) +
-             " (every byte is two digits)");
-    }
+    // Built by appending: GCC 12 at -O3 warns falsely about "literal" + string.
+    std::string where(1, '"');
+    where.append(1, text[i]).append("\" at character ").append(std::to_string(i + 1));
+    if (high < 0) refuse(where);
+    if (low < 0) refuse(std::string("a lone hex digit ").append(where).append(" (every byte is two digits)"));
     bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));
     i += 2;
   }

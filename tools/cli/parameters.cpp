@@ -91,6 +91,14 @@ std::optional<double> PlainDecimal(std::string_view text) {
   return value;
 }
 
+// "text" in quotes. Appended, not added: GCC 12 at -O3 warns falsely about
+// a literal added to a string.
+std::string Quoted(std::string_view text) {
+  std::string quoted(1, '"');
+  quoted.append(text).append(1, '"');
+  return quoted;
+}
+
 [[noreturn]] void Refuse(std::string_view where, const std::string& what) {
   throw Failure(ExitStatus::kInvalidValue, std::string(where) + ": " + what);
 }
@@ -190,7 +198,7 @@ void SetFromOption(const Parameter& p, std::string_view text, Payload& payload) 
   switch (p.kind) {
     case ParameterKind::kFrequency: {
       const std::optional<double> mhz = PlainDecimal(text);
-      if (!mhz) Refuse(p.option, "\"" + std::string(text) + "\" is not a frequency in MHz");
+      if (!mhz) Refuse(p.option, Quoted(text) + " is not a frequency in MHz");
       SetFrequencyCode(payload, static_cast<std::uint32_t>(MhzToFreqCode(CheckFrequency(*mhz, p.option))));
       return;
     }
@@ -199,7 +207,7 @@ void SetFromOption(const Parameter& p, std::string_view text, Payload& payload) 
       const std::uint32_t highest = p.kind == ParameterKind::kNodeId ? kHighestNodeId : kHighestNetId;
       const std::optional<std::uint32_t> n = WholeNumber(text);
       if (!n || *n > highest) {
-        Refuse(p.option, "\"" + std::string(text) + "\" is not allowed: give a whole number from 0 to " +
+        Refuse(p.option, Quoted(text) + " is not allowed: give a whole number from 0 to " +
                              std::to_string(highest));
       }
       if (p.kind == ParameterKind::kNodeId) {
@@ -219,13 +227,13 @@ void SetFromOption(const Parameter& p, std::string_view text, Payload& payload) 
     row = RowForNumber(p, *number);
   }
   if (!row) {
-    Refuse(p.option, "\"" + std::string(text) + "\" is not allowed: give one of " + AllowedValues(p));
+    Refuse(p.option, Quoted(text) + " is not allowed: give one of " + AllowedValues(p));
   }
   CodeIn(p, payload) = row->code;
 }
 
 void SetFromJson(const Parameter& p, const Json& value, Payload& payload) {
-  const std::string key = "\"" + std::string(p.key) + "\"";
+  const std::string key = Quoted(p.key);
   switch (p.kind) {
     case ParameterKind::kFrequency:
       return;
