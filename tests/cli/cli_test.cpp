@@ -323,6 +323,26 @@ TEST_F(CliTest, ExitStatusesOfFaultyModulesAndPorts) {
   }
 }
 
+TEST_F(CliTest, HelpShowsEveryCommandAndVersionComesFirstOnItsLine) {
+  CliResult r = Cli({"--version"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_TRUE(r.out.starts_with("vesk7t-cli 0.")) << r.out;
+  r = Cli({"--help"});
+  EXPECT_EQ(r.exitCode, 0);
+  for (const char* section : {"\nvesk7t-cli ports:\n", "\nvesk7t-cli read -p PORT:\n",
+                              "\nvesk7t-cli write -p PORT:\n", "\nvesk7t-cli export -p PORT:\n",
+                              "\nvesk7t-cli import -p PORT FILE:\n", "\nvesk7t-cli decode HEX...:\n",
+                              "\nExit status:\n  0  success\n"}) {
+    EXPECT_NE(r.out.find(section), std::string::npos) << section;
+  }
+  for (const char* command : {"ports", "read", "write", "export", "import", "decode"}) {
+    r = Cli({command, "--help"});
+    EXPECT_EQ(r.exitCode, 0) << command;
+    EXPECT_NE(r.out.find(std::string("Usage: vesk7t-cli ") + command), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, "");
+  }
+}
+
 struct RefusedInput {
   const char* name;
   Args args;

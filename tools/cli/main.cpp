@@ -10,6 +10,7 @@
 
 #include "tools/cli/commands.h"
 #include "tools/cli/exit_status.h"
+#include "tools/cli/full_help.h"
 #include "vesk_version.h"
 
 namespace {
@@ -33,8 +34,16 @@ int main(int argc, char** argv) {
   app.set_version_flag("--version", version);
   app.require_subcommand(1, 1);
   app.fallthrough(false);
-  app.footer(std::string(cli::kExitStatusHelp) +
-             "\n\nRun 'vesk7t-cli COMMAND --help' for the options of a command.");
+  const std::string footer = std::string(cli::kExitStatusHelp) +
+             "\n\nExamples:\n"
+             "  vesk7t-cli ports\n\n"
+             "  vesk7t-cli read -p COM33\n\n"
+             "  vesk7t-cli write -p /dev/ttyUSB0 --freq 868.5 --power 5\n\n"
+             "  vesk7t-cli export -p COM33 -o module.json\n\n"
+             "  vesk7t-cli import -p COM33 module.json\n\n"
+             "  vesk7t-cli decode AF AF 00 00 AF 80 02 0E 00 00 00 00 00 00 00 00 00 00 00 00 00 00 9D 0D 0A\n"
+             "\nRun 'vesk7t-cli COMMAND --help' for the options of one command.";
+  app.footer(footer);
 
   std::vector<std::pair<CLI::App*, cli::Runner>> commands;
   const auto add = [&](cli::Runner (*addCommand)(CLI::App&)) {
@@ -51,7 +60,13 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    // --help and --version end the parse as "errors" of status 0.
+    // The tool's own --help shows every command with its options (and so
+    // does its man page, made from it); a command's --help shows that command.
+    if (dynamic_cast<const CLI::CallForHelp*>(&e) != nullptr && app.get_subcommands().empty()) {
+      std::cout << cli::FullHelp(app, footer);
+      return 0;
+    }
+    // --version ends the parse as an "error" of status 0.
     if (e.get_exit_code() == 0) return app.exit(e);
     return Fail(cli::ExitStatus::kUsage, std::string(e.what()) + "\nTry 'vesk7t-cli --help'.");
   }

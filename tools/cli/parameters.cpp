@@ -22,9 +22,9 @@ constexpr std::uint32_t kHighestNetId = 255;
 constexpr std::uint32_t kHighestCode = 255;
 // The frequencies the window keeps: it replaces anything above 990 MHz, and
 // anything from 100 up to below 140 MHz.
-constexpr double kHighestMhz = 990.0;
-constexpr double kGapFromMhz = 100.0;
-constexpr double kGapToMhz = 140.0;
+constexpr int kHighestMhz = 990;
+constexpr int kGapFromMhz = 100;
+constexpr int kGapToMhz = 140;
 
 std::size_t Index(std::size_t frameOffset) { return frameOffset - frame::kOffsetPayload; }
 
@@ -144,6 +144,23 @@ const Parameter* ParameterAtOffset(std::size_t frameOffset) {
     if (frameOffset >= p.offset && frameOffset < p.offset + p.width) return &p;
   }
   return nullptr;
+}
+
+std::string OptionHelp(const Parameter& p) {
+  switch (p.kind) {
+    case ParameterKind::kFrequency:
+      return "frequency in MHz, at most two decimals: 0 to below " + std::to_string(kGapFromMhz) +
+             ", or " + std::to_string(kGapToMhz) + " to " + std::to_string(kHighestMhz);
+    case ParameterKind::kNodeId:
+      return "node id: 0 to " + std::to_string(kHighestNodeId);
+    case ParameterKind::kNetId:
+      return "net id: 0 to " + std::to_string(kHighestNetId);
+    case ParameterKind::kCoded:
+      break;
+  }
+  const std::string unit(p.table->Unit());
+  const bool inUnit = !p.codeIsValue && !unit.empty();
+  return std::string(p.label) + (inUnit ? " in " + unit : std::string()) + ": " + AllowedValues(p);
 }
 
 std::string MhzText(double mhz) {

@@ -67,6 +67,9 @@ double CheckFrequency(double mhz, std::string_view where);
 // The frequency code and its bytes in the payload.
 void SetFrequencyCode(Payload& payload, std::uint32_t code);
 
+// What write's option takes, for --help: "bandwidth in kHz: 62.5, 125, 250, 500".
+std::string OptionHelp(const Parameter& parameter);
+
 // "434.00 MHz".
 std::string MhzText(double mhz);
 

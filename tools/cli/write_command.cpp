@@ -97,24 +97,12 @@ Runner AddWriteCommand(CLI::App& app) {
       "Change the given parameters: read the module's record, change only what was given, write "
       "it, check that the answer echoes it, read it back and compare.");
   AddLineOptions(*command, args->line);
-  const std::map<std::string_view, std::string> help = {
-      {"--freq", "RF frequency in MHz, at most two decimals: 0 to below 100, or 140 to 990"},
-      {"--node", "node id, 0 to 65535"},
-      {"--net", "net id, 0 to 255"},
-      {"--power", "output power level, 1 to 7"},
-      {"--sf", "spreading factor, 7 to 12"},
-      {"--mode", "standard, central or node"},
-      {"--bw", "bandwidth in kHz: 62.5, 125, 250 or 500"},
-      {"--sleep", "sleep time in seconds: 2, 4, 6, 8 or 10"},
-      {"--breath", "breath time in milliseconds: 2, 4, 8, 16, 32 or 64"},
-      {"--module-baud", "the module's own baud rate: 1200 to 115200 as in the window"},
-      {"--module-parity", "the module's own parity: none, odd or even"},
-  };
+
   for (const Parameter& p : Parameters()) {
     const std::string option(p.option);
     command->add_option_function<std::string>(
         option, [args, &p](const std::string& value) { args->values[&p] = value; },
-        help.at(p.option))->type_name("VALUE");
+        OptionHelp(p))->type_name("VALUE");
   }
   command->add_flag("--dry-run", args->dryRun,
                     "read the module, print what would change and the write request in hex; write nothing");
