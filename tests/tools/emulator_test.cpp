@@ -29,6 +29,7 @@
 #include "tests/tools/notification_window.h"
 #include "tests/tools/settings_matchers.h"
 #include "tests/tools/test_bytes.h"
+#include "vesk_version.h"
 
 namespace {
 
@@ -333,6 +334,13 @@ TEST_F(EmulatorEndToEnd, PortOptionTakesThatNumberOrFailsWhenTaken) {
   EXPECT_EQ(LinkTarget(7), first.Device());
 }
 
+// Numbers are read as decimal: a leading zero does not make them octal.
+TEST_F(EmulatorEndToEnd, ALeadingZeroKeepsANumberDecimal) {
+  EmulatorProcess module;
+  ASSERT_TRUE(Start(module, {"--port", "010"}));
+  EXPECT_EQ(module.Name(), "COM10");
+}
+
 TEST_F(EmulatorEndToEnd, RefusesAPortDirectoryOthersCouldChange) {
   const std::string shared = m_ports.Base() + "/shared";
   fs::create_directories(shared);
@@ -369,6 +377,27 @@ TEST(EmulatorCommandLine, HelpPrintsUsageAndExits) {
   const tools_test::Finished run = tools_test::RunToEnd({"--help"}, ports.Base());
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.out.rfind("Usage: vesk7t-module", 0), 0U) << run.out;
+  EXPECT_TRUE(run.err.empty());
+}
+
+TEST(EmulatorCommandLine, HelpListsEveryOption) {
+  TempPortDirectory ports;
+  const tools_test::Finished run = tools_test::RunToEnd({"--help"}, ports.Base());
+  for (const char* option :
+       {"--port N", "--port-dir DIR", "--baud B", "--mcu-baud CODE", "--mcu-parity CODE",
+        "--freq MHZ", "--factor CODE", "--mode CODE", "--bw CODE", "--node ID", "--net ID",
+        "--power CODE", "--sleep CODE", "--breath CODE", "--silent", "--bad-checksum",
+        "--stores-other", "--split[=MS]", "--delay MS", "--noise[=KIND]", "--seed N", "--verbose", "--help",
+        "--version"}) {
+    EXPECT_NE(run.out.find(std::string("  ") + option + " "), std::string::npos) << option;
+  }
+}
+
+TEST(EmulatorCommandLine, VersionPrintsTheProgramAndTheProjectVersion) {
+  TempPortDirectory ports;
+  const tools_test::Finished run = tools_test::RunToEnd({"--version"}, ports.Base());
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out.rfind(std::string("vesk7t-module ") + vesk::kVersion + "\n", 0), 0U) << run.out;
   EXPECT_TRUE(run.err.empty());
 }
 

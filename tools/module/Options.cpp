@@ -1,257 +1,265 @@
 #include "tools/module/Options.h"
 
-#include <getopt.h>
+#include <CLI/CLI.hpp>
 
-#include <charconv>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <sstream>
+#include <string_view>
 
-#include "frames/codes.h"
+#include "frames/code_tables.h"
+#include "vesk_version.h"
 
 namespace emulator {
 
 namespace {
 
-enum OptionId : int {
-  kPort = 1000,
-  kPortDir,
-  kBaud,
-  kMcuBaud,
-  kMcuParity,
-  kFreq,
-  kFactor,
-  kMode,
-  kBw,
-  kNode,
-  kNet,
-  kPower,
-  kSleep,
-  kBreath,
-  kSilent,
-  kBadChecksum,
-  kStoresOther,
-  kSplit,
-  kDelay,
-  kNoise,
-  kSeed,
-  kVerbose,
-  kHelp,
-};
-
-constexpr option kOptions[] = {
-    {"port", required_argument, nullptr, kPort},
-    {"port-dir", required_argument, nullptr, kPortDir},
-    {"baud", required_argument, nullptr, kBaud},
-    {"mcu-baud", required_argument, nullptr, kMcuBaud},
-    {"mcu-parity", required_argument, nullptr, kMcuParity},
-    {"freq", required_argument, nullptr, kFreq},
-    {"factor", required_argument, nullptr, kFactor},
-    {"mode", required_argument, nullptr, kMode},
-    {"bw", required_argument, nullptr, kBw},
-    {"node", required_argument, nullptr, kNode},
-    {"net", required_argument, nullptr, kNet},
-    {"power", required_argument, nullptr, kPower},
-    {"sleep", required_argument, nullptr, kSleep},
-    {"breath", required_argument, nullptr, kBreath},
-    {"silent", no_argument, nullptr, kSilent},
-    {"bad-checksum", no_argument, nullptr, kBadChecksum},
-    {"stores-other", no_argument, nullptr, kStoresOther},
-    {"split", optional_argument, nullptr, kSplit},
-    {"delay", required_argument, nullptr, kDelay},
-    {"noise", optional_argument, nullptr, kNoise},
-    {"seed", required_argument, nullptr, kSeed},
-    {"verbose", no_argument, nullptr, kVerbose},
-    {"help", no_argument, nullptr, kHelp},
-    {nullptr, 0, nullptr, 0},
-};
-
-// The window's defaults.
-ModuleSettings DefaultParameters() {
-  ModuleSettings s{};
-  s.McuBaudRate = codes::kBaud9600;
-  s.McuParity = codes::kParityNone;
-  s.RfFrequency = 434.00;
-  s.RfFactor = codes::kSpreadingFactor11;
-  s.RfMode = codes::kModeStandard;
-  s.RfBw = codes::kBandwidth125kHz;
-  s.Power = codes::kPowerHighest;
-  s.SleepTime = codes::kSleep2s;
-  s.BreathTime = codes::kBreath32ms;
-  return s;
-}
-
-// A whole decimal number from `low` to `high`.
-std::optional<std::uint32_t> Number(const char* text, std::uint32_t low, std::uint32_t high) {
-  if (text == nullptr) return std::nullopt;
-  const std::string_view view(text);
-  std::uint32_t value = 0;
-  const auto [end, error] = std::from_chars(view.data(), view.data() + view.size(), value);
-  if (error != std::errc() || end != view.data() + view.size() || value < low || value > high) {
-    return std::nullopt;
-  }
-  return value;
-}
-
+constexpr const char* kProgram = "vesk7t-module";
 constexpr std::uint32_t kByteMax = std::numeric_limits<std::uint8_t>::max();
 constexpr std::uint32_t kMaxMilliseconds = 600'000;
+// Codes are 24 bits: 1024 MHz and more would not survive the trip.
+constexpr double kFrequencyLimit = 1024.0;
+
+constexpr const char* kAbout =
+    R"(Emulates the Vesk_7T radio module on a virtual serial port. Publishes the port
+as COM<n> in the per-user port directory, prints one line "COM<n> <device>",
+and answers read and write requests until stopped (Ctrl-C, SIGTERM).
+)";
+
+constexpr const char* kExitStatus =
+    "Exit status: 0 when stopped by a signal, 1 when the port cannot be served,\n"
+    "2 for a bad command line.\n";
+
+constexpr const char* kPortGroup = "Port";
+constexpr const char* kParameterGroup =
+    "Parameters the module starts with (codes 0 to 255 unless said otherwise)";
+constexpr const char* kFaultGroup = "Faults";
+constexpr const char* kOtherGroup = "Other";
+
+// The parameter options that set one byte of the record, 0 to 255.
+struct ByteOption {
+  const char* name;
+  std::uint8_t ModuleSettings::*field;
+  const char* value;  // CODE or ID
+  const char* what;
+};
+
+constexpr ByteOption kByteOptions[] = {
+    {"--mcu-baud", &ModuleSettings::McuBaudRate, "CODE", "module UART baud-rate code"},
+    {"--mcu-parity", &ModuleSettings::McuParity, "CODE", "module UART parity code"},
+    {"--factor", &ModuleSettings::RfFactor, "CODE", "spreading-factor code"},
+    {"--mode", &ModuleSettings::RfMode, "CODE", "mode code"},
+    {"--bw", &ModuleSettings::RfBw, "CODE", "bandwidth code"},
+    {"--net", &ModuleSettings::NetID, "ID", "net id"},
+    {"--power", &ModuleSettings::Power, "CODE", "power level code"},
+    {"--sleep", &ModuleSettings::SleepTime, "CODE", "sleep-time code"},
+    {"--breath", &ModuleSettings::BreathTime, "CODE", "breath-time code"},
+};
+
+// "(default 4: 9600 bit/s)": the default record's code, with its meaning
+// where the field has a code table.
+std::string DefaultText(std::uint8_t ModuleSettings::*field) {
+  const std::uint8_t code = kDefaultSettings.*field;
+  std::string text = "(default " + std::to_string(code);
+  const auto table = std::ranges::find(codes::kTables, field, &codes::CodeTable::Member);
+  if (table != codes::kTables.end()) {
+    const auto row = (*table)->FindCode(code);
+    if (row && row->value != std::to_string(code)) {
+      text += ": " + std::string(row->value);
+      if (!(*table)->Unit().empty()) text += " " + std::string((*table)->Unit());
+    }
+  }
+  return text + ")";
+}
+
+// Numbers are whole and decimal: no sign, no base prefix; leading zeros are
+// dropped so that CLI11 does not read them as octal.
+const CLI::Validator kDecimal(
+    [](std::string& text) {
+      if (text.empty() || !std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::string("not a whole decimal number: ") + text;
+      }
+      text.erase(0, std::min(text.find_first_not_of('0'), text.size() - 1));
+      return std::string();
+    },
+    "", "DECIMAL");
+
+// A whole number from `low` to `high`, handed to `set`.
+CLI::Option* AddWhole(CLI::App& app, const std::string& name, std::uint32_t low,
+                      std::uint32_t high, std::function<void(std::uint32_t)> set) {
+  return app.add_option_function<std::uint32_t>(name, std::move(set))
+      ->transform(kDecimal)
+      ->check(CLI::Range(low, high));
+}
+
+std::string FrequencyError(const std::string& text) {
+  char* end = nullptr;
+  const double mhz = std::strtod(text.c_str(), &end);
+  const bool ok = end != text.c_str() && *end == '\0' && std::isfinite(mhz) && mhz >= 0.0 &&
+                  mhz < kFrequencyLimit;
+  return ok ? std::string() : "not a frequency from 0 to below 1024: " + text;
+}
+
+constexpr std::size_t kHelpColumn = 22;
+constexpr std::size_t kHelpWidth = 80;
+
+// `text` broken at spaces into lines of at most `width` characters.
+std::string Wrapped(const std::string& text, std::size_t width) {
+  std::string out;
+  std::size_t lineLength = 0;
+  std::istringstream words(text);
+  for (std::string word; words >> word;) {
+    if (lineLength > 0 && lineLength + 1 + word.size() > width) {
+      out += '\n';
+      lineLength = 0;
+    } else if (lineLength > 0) {
+      out += ' ';
+      ++lineLength;
+    }
+    out += word;
+    lineLength += word.size();
+  }
+  return out;
+}
+
+// Help as the project's other programs give it: usage first, one name per
+// option, descriptions wrapped to 80 columns.
+class HelpFormatter : public CLI::Formatter {
+ public:
+  HelpFormatter() { column_width(kHelpColumn); }
+
+  std::string make_usage(const CLI::App*, std::string name) const override {
+    return "Usage: " + name + " [OPTION]...\n" + kAbout + "\n";
+  }
+  std::string make_group(std::string group, bool positional,
+                         std::vector<const CLI::Option*> options) const override {
+    std::string out = group + ":\n";
+    for (const CLI::Option* option : options) out += make_option(option, positional);
+    return out;
+  }
+  std::string make_option_name(const CLI::Option* option, bool) const override {
+    return option->get_name();  // a flag's {default} is not shown
+  }
+  std::string make_option_opts(const CLI::Option* option) const override {
+    const std::string& text = option->get_option_text();
+    if (text.empty() || text.front() == '[') return text;  // --split[=MS]
+    return " " + text;
+  }
+  std::string make_option_desc(const CLI::Option* option) const override {
+    return Wrapped(option->get_description(), kHelpWidth - kHelpColumn);
+  }
+};
+
+void Describe(CLI::App& app, Options& o) {
+  app.formatter(std::make_shared<HelpFormatter>());
+  app.footer(kExitStatus);
+
+  AddWhole(app, "--port", 1, 255, [&o](std::uint32_t n) { o.port = n; })
+      ->option_text("N")
+      ->description("serve as COM<N> (1 to 255); default: the first free number from COM200 up")
+      ->group(kPortGroup);
+  app.add_option("--port-dir", o.portDirectory,
+                 "publish in DIR instead of the per-user port directory")
+      ->option_text("DIR")
+      ->check([](const std::string& dir) { return dir.empty() ? "an empty directory" : ""; })
+      ->group(kPortGroup);
+  AddWhole(app, "--baud", 1, 4'000'000, [&o](std::uint32_t n) { o.baud = n; })
+      ->option_text("B")
+      ->description("line speed the answers are paced at (default 9600)")
+      ->group(kPortGroup);
+
+  for (const ByteOption& b : kByteOptions) {
+    AddWhole(app, b.name, 0, kByteMax,
+             [&o, field = b.field](std::uint32_t n) { o.initial.*field = static_cast<std::uint8_t>(n); })
+        ->option_text(b.value)
+        ->description(std::string(b.what) + " " + DefaultText(b.field))
+        ->group(kParameterGroup);
+  }
+  app.add_option_function<std::string>(
+         "--freq", [&o](const std::string& text) { o.initial.RfFrequency = std::strtod(text.c_str(), nullptr); })
+      ->check(FrequencyError)
+      ->option_text("MHZ")
+      ->description("RF frequency, 0 to below 1024 (default 434.00)")
+      ->group(kParameterGroup);
+  AddWhole(app, "--node", 0, 65535,
+           [&o](std::uint32_t n) {
+             o.initial.CustID_H = static_cast<std::uint8_t>(n >> 8);
+             o.initial.CustID_L = static_cast<std::uint8_t>(n & 0xFF);
+           })
+      ->option_text("ID")
+      ->description("node id, 0 to 65535 (default 0)")
+      ->group(kParameterGroup);
+
+  app.add_flag("--silent", o.faults.silent, "answer nothing (a write is still applied)")
+      ->group(kFaultGroup);
+  app.add_flag("--bad-checksum", o.faults.badChecksum,
+               "answer with a checksum that does not match")
+      ->group(kFaultGroup);
+  app.add_flag("--stores-other", o.faults.storesOther,
+               "answer a write as sent, but keep a net id one higher")
+      ->group(kFaultGroup);
+  app.add_flag("--split{200}")
+      ->description("send each answer in two parts, MS ms apart (default 200)")
+      ->transform(kDecimal)
+      ->check(CLI::Range(0U, kMaxMilliseconds))
+      ->each([&o](const std::string& ms) {
+        o.faults.split = true;
+        o.splitPause = std::chrono::milliseconds(std::stoul(ms));
+      })
+      ->option_text("[=MS]")
+      ->group(kFaultGroup);
+  AddWhole(app, "--delay", 0, kMaxMilliseconds,
+           [&o](std::uint32_t ms) { o.delay = std::chrono::milliseconds(ms); })
+      ->option_text("MS")
+      ->description("wait MS ms before each answer")
+      ->group(kFaultGroup);
+  app.add_flag("--noise{plain}")
+      ->description(
+          "random bytes before each answer; KIND is plain (default: no 0xAF among them) or "
+          "false-start (they hold a false frame start AF AF that the answer's own must override)")
+      ->check(CLI::IsMember({"plain", "false-start"}))
+      ->each([&o](const std::string& kind) {
+        o.faults.noise = kind == "plain" ? tools::Noise::kPlain : tools::Noise::kFalseStart;
+      })
+      ->option_text("[=KIND]")
+      ->group(kFaultGroup);
+  AddWhole(app, "--seed", 0, std::numeric_limits<std::uint32_t>::max(),
+           [&o](std::uint32_t n) { o.seed = n; })
+      ->option_text("N")
+      ->description("seed of the noise (default 1)")
+      ->group(kFaultGroup);
+
+  app.add_flag("--verbose", o.verbose,
+               "print each request and answer as hex, with the time, to stderr")
+      ->group(kOtherGroup);
+  // Set last, so that they close the help.
+  app.set_help_flag("--help", "show this help and exit")->group(kOtherGroup);
+  app.set_version_flag("--version", vesk::VersionText(kProgram))
+      ->description("show the version and exit")
+      ->group(kOtherGroup);
+}
 
 }  // namespace
 
 CommandLine ParseCommandLine(int argc, char** argv) {
   CommandLine line;
-  line.options.initial = DefaultParameters();
-  Options& o = line.options;
-  const auto fail = [&line](const std::string& error) {
+  CLI::App app("", kProgram);
+  Describe(app, line.options);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    line.action = CommandLine::Action::kHelp;
+    line.text = app.help();
+  } catch (const CLI::CallForVersion& version) {
+    line.action = CommandLine::Action::kVersion;
+    line.text = version.what();
+  } catch (const CLI::ParseError& error) {
     line.action = CommandLine::Action::kError;
-    line.error = error;
-    return line;
-  };
-
-  ::opterr = 0;  // errors are reported by the caller, from line.error
-  ::optind = 0;  // 0: GNU getopt reinitialises, so a second parse starts afresh
-  for (;;) {
-    int index = -1;
-    const int id = ::getopt_long(argc, argv, "", kOptions, &index);
-    if (id == -1) break;
-    if (id == '?' || id == ':') {
-      const char* given = ::optind > 0 && ::optind <= argc ? argv[::optind - 1] : "?";
-      return fail(std::string("unknown option or missing value: ") + given);
-    }
-    const std::string name = std::string("--") + kOptions[index].name;
-    const char* value = ::optarg;
-    const auto byteOption = [&](std::uint8_t& field) {
-      const std::optional<std::uint32_t> n = Number(value, 0, kByteMax);
-      if (n) field = static_cast<std::uint8_t>(*n);
-      return n.has_value();
-    };
-    bool ok = true;
-    switch (id) {
-      case kPort: {
-        const auto n = Number(value, 1, 255);
-        ok = n.has_value();
-        o.port = n;
-        break;
-      }
-      case kPortDir:
-        ok = value != nullptr && *value != '\0';
-        if (ok) o.portDirectory = value;
-        break;
-      case kBaud: {
-        const auto n = Number(value, 1, 4'000'000);
-        ok = n.has_value();
-        if (ok) o.baud = *n;
-        break;
-      }
-      case kMcuBaud: ok = byteOption(o.initial.McuBaudRate); break;
-      case kMcuParity: ok = byteOption(o.initial.McuParity); break;
-      case kFreq: {
-        char* end = nullptr;
-        const double mhz = value != nullptr ? std::strtod(value, &end) : -1.0;
-        // Codes are 24 bits: 1024 MHz and more would not survive the trip.
-        ok = end != value && end != nullptr && *end == '\0' && std::isfinite(mhz) && mhz >= 0.0 &&
-             mhz < 1024.0;
-        if (ok) o.initial.RfFrequency = mhz;
-        break;
-      }
-      case kFactor: ok = byteOption(o.initial.RfFactor); break;
-      case kMode: ok = byteOption(o.initial.RfMode); break;
-      case kBw: ok = byteOption(o.initial.RfBw); break;
-      case kNode: {
-        const auto n = Number(value, 0, 65535);
-        ok = n.has_value();
-        if (ok) {
-          o.initial.CustID_H = static_cast<std::uint8_t>(*n >> 8);
-          o.initial.CustID_L = static_cast<std::uint8_t>(*n & 0xFF);
-        }
-        break;
-      }
-      case kNet: ok = byteOption(o.initial.NetID); break;
-      case kPower: ok = byteOption(o.initial.Power); break;
-      case kSleep: ok = byteOption(o.initial.SleepTime); break;
-      case kBreath: ok = byteOption(o.initial.BreathTime); break;
-      case kSilent: o.faults.silent = true; break;
-      case kBadChecksum: o.faults.badChecksum = true; break;
-      case kStoresOther: o.faults.storesOther = true; break;
-      case kSplit: {
-        o.faults.split = true;
-        if (value == nullptr) break;
-        const auto n = Number(value, 0, kMaxMilliseconds);
-        ok = n.has_value();
-        if (ok) o.splitPause = std::chrono::milliseconds(*n);
-        break;
-      }
-      case kDelay: {
-        const auto n = Number(value, 0, kMaxMilliseconds);
-        ok = n.has_value();
-        if (ok) o.delay = std::chrono::milliseconds(*n);
-        break;
-      }
-      case kNoise: {
-        const std::string kind = value != nullptr ? value : "plain";
-        ok = kind == "plain" || kind == "false-start";
-        if (ok) o.faults.noise = kind == "plain" ? tools::Noise::kPlain : tools::Noise::kFalseStart;
-        break;
-      }
-      case kSeed: {
-        const auto n = Number(value, 0, std::numeric_limits<std::uint32_t>::max());
-        ok = n.has_value();
-        if (ok) o.seed = *n;
-        break;
-      }
-      case kVerbose: o.verbose = true; break;
-      case kHelp: line.action = CommandLine::Action::kHelp; break;
-      default: ok = false; break;
-    }
-    if (!ok) return fail("invalid value for " + name + ": " + (value != nullptr ? value : "(none)"));
+    line.text = error.what();
   }
-  if (::optind < argc) return fail(std::string("unexpected argument: ") + argv[::optind]);
   return line;
-}
-
-std::string Usage() {
-  return R"(Usage: vesk7t-module [OPTION]...
-Emulates the Vesk_7T radio module on a virtual serial port. Publishes the port
-as COM<n> in the per-user port directory, prints one line "COM<n> <device>",
-and answers read and write requests until stopped (Ctrl-C, SIGTERM).
-
-Port:
-  --port N            serve as COM<N> (1 to 255); default: the first free
-                      number from COM200 up
-  --port-dir DIR      publish in DIR instead of the per-user port directory
-  --baud B            line speed the answers are paced at (default 9600)
-
-Parameters the module starts with (codes 0 to 255 unless said otherwise):
-  --mcu-baud CODE     module UART baud-rate code (default 4: 9600)
-  --mcu-parity CODE   module UART parity code (default 0: none)
-  --freq MHZ          RF frequency, 0 to below 1024 (default 434.00)
-  --factor CODE       spreading-factor code (default 11: 2048 chips)
-  --mode CODE         mode code (default 0: standard)
-  --bw CODE           bandwidth code (default 7: 125 kHz)
-  --node ID           node id, 0 to 65535 (default 0)
-  --net ID            net id (default 0)
-  --power CODE        power level code (default 7)
-  --sleep CODE        sleep-time code (default 0: 2 s)
-  --breath CODE       breath-time code (default 4: 32 ms)
-
-Faults:
-  --silent            answer nothing (a write is still applied)
-  --bad-checksum      answer with a checksum that does not match
-  --stores-other      answer a write as sent, but keep a net id one higher
-  --split[=MS]        send each answer in two parts, MS ms apart (default 200)
-  --delay MS          wait MS ms before each answer
-  --noise[=KIND]      random bytes before each answer; KIND is plain (default:
-                      no 0xAF among them) or false-start (they hold a false
-                      frame start AF AF that the answer's own must override)
-  --seed N            seed of the noise (default 1)
-
-  --verbose           print each request and answer as hex, with the time, to
-                      stderr
-  --help              show this help and exit
-
-Exit status: 0 when stopped by a signal, 1 when the port cannot be served,
-2 for a bad command line.
-)";
 }
 
 }  // namespace emulator

@@ -47,10 +47,11 @@ int main(int argc, char** argv) {
   const emulator::CommandLine command = emulator::ParseCommandLine(argc, argv);
   switch (command.action) {
     case emulator::CommandLine::Action::kHelp:
-      std::cout << emulator::Usage();
+    case emulator::CommandLine::Action::kVersion:
+      std::cout << command.text;
       return 0;
     case emulator::CommandLine::Action::kError:
-      std::cerr << "vesk7t-module: " << command.error << "\nTry 'vesk7t-module --help'.\n";
+      std::cerr << "vesk7t-module: " << command.text << "\nTry 'vesk7t-module --help'.\n";
       return kExitUsage;
     case emulator::CommandLine::Action::kRun:
       break;
