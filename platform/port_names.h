@@ -18,6 +18,10 @@ std::optional<std::uint32_t> ParsePortName(const std::string& name);
 // /tmp/vesk7t-<uid>/ports, unless SetPortDirectory chose another.
 std::string PortDirectory();
 
+// Why the port directory's links are ignored ("/tmp/vesk7t-1000/ports: others
+// may write to it; its links are ignored"); "" when it is trusted or absent.
+std::string PortDirectoryProblem();
+
 // Points the resolver at another port directory (tests); "" restores the default.
 void SetPortDirectory(const std::string& directory);
 
@@ -31,7 +35,9 @@ void SetFixedTableEnabled(bool enabled);
 // The fixed table: COM1-32 /dev/ttyS0-31, COM33-64 /dev/ttyUSB0-31,
 // COM65-96 /dev/ttyACM0-31, COM97-128 /dev/ttyAMA0-31, COM129-160
 // /dev/rfcomm0-31. The port directory is only used while it and its parent
-// belong to this user and nobody else may write to them.
+// belong to this user and nobody else may write to them, and it is reached
+// without following a link. A link published by an emulator that has gone
+// leads nowhere.
 std::optional<std::string> ResolvePortName(const std::string& name);
 
 // For a tooltip: the device port n leads to, with the USB product name in

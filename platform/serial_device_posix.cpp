@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/deadline.h"
 #include "platform/line_settings.h"
 #include "platform/port_names.h"
 #include "platform/posix_handles.h"
@@ -205,21 +206,15 @@ Result<std::size_t> ReadWaiting(SerialDevice& device, std::span<std::uint8_t> bu
 Result<std::size_t> WriteAttempt(SerialDevice& device, std::span<const std::uint8_t> data,
                                  std::chrono::milliseconds timeout, const Event* cancel) {
   if (data.empty()) return {0, {}};
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point deadline = Clock::now() + timeout;
+  const Deadline deadline(timeout);
   // poll() skips an entry with a negative descriptor: no cancel event, no watch.
   pollfd fds[2] = {{device.fd, POLLOUT, 0}, {cancel != nullptr ? cancel->fd : -1, POLLIN, 0}};
-  pollfd& p = fds[0];
-  for (;;) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-    const int ready = ::poll(fds, 2, left.count() > 0 ? static_cast<int>(left.count()) : 0);
-    if (ready > 0) break;
-    if (ready == 0) {
-      return {0, MakeError(ErrorCode::kTimedOut, device.label,
-                           "the line took no byte within " + std::to_string(timeout.count()) +
-                               " ms")};
-    }
-    if (errno != EINTR) return {0, ErrorFromSystem(errno, device.label)};
+  const pollfd& p = fds[0];
+  const int ready = PollUntil(fds, 2, deadline);
+  if (ready < 0) return {0, ErrorFromSystem(errno, device.label)};
+  if (ready == 0) {
+    return {0, MakeError(ErrorCode::kTimedOut, device.label,
+                         "the line took no byte within " + std::to_string(timeout.count()) + " ms")};
   }
   if ((fds[1].revents & POLLIN) != 0) {
     return {0, MakeError(ErrorCode::kCancelled, device.label, "the port was closed during the write")};

@@ -1,5 +1,8 @@
 #include "platform/port_names.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -124,6 +127,55 @@ TEST_F(Resolver, DirectoryOthersMayWriteIsIgnored) {
   EXPECT_EQ(ResolvePortName("COM5"), "/dev/ttyS4");
   ::chmod(dir_.Base().c_str(), 0700);
   EXPECT_EQ(ResolvePortName("COM5"), "/dev/null");
+}
+
+TEST_F(Resolver, DirectoryReachedThroughALinkIsIgnoredAndTheReasonIsGiven) {
+  // Someone else's link standing where the directory should be: following it
+  // would let them choose the device behind every port.
+  const std::string real = dir_.Base() + "/real";
+  fs::create_directories(real + "/ports");
+  ::chmod(real.c_str(), 0700);
+  ::chmod((real + "/ports").c_str(), 0700);
+  fs::create_symlink("/dev/null", real + "/ports/COM5");
+  fs::create_directory_symlink(real, dir_.Base() + "/swapped");
+  platform::SetPortDirectory(dir_.Base() + "/swapped/ports");
+  EXPECT_EQ(ResolvePortName("COM5"), "/dev/ttyS4");
+  EXPECT_EQ(platform::PortDirectoryProblem(),
+            dir_.Base() + "/swapped: others could change it (it is reached through a symbolic "
+                          "link); its links are ignored");
+  platform::SetPortDirectory(real + "/ports");
+  EXPECT_EQ(ResolvePortName("COM5"), "/dev/null");
+  EXPECT_EQ(platform::PortDirectoryProblem(), "");
+}
+
+TEST_F(Resolver, DirectoryOfAnotherUserIsIgnored) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the directory away";
+  MakePorts();
+  fs::create_symlink("/dev/null", dir_.Path() + "/COM5");
+  ASSERT_EQ(::chown(dir_.Base().c_str(), 4242, 4242), 0);
+  EXPECT_EQ(ResolvePortName("COM5"), "/dev/ttyS4");
+  EXPECT_EQ(platform::PortDirectoryProblem(),
+            dir_.Base() + ": others could change it (it belongs to user 4242, not to this user); "
+                          "its links are ignored");
+  ASSERT_EQ(::chown(dir_.Base().c_str(), 0, 0), 0);
+  EXPECT_EQ(ResolvePortName("COM5"), "/dev/null");
+}
+
+TEST_F(Resolver, EmulatorsLinkLeadsNowhereOnceItsPublisherHasGone) {
+  MakePorts();
+  fs::create_symlink("/dev/null", dir_.Path() + "/COM5");
+  const std::string lockPath = dir_.Path() + "/.COM5.lock";
+  const int lock = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(lock, 0);
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  ASSERT_EQ(::fcntl(lock, F_OFD_SETLK, &whole), 0);
+  EXPECT_EQ(ResolvePortName("COM5"), "/dev/null");  // its publisher lives
+  ::close(lock);
+  // Gone: the link may lead to a pseudo-terminal that is someone else's by
+  // now, and the fixed table is no stand-in for it either.
+  EXPECT_EQ(ResolvePortName("COM5"), std::nullopt);
 }
 
 TEST(PortDirectory, DefaultIsPerUserAndOverridable) {

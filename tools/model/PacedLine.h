@@ -34,6 +34,7 @@ class PacedLine {
   std::vector<std::uint8_t> TakeDue(Clock::time_point now);
 
   bool Empty() const { return m_queue.empty(); }
+  std::size_t QueuedBytes() const { return m_queue.size(); }
 
  private:
   struct TimedByte {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <stdexcept>
 #include <string>
 
 #include "frames/frame_layout.h"
@@ -26,9 +27,15 @@ timespec ToTimespec(Clock::duration d) {
   return timespec{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
 }
 
+// The line failing is the end of serving.
+std::size_t Checked(const platform::Result<std::size_t>& result) {
+  if (!result.ok()) throw std::runtime_error(result.error.text);
+  return result.value;
+}
+
 }  // namespace
 
-Emulator::Emulator(VirtualLine& line, tools::ModuleModel& model, const Pacing& pacing,
+Emulator::Emulator(platform::PseudoTerminal& line, tools::ModuleModel& model, const Pacing& pacing,
                    const TrafficLog& log)
     : m_line(line), m_model(model), m_pacing(pacing), m_log(log), m_paced(pacing.baud) {}
 
@@ -59,9 +66,9 @@ void Emulator::Run(int stopFd) {
     if (fds[kStop].revents != 0) return;
     if (fds[kWatch].revents != 0) {
       switch (m_line.TakeWatchEvents()) {
-        case VirtualLine::Openers::kFirstArrived: m_log.Line("port opened"); break;
-        case VirtualLine::Openers::kLastLeft: m_log.Line("port closed"); break;
-        case VirtualLine::Openers::kUnchanged: break;
+        case platform::PseudoTerminal::Openers::kFirstArrived: m_log.Line("port opened"); break;
+        case platform::PseudoTerminal::Openers::kLastLeft: m_log.Line("port closed"); break;
+        case platform::PseudoTerminal::Openers::kUnchanged: break;
       }
     }
     const short master = fds[kMaster].revents;
@@ -77,17 +84,29 @@ void Emulator::Run(int stopFd) {
 void Emulator::TakeRequests() {
   std::array<std::uint8_t, 4096> buffer{};
   for (;;) {
-    const std::size_t got = m_line.Read(buffer);
+    const std::size_t got = Checked(m_line.ReadAvailable(buffer));
     if (got == 0) return;
+    // A virtual line hands over at once what a wire would take its time to
+    // carry. What would still be on its way beyond the module's receive
+    // buffer never fits in: it is dropped, as an overrun UART drops it.
+    const Clock::time_point now = Clock::now();
+    const auto backlog = static_cast<std::size_t>(
+        std::max(m_inboundFree - now, Clock::duration::zero()) / m_paced.ByteTime());
+    const std::size_t room = kReceiveBuffer > backlog ? kReceiveBuffer - backlog : 0;
+    const std::size_t taken = std::min(got, room);
+    if (taken < got) {
+      m_log.Line("dropped " + std::to_string(got - taken) + " byte(s): the receive buffer is full");
+    }
+    if (taken == 0) continue;
     const std::uint64_t ignoredBefore = m_model.IgnoredBytes();
-    const std::vector<tools::Reply> replies = m_model.Feed(std::span(buffer.data(), got));
+    const std::vector<tools::Reply> replies = m_model.Feed(std::span(buffer.data(), taken));
     if (const std::uint64_t ignored = m_model.IgnoredBytes() - ignoredBefore; ignored > 0) {
       m_log.Line("ignored " + std::to_string(ignored) + " byte(s) that belong to no request");
     }
     // The module hears a request only once its last byte is through the
     // line, so the answer starts then, as it would on a wire.
-    m_inboundFree = std::max(Clock::now(), m_inboundFree) +
-                    m_paced.ByteTime() * static_cast<Clock::rep>(got);
+    m_inboundFree = std::max(now, m_inboundFree) +
+                    m_paced.ByteTime() * static_cast<Clock::rep>(taken);
     for (const tools::Reply& reply : replies) Answer(reply, m_inboundFree);
   }
 }
@@ -97,6 +116,12 @@ void Emulator::Answer(const tools::Reply& reply, Clock::time_point now) {
   m_log.Bytes(isWrite ? "write request" : "read request ", reply.request);
   if (reply.parts.empty()) {
     m_log.Line("no answer (silent)");
+    return;
+  }
+  // Requests that come faster than their answers can leave are not all
+  // answered: the module keeps a few answers, not an unbounded queue.
+  if (m_paced.QueuedBytes() + m_unsent.size() >= kAnswerQueue) {
+    m_log.Line("no answer: " + std::to_string(kAnswerQueue) + " bytes of answers wait already");
     return;
   }
   for (std::size_t i = 0; i < reply.parts.size(); ++i) {
@@ -112,7 +137,7 @@ void Emulator::SendDue() {
   const std::vector<std::uint8_t> due = m_paced.TakeDue(Clock::now());
   m_unsent.insert(m_unsent.end(), due.begin(), due.end());
   if (m_unsent.empty()) return;
-  const std::size_t sent = m_line.Write(m_unsent);
+  const std::size_t sent = Checked(m_line.WriteAvailable(m_unsent));
   m_unsent.erase(m_unsent.begin(), m_unsent.begin() + static_cast<std::ptrdiff_t>(sent));
 }
 

@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/pseudo_terminal.h"
 #include "tools/model/ModuleModel.h"
 #include "tools/model/PacedLine.h"
 #include "tools/module/TrafficLog.h"
-#include "tools/module/VirtualLine.h"
 
 namespace emulator {
 
@@ -23,7 +23,13 @@ struct Pacing {
 
 class Emulator {
  public:
-  Emulator(VirtualLine& line, tools::ModuleModel& model, const Pacing& pacing,
+  // What a module's UART keeps of bytes that came faster than it takes
+  // them, and of answers that wait for the line: the rest is dropped, so
+  // nothing that arrives makes the emulator grow or lag without bound.
+  static constexpr std::size_t kReceiveBuffer = 512;
+  static constexpr std::size_t kAnswerQueue = 4 * 64;  // a few answer frames
+
+  Emulator(platform::PseudoTerminal& line, tools::ModuleModel& model, const Pacing& pacing,
            const TrafficLog& log);
 
   // Serves until `stopFd` is readable. Throws std::system_error when the line fails.
@@ -34,7 +40,7 @@ class Emulator {
   void Answer(const tools::Reply& reply, tools::PacedLine::Clock::time_point now);
   void SendDue();
 
-  VirtualLine& m_line;
+  platform::PseudoTerminal& m_line;
   tools::ModuleModel& m_model;
   Pacing m_pacing;
   const TrafficLog& m_log;

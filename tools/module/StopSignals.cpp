@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cerrno>
+#include <string>
+#include <vector>
 
 #include "tools/module/system_error.h"
 
@@ -13,11 +15,24 @@ namespace emulator {
 
 namespace {
 
-constexpr std::array<int, 3> kStopSignals = {SIGINT, SIGTERM, SIGHUP};
+// Every signal whose default action ends the process and that does not mean
+// the process itself went wrong: each ends the serving loop cleanly, so the
+// link and its lock go with it. SIGKILL cannot be caught; the next emulator
+// that starts removes what such an end leaves behind.
+constexpr std::array kStopSignals = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1,
+                                     SIGUSR2, SIGALRM,   SIGVTALRM, SIGPROF, SIGPOLL,
+                                     SIGPWR,  SIGSTKFLT, SIGXCPU, SIGXFSZ};
 
 // Written by the handler: only async-signal-safe calls there.
 volatile sig_atomic_t g_writeFd = -1;
-std::array<struct sigaction, kStopSignals.size()> g_previous{};
+std::array<struct sigaction, NSIG> g_previous{};  // by signal number
+
+// The catchable terminating signals: the list above and the real-time ones.
+std::vector<int> StopSignalNumbers() {
+  std::vector<int> numbers(kStopSignals.begin(), kStopSignals.end());
+  for (int n = SIGRTMIN; n <= SIGRTMAX; ++n) numbers.push_back(n);
+  return numbers;
+}
 struct sigaction g_previousPipe {};
 
 extern "C" void OnStopSignal(int) {
@@ -38,8 +53,10 @@ StopSignals::StopSignals() {
   struct sigaction action {};
   action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);
-  for (std::size_t i = 0; i < kStopSignals.size(); ++i) {
-    if (::sigaction(kStopSignals[i], &action, &g_previous[i]) != 0) ThrowErrno("sigaction");
+  for (const int n : StopSignalNumbers()) {
+    if (::sigaction(n, &action, &g_previous.at(static_cast<std::size_t>(n))) != 0) {
+      ThrowErrno("sigaction " + std::to_string(n));
+    }
   }
   // A reader of our one line may close its end; a write to it must not kill us.
   struct sigaction ignore {};
@@ -49,8 +66,8 @@ StopSignals::StopSignals() {
 }
 
 StopSignals::~StopSignals() {
-  for (std::size_t i = 0; i < kStopSignals.size(); ++i) {
-    ::sigaction(kStopSignals[i], &g_previous[i], nullptr);
+  for (const int n : StopSignalNumbers()) {
+    ::sigaction(n, &g_previous.at(static_cast<std::size_t>(n)), nullptr);
   }
   ::sigaction(SIGPIPE, &g_previousPipe, nullptr);
   ::close(g_writeFd);

@@ -1,5 +1,6 @@
 #pragma once
-// Turns SIGINT, SIGTERM and SIGHUP into a readable descriptor, so the serving
+// Turns SIGINT, SIGTERM, SIGHUP and every other terminating signal that can
+// be caught (SIGQUIT, SIGUSR1, ...) into a readable descriptor, so the serving
 // loop can poll for them beside the line and leave cleanly (removing its
 // link) instead of being killed where it stands. SIGPIPE is ignored.
 

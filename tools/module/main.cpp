@@ -2,15 +2,16 @@
 
 #include <exception>
 #include <iostream>
+#include <memory>
+#include <stdexcept>
 
-#include "platform/port_names.h"
+#include "platform/port_publisher.h"
+#include "platform/pseudo_terminal.h"
 #include "tools/model/ModuleModel.h"
 #include "tools/module/Emulator.h"
 #include "tools/module/Options.h"
-#include "tools/module/PortLink.h"
 #include "tools/module/StopSignals.h"
 #include "tools/module/TrafficLog.h"
-#include "tools/module/VirtualLine.h"
 
 namespace {
 
@@ -20,18 +21,22 @@ constexpr int kExitUsage = 2;
 int Serve(const emulator::Options& options) {
   // First, so a stop signal during start-up still ends in a clean exit.
   emulator::StopSignals stop;
-  emulator::VirtualLine line;
-  const std::string directory =
-      options.portDirectory.empty() ? platform::PortDirectory() : options.portDirectory;
-  const emulator::PortLink link = emulator::PortLink::Claim(directory, options.port, line.Device());
+  platform::Result<std::unique_ptr<platform::PseudoTerminal>> opened =
+      platform::PseudoTerminal::Open();
+  if (!opened.ok()) throw std::runtime_error(opened.error.text);
+  platform::PseudoTerminal& line = *opened.value;
+  if (platform::Error published = line.Publish(options.port, options.portDirectory);
+      !published.ok()) {
+    throw std::runtime_error(published.text);
+  }
+  const platform::PublishedPort& link = *line.Published();
 
   const emulator::TrafficLog log(options.verbose);
-  if (!link.Replaced().empty()) {
-    log.Line("replaced " + link.Name() + ", left by an emulator that has gone (it led to " +
-             link.Replaced() + ")");
+  for (const std::string& cleared : link.Cleared()) {
+    log.Line("removed " + cleared + ", left by an emulator that has gone");
   }
   // The one line on stdout; whoever started us reads it to find the port.
-  std::cout << link.Name() << ' ' << line.Device() << std::endl;
+  std::cout << link.Name() << ' ' << line.DevicePath() << std::endl;
 
   tools::ModuleModel model(options.initial, options.seed);
   model.SetFaults(options.faults);
