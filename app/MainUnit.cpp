@@ -168,6 +168,8 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TMainForm::FormShow() {
+  FPortDirectoryProblem = QString::fromStdString(platform::PortDirectoryProblem());
+  ShowPortError(QString());
   for (std::uint32_t n = kFirstPort; n <= kLastPort; ++n) {
     if (PortExists(n) == 0) continue;
     suiComboBox_PcPort->addItem(QStringLiteral("COM%1").arg(n));
@@ -287,7 +289,13 @@ void TMainForm::ShowPortState(bool open) {
   suiButton_OpenPort->SetCaption(open ? kCaptionClose : kCaptionOpen);
 }
 
-void TMainForm::ShowPortError(const QString& error) { FPortError = error; }
+void TMainForm::ShowPortError(const QString& error) {
+  // An ignored port directory explains a pinned or emulated port that is missing.
+  FPortError = error;
+  if (FPortDirectoryProblem.isEmpty()) return;
+  if (!FPortError.isEmpty()) FPortError += QLatin1Char('\n');
+  FPortError += FPortDirectoryProblem;
+}
 
 std::string TMainForm::OpenFailureText(std::uint32_t port) const {
   std::string text = FSerial->LastErrorText();

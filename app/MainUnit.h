@@ -97,6 +97,7 @@ class TMainForm : public TForm, public Ui::TMainForm {
   std::int32_t FReplyWait = -1;         // -1 idle; else ticks since the last request
   bool FShown = false;                  // FormShow has run
   QString FPortError;                   // shown as panel 0's tooltip
+  QString FPortDirectoryProblem;        // why the port directory was ignored; "" when it was not
 };
 
 // The one main window; set by the application object when it creates it.

@@ -283,6 +283,17 @@ TEST_F(MainWindowTest, APortRefusedForItsPermissionsExplainsTheGroupAndTheFixInT
       << why.toStdString();
 }
 
+TEST_F(MainWindowTest, AnIgnoredPortDirectorySaysWhyInThePortStateTooltip) {
+  ASSERT_TRUE(StartModule(module_));
+  ASSERT_EQ(::chmod(ports_.Path().c_str(), 0777), 0);  // others could now change its links
+  TMainForm& form = ShowWindow();
+  EXPECT_EQ(form.suiComboBox_PcPort->findText(QString::fromStdString(module_.Name())), -1);
+  const QString why = Access::PortError(form);
+  EXPECT_EQ(why.toStdString(), ports_.Path() + ": others could change it (others may write to "
+                                               "it); its links are ignored");
+  ::chmod(ports_.Path().c_str(), 0700);
+}
+
 // ---------------------------------------------------------------- requests
 
 TEST_F(MainWindowTest, ReadAllShowsWaitingThenSuccessfulAndLoadsTheModulesRecord) {
