@@ -175,7 +175,10 @@ int CXSerial::StartThread() {
     return 0;
   }
   m_hStopEvent = std::move(stop.value);
-  m_bListening = false;
+  {
+    std::lock_guard guard(m_listenLock);
+    m_bListening = false;
+  }
   try {
     m_hThread = std::thread([this] { m_nThreadExit = ThreadProc(this); });
   } catch (const std::system_error& e) {
@@ -186,7 +189,10 @@ int CXSerial::StartThread() {
   }
   // Until the thread's purge is done, a reply to a request sent right after
   // Open, or the request itself, could still be thrown away by it.
-  m_bListening.wait(false);
+  // A mutex and condition rather than std::atomic::wait, whose wake-up the
+  // MinGW runtime can lose.
+  std::unique_lock guard(m_listenLock);
+  m_listenChanged.wait(guard, [this] { return m_bListening; });
   return 1;
 }
 
@@ -202,13 +208,14 @@ int CXSerial::StopThread() {
 int CXSerial::ThreadProc(CXSerial* self) {
   // Whatever the way out, StartThread must not wait for ever.
   struct Listening {
-    std::atomic<bool>& flag;
+    CXSerial& serial;
     void Now() {
-      flag = true;
-      flag.notify_all();
+      std::lock_guard guard(serial.m_listenLock);
+      serial.m_bListening = true;
+      serial.m_listenChanged.notify_all();
     }
     ~Listening() { Now(); }
-  } listening{self->m_bListening};
+  } listening{*self};
 
   if (!self->m_hComm) return kExitNotOpen;
   platform::SerialDevice& port = *self->m_hComm;

@@ -5,7 +5,7 @@
 // destructor must call Close() first, so that the receive thread has ended
 // before any of the derived object goes.
 
-#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -96,7 +96,9 @@ class CXSerial {
   std::mutex m_csWrite;                    // one Write at a time; guards m_hComm changes
   platform::EventHandle m_hCancelWrite;    // signalled by Close to end a blocked Write
   int m_nThreadExit = 0;                   // written by the thread, read after join
-  std::atomic<bool> m_bListening{false};   // the thread has purged and waits for input
+  std::mutex m_listenLock;                 // guards m_bListening
+  std::condition_variable m_listenChanged;
+  bool m_bListening = false;               // the thread has purged and waits for input
   std::string m_sLastError;
 };
 
