@@ -8,7 +8,8 @@ common=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins
         fonts-dejavu-core fonts-liberation2 fonts-wine fontconfig)
 run_only=(xdg-utils)
 test_only=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-           xvfb xauth imagemagick)
+           xvfb xauth imagemagick
+           googletest g++-mingw-w64-x86-64-posix wine64 wine socat)
 
 case "${1:-all}" in
   run)  wanted=("${common[@]}" "${run_only[@]}") ;;

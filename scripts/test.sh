@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds from scratch and runs every test:
-# the normal build, AddressSanitizer + UBSan, ThreadSanitizer, then a bounded fuzz run.
+# the normal build, AddressSanitizer + UBSan, ThreadSanitizer, a bounded fuzz
+# run, then the Windows build (mingw-w64) with its tests under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,15 +10,19 @@ export QT_QPA_PLATFORM=offscreen
 
 passed=0
 failed=0
-run_preset() {
+build_preset() {
   local preset=$1
-  echo "=== ${preset} build"
   rm -rf "build/${preset}"
   cmake --preset "${preset}" -DVESK_WERROR=ON >/dev/null
   cmake --build --preset "${preset}"
+}
+# Runs a test preset (extra ctest arguments after it) and adds up its counts.
+test_preset() {
+  local preset=$1
+  shift
   local log="build/${preset}/ctest.log"
   set +e
-  ctest --preset "${preset}" 2>&1 | tee "${log}"
+  ctest --preset "${preset}" "$@" 2>&1 | tee "${log}"
   local rc=${PIPESTATUS[0]}
   set -e
   local total fails
@@ -27,6 +32,11 @@ run_preset() {
   passed=$((passed + total - fails))
   failed=$((failed + fails))
   if [ "${rc}" -ne 0 ] && [ "${fails}" -eq 0 ]; then failed=$((failed + 1)); fi
+}
+run_preset() {
+  echo "=== $1 build"
+  build_preset "$1"
+  test_preset "$1"
 }
 
 run_preset default
@@ -42,6 +52,23 @@ if scripts/fuzz.sh "${VESK_FUZZ_SECONDS:-60}"; then
 else
   failed=$((failed + 1))
 fi
+
+# Windows: the cross build, then its tests under Wine against COM ports that
+# lead to Linux pseudo-terminals: a bridged pair, and the emulated module of
+# the normal build (scripts/wine-ports.sh).
+echo "=== windows build (mingw-w64)"
+build_preset windows
+echo "=== windows tests under Wine"
+# shellcheck source=scripts/wine-ports.sh
+source scripts/wine-ports.sh
+trap wine_ports_down EXIT
+if wine_ports_up build/windows build/default/tools/module/vesk7t-module --baud 115200; then
+  test_preset windows --timeout 120
+else
+  failed=$((failed + 1))
+fi
+wine_ports_down
+trap - EXIT
 
 echo "total: ${passed} passed, ${failed} failed"
 [ "${failed}" -eq 0 ]
