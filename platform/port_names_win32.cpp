@@ -1,8 +1,11 @@
-// Where port names lead on Windows: COM<n> is the system's own COM<n>, so
-// there is nothing to resolve; only the description is looked up.
+// Where port names lead on Windows: COM<n> is the system's own COM<n>, so a
+// name leads to the device the system maps it to, and only the description
+// is looked up.
 
+#include <optional>
 #include <string>
 
+#include "platform/port_list.h"
 #include "platform/port_names.h"
 #include "platform/win32_handles.h"
 
@@ -78,6 +81,20 @@ std::string MappedDevice(const std::string& shortName) {
 }
 
 }  // namespace
+
+std::optional<std::string> ResolvePortName(const std::string& name) {
+  const std::optional<std::uint32_t> number = ParsePortName(name);
+  if (!number) return std::nullopt;
+  // The DOS device COM<n>, e.g. "\Device\Serial0"; none when no port has that name.
+  char target[512] = {};
+  const std::string shortName = "COM" + std::to_string(*number);
+  if (::QueryDosDeviceA(shortName.c_str(), target, sizeof target) == 0) return std::nullopt;
+  return std::string(target);
+}
+
+// The device database's USB details are not looked up here; the port's
+// description (DescribePort) carries what the device manager shows.
+UsbDescription DescribeUsbDevice(const std::string&) { return {}; }
 
 std::string DescribePort(std::uint32_t n) {
   const std::string shortName = "COM" + std::to_string(n);

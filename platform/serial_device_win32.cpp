@@ -99,22 +99,21 @@ void SerialDeviceCloser::operator()(SerialDevice* device) const noexcept {
   delete device;
 }
 
-Result<SerialHandle> OpenSerialPort(const std::string& portName) {
-  const std::optional<std::uint32_t> number = ParsePortName(portName);
-  if (!number) {
-    return {{}, MakeError(ErrorCode::kUnknownPort, portName, "not a port name")};
-  }
+namespace {
+
+// Opens `systemName` ("COM5", "\\.\COM10") exclusively for overlapped I/O and
+// makes it ready for the transport; errors are prefixed with `label`.
+Result<SerialHandle> OpenExclusively(const std::string& systemName, const std::string& label) {
   SerialHandle device(new SerialDevice);
-  device->label = "COM" + std::to_string(*number);
+  device->label = label;
 
   // Share mode 0: nobody else gets the port while we hold it, this program
   // included, and we get no port somebody else holds.
-  device->handle = ::CreateFileA(PortName(*number).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
-                                 nullptr, OPEN_EXISTING,
-                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr);
+  device->handle = ::CreateFileA(systemName.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr);
   if (device->handle == INVALID_HANDLE_VALUE) return {{}, LastError(device->label)};
 
-  // "COM5" may name any device; only one that has a line state is a port.
+  // A name may lead to any device; only one that has a line state is a port.
   DCB current;
   std::memset(&current, 0, sizeof current);
   current.DCBlength = sizeof current;
@@ -138,6 +137,21 @@ Result<SerialHandle> OpenSerialPort(const std::string& portName) {
     return {{}, LastError(device->label)};
   }
   return {std::move(device), {}};
+}
+
+}  // namespace
+
+Result<SerialHandle> OpenSerialPort(const std::string& portName) {
+  const std::optional<std::uint32_t> number = ParsePortName(portName);
+  if (!number) {
+    return {{}, MakeError(ErrorCode::kUnknownPort, portName, "not a port name")};
+  }
+  return OpenExclusively(PortName(*number), "COM" + std::to_string(*number));
+}
+
+Result<SerialHandle> OpenSerialDevice(const std::string& path) {
+  if (path.empty()) return {{}, MakeError(ErrorCode::kInvalidArgument, "", "no device path")};
+  return OpenExclusively(path, path);
 }
 
 const std::string& DeviceLabel(const SerialDevice& device) { return device.label; }
@@ -217,8 +231,13 @@ Result<std::size_t> ReadWaiting(SerialDevice& device, std::span<std::uint8_t> bu
 }
 
 Result<std::size_t> WriteAttempt(SerialDevice& device, std::span<const std::uint8_t> data,
-                                 std::chrono::milliseconds timeout) {
+                                 std::chrono::milliseconds timeout, const Event* cancel) {
   if (data.empty()) return {0, {}};
+  const auto cancelled = [&] {
+    return Result<std::size_t>{
+        0, MakeError(ErrorCode::kCancelled, device.label, "the port was closed during the write")};
+  };
+  if (cancel != nullptr && IsSignalled(*cancel)) return cancelled();
   std::lock_guard guard(device.writeLock);
   // A line error left standing could hold the transfer up; its report is not used.
   DWORD errors = 0;
@@ -236,10 +255,14 @@ Result<std::size_t> WriteAttempt(SerialDevice& device, std::span<const std::uint
   if (error != ERROR_IO_PENDING) return {0, ErrorFromSystem(static_cast<int>(error), device.label)};
 
   const auto waitMs = static_cast<DWORD>(std::max<std::chrono::milliseconds::rep>(timeout.count(), 0));
-  const bool late = ::WaitForSingleObject(device.writeDone, waitMs) != WAIT_OBJECT_0;
-  // A late attempt is cancelled and waited for: nothing of it stays in flight.
+  const HANDLE handles[2] = {device.writeDone, cancel != nullptr ? cancel->handle : nullptr};
+  const DWORD woke = ::WaitForMultipleObjects(cancel != nullptr ? 2 : 1, handles, FALSE, waitMs);
+  const bool late = woke != WAIT_OBJECT_0;
+  // A late or cancelled attempt is cancelled and waited for: nothing of it
+  // stays in flight.
   const OperationEnd done = FinishOperation(device, device.writeRecord, late);
   if (!done.error.ok()) return {0, done.error};
+  if (woke == WAIT_OBJECT_0 + 1 && done.count == 0) return cancelled();
   if (done.count == 0 && late) {
     return {0, MakeError(ErrorCode::kTimedOut, device.label,
                          "the line took no byte within " + std::to_string(timeout.count()) + " ms")};

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "frames/frames.h"
 #include "platform/line_settings.h"
 #include "protocol/VeskSerial.h"
-#include "protocol/frames.h"
 #include "tests/platform/wine_test_ports.h"
 #include "tests/tools/notification_window.h"
 #include "tests/tools/settings_matchers.h"
