@@ -85,11 +85,12 @@ std::string MappedDevice(const std::string& shortName) {
 std::optional<std::string> ResolvePortName(const std::string& name) {
   const std::optional<std::uint32_t> number = ParsePortName(name);
   if (!number) return std::nullopt;
-  // The DOS device COM<n>, e.g. "\Device\Serial0"; none when no port has that name.
+  // The kernel device the system maps COM<n> to, e.g. "\Device\Serial0";
+  // where it keeps no such map (Wine), the port is its own device name.
   char target[512] = {};
   const std::string shortName = "COM" + std::to_string(*number);
-  if (::QueryDosDeviceA(shortName.c_str(), target, sizeof target) == 0) return std::nullopt;
-  return std::string(target);
+  if (::QueryDosDeviceA(shortName.c_str(), target, sizeof target) != 0) return std::string(target);
+  return R"(\\.\)" + shortName;
 }
 
 // The device database's USB details are not looked up here; the port's

@@ -55,7 +55,20 @@ fi
 
 # Windows: the cross build, then its tests under Wine against COM ports that
 # lead to Linux pseudo-terminals: a bridged pair, and the emulated module of
-# the normal build (scripts/wine-ports.sh).
+# the normal build (scripts/wine-ports.sh). Then vesk7t-cli.exe and the
+# Linux vesk7t-cli read the same module: the profiles must match, the port's
+# name apart.
+cli_reads_match() {
+  local windows linux
+  windows=$(timeout 60 wine build/windows/tools/cli/vesk7t-cli.exe read \
+              -p "COM${WINE_MODULE_PORT}" -b 115200 --json | tr -d '\r' | grep -v '"port"') || return 1
+  linux=$(timeout 60 build/default/tools/cli/vesk7t-cli read \
+            -p "${WINE_MODULE_DEVICE}" -b 115200 --json | grep -v '"port"') || return 1
+  if [ -z "${windows}" ] || [ "${windows}" != "${linux}" ]; then
+    diff <(echo "${windows}") <(echo "${linux}") || true
+    return 1
+  fi
+}
 echo "=== windows build (mingw-w64)"
 build_preset windows
 echo "=== windows tests under Wine"
@@ -64,6 +77,13 @@ source scripts/wine-ports.sh
 trap wine_ports_down EXIT
 if wine_ports_up build/windows build/default/tools/module/vesk7t-module --baud 115200; then
   test_preset windows --timeout 120
+  if cli_reads_match; then
+    echo "vesk7t-cli.exe read under Wine: the same profile as the Linux vesk7t-cli read"
+    passed=$((passed + 1))
+  else
+    echo "vesk7t-cli.exe read under Wine: no profile, or not the Linux vesk7t-cli's" >&2
+    failed=$((failed + 1))
+  fi
 else
   failed=$((failed + 1))
 fi
