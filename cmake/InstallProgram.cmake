@@ -19,6 +19,10 @@ function(vesk_install_program target)
     message(STATUS "help2man or gzip not found: no man page for ${target}")
     return()
   endif()
+  # A cross-built program cannot be run here to ask for its --help.
+  if(CMAKE_CROSSCOMPILING)
+    return()
+  endif()
 
   get_target_property(program ${target} OUTPUT_NAME)
   if(NOT program)
