@@ -82,6 +82,9 @@ std::string MappedDevice(const std::string& shortName) {
 
 }  // namespace
 
+// Windows has no port directory: there is nothing to distrust.
+std::string PortDirectoryProblem() { return {}; }
+
 std::optional<std::string> ResolvePortName(const std::string& name) {
   const std::optional<std::uint32_t> number = ParsePortName(name);
   if (!number) return std::nullopt;
