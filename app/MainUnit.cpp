@@ -172,7 +172,7 @@ void TMainForm::FormShow() {
   ShowPortError(QString());
   for (std::uint32_t n = kFirstPort; n <= kLastPort; ++n) {
     if (PortExists(n) == 0) continue;
-    suiComboBox_PcPort->addItem(QStringLiteral("COM%1").arg(n));
+    suiComboBox_PcPort->addItem(QString::fromStdString(platform::ShortPortName(n)));
     suiComboBox_PcPort->setItemData(suiComboBox_PcPort->count() - 1,
                                     QString::fromStdString(platform::DescribePort(n)),
                                     Qt::ToolTipRole);

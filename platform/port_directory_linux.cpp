@@ -106,7 +106,7 @@ Result<UniqueFd> OpenPortDirectory(const std::string& path, bool create) {
   return {std::move(level), {}};
 }
 
-std::string PortLinkName(std::uint32_t n) { return "COM" + std::to_string(n); }
+std::string PortLinkName(std::uint32_t n) { return ShortPortName(n); }
 
 std::string PortLockName(std::uint32_t n) { return ".COM" + std::to_string(n) + ".lock"; }
 

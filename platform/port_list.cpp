@@ -20,7 +20,7 @@ std::vector<PortListing> ListPorts() {
     if (!device) continue;
     PortListing port;
     port.number = n;
-    port.name = "COM" + std::to_string(n);
+    port.name = ShortPortName(n);
     port.device = *device;
     const Result<SerialHandle> opened = OpenSerialPort(name);
     switch (opened.error.code) {

@@ -10,6 +10,12 @@ std::string PortName(std::uint32_t n) {
   return (n <= 9 ? "COM" : "\\\\.\\COM") + std::to_string(n);
 }
 
+std::string ShortPortName(std::uint32_t n) { return "COM" + std::to_string(n); }
+
+std::string PortLabel(std::uint32_t n, const std::string& device) {
+  return ShortPortName(n) + " (" + device + ")";
+}
+
 std::optional<std::uint32_t> ParsePortName(const std::string& name) {
   static const std::string kDeviceNamespace = "\\\\.\\";
   std::string_view rest = name;

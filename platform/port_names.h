@@ -10,6 +10,12 @@ namespace platform {
 // "COM9" for n up to 9, "\\.\COM10" from 10 on.
 std::string PortName(std::uint32_t n);
 
+// "COM5" for every n: how lists, links and messages name port n.
+std::string ShortPortName(std::uint32_t n);
+
+// "COM5 (/dev/ttyUSB4)": how errors and descriptions name port n's device.
+std::string PortLabel(std::uint32_t n, const std::string& device);
+
 // The number n of "COM<n>" or "\\.\COM<n>" (n from 1, no leading zeros);
 // nullopt for anything else.
 std::optional<std::uint32_t> ParsePortName(const std::string& name);

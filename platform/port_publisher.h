@@ -40,7 +40,7 @@ class PublishedPort {
   PublishedPort& operator=(const PublishedPort&) = delete;
 
   std::uint32_t Number() const { return number_; }
-  std::string Name() const { return "COM" + std::to_string(number_); }
+  std::string Name() const;  // "COM5"
 
   // The leftovers of publishers that have gone, removed on the way:
   // "COM201 -> /dev/pts/7" each.

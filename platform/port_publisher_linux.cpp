@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "platform/port_directory.h"
+#include "platform/port_names.h"
 #include "platform/port_publisher.h"
 #include "platform/system_error.h"
 #include "platform/unique_fd.h"
@@ -159,13 +160,15 @@ Result<std::unique_ptr<PublishedPort>> PublishedPort::Publish(const std::string&
   }
   const std::string& where = path;
   if (number) {
-    return {{}, MakeError(ErrorCode::kBusy, "COM" + std::to_string(*number) + " in " + where,
+    return {{}, MakeError(ErrorCode::kBusy, ShortPortName(*number) + " in " + where,
                           "taken: " + whyNot)};
   }
   return {{}, MakeError(ErrorCode::kBusy, where,
                         "no free port from COM" + std::to_string(kFirstAutomatic) + " to COM" +
                             std::to_string(kLast))};
 }
+
+std::string PublishedPort::Name() const { return ShortPortName(number_); }
 
 PublishedPort::~PublishedPort() {
   if (lock_ >= 0) {

@@ -117,12 +117,11 @@ Result<SerialHandle> OpenSerialPort(const std::string& portName) {
   if (!number) {
     return {{}, MakeError(ErrorCode::kUnknownPort, portName, "not a port name")};
   }
-  const std::string shortName = "COM" + std::to_string(*number);
   const std::optional<std::string> path = ResolvePortName(portName);
   if (!path) {
-    return {{}, MakeError(ErrorCode::kUnknownPort, shortName, "no device is known for this port")};
+    return {{}, MakeError(ErrorCode::kUnknownPort, ShortPortName(*number), "no device is known for this port")};
   }
-  return OpenExclusively(*path, shortName + " (" + *path + ")");
+  return OpenExclusively(*path, PortLabel(*number, *path));
 }
 
 Result<SerialHandle> OpenSerialDevice(const std::string& path) {

@@ -11,7 +11,7 @@
 namespace {
 
 platform::Error NotOpen(std::uint32_t port) {
-  return platform::MakeError(platform::ErrorCode::kInvalidArgument, "COM" + std::to_string(port),
+  return platform::MakeError(platform::ErrorCode::kInvalidArgument, platform::ShortPortName(port),
                              "the port is not open");
 }
 

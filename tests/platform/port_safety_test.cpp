@@ -16,6 +16,7 @@
 #include "platform/line_settings.h"
 #include "platform/pseudo_terminal.h"
 #include "platform/serial_device.h"
+#include "tests/platform/published_terminal.h"
 #include "tests/platform/temp_port_directory.h"
 
 namespace {
@@ -43,10 +44,7 @@ class PortSafety : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir_.ok());
-    auto pty = platform::PseudoTerminal::Open();
-    ASSERT_TRUE(pty.ok()) << pty.error.text;
-    far_ = std::move(pty.value);
-    ASSERT_TRUE(far_->Publish(200).ok());
+    ASSERT_TRUE(OpenPublishedTerminal(200, far_));
   }
 
   void Link(std::uint32_t n, const std::string& target) {

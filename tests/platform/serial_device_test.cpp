@@ -13,6 +13,7 @@
 #include "platform/line_settings.h"
 #include "platform/pseudo_terminal.h"
 #include "tests/platform/offered_line_settings.h"
+#include "tests/platform/published_terminal.h"
 #include "tests/platform/temp_port_directory.h"
 
 namespace {
@@ -27,11 +28,7 @@ class VirtualPort : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir_.ok());
-    auto pty = platform::PseudoTerminal::Open();
-    ASSERT_TRUE(pty.ok()) << pty.error.text;
-    far_ = std::move(pty.value);
-    platform::Error published = far_->Publish(kPort);
-    ASSERT_TRUE(published.ok()) << published.text;
+    ASSERT_TRUE(OpenPublishedTerminal(kPort, far_));
   }
 
   platform::SerialHandle OpenPort() {

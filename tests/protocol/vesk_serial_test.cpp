@@ -20,6 +20,7 @@
 #include "platform/pseudo_terminal.h"
 #include "platform/window_messages.h"
 #include "tests/frames/example_record.h"
+#include "tests/platform/published_terminal.h"
 #include "tests/platform/temp_port_directory.h"
 #include "tools/model/ModuleModel.h"
 
@@ -479,11 +480,7 @@ class OverPseudoTerminal : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(ports_.ok());
-    auto opened = platform::PseudoTerminal::Open();
-    ASSERT_TRUE(opened.ok()) << opened.error.text;
-    line_ = std::move(opened.value);
-    const platform::Error published = line_->Publish(kPort);
-    ASSERT_TRUE(published.ok()) << published.text;
+    ASSERT_TRUE(OpenPublishedTerminal(kPort, line_));
     serial_.SetNotify(window_.handle, kNotifyMsg);
   }
 

@@ -17,6 +17,7 @@
 #include "platform/line_settings.h"
 #include "platform/pseudo_terminal.h"
 #include "tests/platform/offered_line_settings.h"
+#include "tests/platform/published_terminal.h"
 #include "tests/platform/temp_port_directory.h"
 #include "tests/serial/recording_serial.h"
 
@@ -59,11 +60,7 @@ class CXSerialPort : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(dir_.ok());
     for (std::uint32_t n : {200U, 201U}) {
-      auto pty = platform::PseudoTerminal::Open();
-      ASSERT_TRUE(pty.ok()) << pty.error.text;
-      platform::Error published = pty.value->Publish(n);
-      ASSERT_TRUE(published.ok()) << published.text;
-      far_.push_back(std::move(pty.value));
+      ASSERT_TRUE(OpenPublishedTerminal(n, far_.emplace_back()));
     }
   }
 
