@@ -16,6 +16,7 @@
 #include "platform/port_names.h"
 #include "platform/posix_handles.h"
 #include "platform/serial_device.h"
+#include "platform/serial_device_backend.h"
 #include "platform/serial_port_check.h"
 #include "platform/system_error.h"
 #include "platform/termios_settings.h"
@@ -75,7 +76,8 @@ int ReopenForReadWrite(int pathFd) {
   return fd;
 }
 
-// Opens `path` exclusively; `label` names the device in every error text.
+}  // namespace
+
 Result<SerialHandle> OpenExclusively(const std::string& path, const std::string& label) {
   int pathFd = -1;
   do {
@@ -110,23 +112,11 @@ Result<SerialHandle> OpenExclusively(const std::string& path, const std::string&
   return {std::move(device), {}};
 }
 
-}  // namespace
 
-Result<SerialHandle> OpenSerialPort(const std::string& portName) {
-  const std::optional<std::uint32_t> number = ParsePortName(portName);
-  if (!number) {
-    return {{}, MakeError(ErrorCode::kUnknownPort, portName, "not a port name")};
-  }
-  const std::optional<std::string> path = ResolvePortName(portName);
-  if (!path) {
-    return {{}, MakeError(ErrorCode::kUnknownPort, ShortPortName(*number), "no device is known for this port")};
-  }
-  return OpenExclusively(*path, PortLabel(*number, *path));
-}
-
-Result<SerialHandle> OpenSerialDevice(const std::string& path) {
-  if (path.empty()) return {{}, MakeError(ErrorCode::kInvalidArgument, "", "no device path")};
-  return OpenExclusively(path, path);
+std::optional<PortTarget> PortOpenTarget(std::uint32_t n) {
+  const std::optional<std::string> path = ResolvePortName(ShortPortName(n));
+  if (!path) return std::nullopt;
+  return PortTarget{*path, PortLabel(n, *path)};
 }
 
 const std::string& DeviceLabel(const SerialDevice& device) { return device.label; }

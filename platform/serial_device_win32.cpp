@@ -7,6 +7,7 @@
 #include "platform/line_settings.h"
 #include "platform/port_names.h"
 #include "platform/serial_device.h"
+#include "platform/serial_device_backend.h"
 #include "platform/system_error.h"
 #include "platform/win32_handles.h"
 
@@ -99,8 +100,6 @@ void SerialDeviceCloser::operator()(SerialDevice* device) const noexcept {
   delete device;
 }
 
-namespace {
-
 // Opens `systemName` ("COM5", "\\.\COM10") exclusively for overlapped I/O and
 // makes it ready for the transport; errors are prefixed with `label`.
 Result<SerialHandle> OpenExclusively(const std::string& systemName, const std::string& label) {
@@ -139,19 +138,10 @@ Result<SerialHandle> OpenExclusively(const std::string& systemName, const std::s
   return {std::move(device), {}};
 }
 
-}  // namespace
 
-Result<SerialHandle> OpenSerialPort(const std::string& portName) {
-  const std::optional<std::uint32_t> number = ParsePortName(portName);
-  if (!number) {
-    return {{}, MakeError(ErrorCode::kUnknownPort, portName, "not a port name")};
-  }
-  return OpenExclusively(PortName(*number), "COM" + std::to_string(*number));
-}
-
-Result<SerialHandle> OpenSerialDevice(const std::string& path) {
-  if (path.empty()) return {{}, MakeError(ErrorCode::kInvalidArgument, "", "no device path")};
-  return OpenExclusively(path, path);
+// COM<n> is the system's own port; errors name it as the system does.
+std::optional<PortTarget> PortOpenTarget(std::uint32_t n) {
+  return PortTarget{PortName(n), ShortPortName(n)};
 }
 
 const std::string& DeviceLabel(const SerialDevice& device) { return device.label; }
