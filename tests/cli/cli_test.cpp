@@ -236,6 +236,18 @@ TEST_F(CliTest, PortsListsEachPortWithItsState) {
   EXPECT_NE(r.out.find(module.Name() + "  " + module.Device() + "  busy\n"), std::string::npos) << r.out;
 }
 
+TEST_F(CliTest, PortsSaysWhyAnIgnoredPortDirectoryWasIgnored) {
+  tools_test::EmulatorProcess& module = StartModule({});
+  ASSERT_EQ(::chmod(PortDirectory().c_str(), 0777), 0);
+  const CliResult r = Cli({"ports"});
+  ::chmod(PortDirectory().c_str(), 0700);
+  EXPECT_EQ(r.out.find(module.Name()), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find(PortDirectory() + ": others could change it (others may write to it); its "
+                                         "links are ignored"),
+            std::string::npos)
+      << r.err;
+}
+
 struct UnreadableRecord {
   const char* name;
   Args options;

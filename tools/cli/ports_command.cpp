@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/port_list.h"
+#include "platform/port_names.h"
 #include "tools/cli/commands.h"
 
 namespace cli {
@@ -57,6 +58,10 @@ Runner AddPortsCommand(CLI::App& app) {
       "program) or not permitted to this user (and how to fix that).");
   command->add_flag("--json", args->json, "print one JSON array");
   return [args] {
+    // A pinned or emulated port missing from the list is explained here.
+    if (const std::string problem = platform::PortDirectoryProblem(); !problem.empty()) {
+      std::cerr << "vesk7t-cli: " << problem << '\n';
+    }
     const std::vector<platform::PortListing> ports = platform::ListPorts();
     if (args->json) {
       nlohmann::ordered_json list = nlohmann::ordered_json::array();
