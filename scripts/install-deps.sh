@@ -1,21 +1,27 @@
 #!/usr/bin/env bash
 # Installs the Debian/Ubuntu packages this project needs, and only those missing.
-# Usage: scripts/install-deps.sh [run|test|all]   (default: all)
+# Usage: scripts/install-deps.sh [run|test|package|all]   (default: all)
 set -euo pipefail
 
 common=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins
         libcli11-dev nlohmann-json3-dev libudev-dev
         fonts-dejavu-core fonts-liberation2 fonts-wine fontconfig)
 run_only=(xdg-utils)
+# Building the .deb: dpkg-shlibdeps (dpkg-dev, file) finds its dependencies,
+# help2man makes the man pages from each program's --help.
+package=(dpkg-dev file help2man)
+# test.sh also checks the package it builds.
 test_only=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
            xvfb xauth imagemagick
-           googletest g++-mingw-w64-x86-64-posix wine64 wine socat)
+           googletest g++-mingw-w64-x86-64-posix wine64 wine socat
+           "${package[@]}" lintian desktop-file-utils appstream)
 
 case "${1:-all}" in
   run)  wanted=("${common[@]}" "${run_only[@]}") ;;
   test) wanted=("${common[@]}" "${test_only[@]}") ;;
+  package) wanted=("${common[@]}" "${package[@]}") ;;
   all)  wanted=("${common[@]}" "${run_only[@]}" "${test_only[@]}") ;;
-  *) echo "usage: $0 [run|test|all]" >&2; exit 2 ;;
+  *) echo "usage: $0 [run|test|package|all]" >&2; exit 2 ;;
 esac
 
 missing=()

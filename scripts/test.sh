@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds from scratch and runs every test:
-# the normal build, AddressSanitizer + UBSan, ThreadSanitizer, a bounded fuzz
-# run, then the Windows build (mingw-w64) with its tests under Wine.
+# the normal build, the Debian package (built, checked, installed, run and
+# removed), AddressSanitizer + UBSan, ThreadSanitizer, a bounded fuzz run,
+# then the Windows build (mingw-w64) with its tests under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -40,6 +41,14 @@ run_preset() {
 }
 
 run_preset default
+
+echo "=== package"
+if scripts/check-package.sh; then
+  passed=$((passed + 1))
+else
+  failed=$((failed + 1))
+fi
+
 run_preset asan
 run_preset tsan
 

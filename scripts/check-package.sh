@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# Builds the .deb and checks it as a user's machine would take it: lintian
+# (no errors), the desktop entry and the AppStream metadata validated, the
+# icon and program the menu entry names present, then installed with apt-get,
+# its programs run, removed again, and nothing of it left behind.
+# Needs root (or sudo) for apt-get; refuses to touch an installed vesk7t.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+if dpkg-query -W -f='${Status}' vesk7t 2>/dev/null | grep -q 'ok installed'; then
+  echo "vesk7t is installed on this machine; not checking the package over it." >&2
+  exit 1
+fi
+
+deb=$(realpath "$(scripts/package.sh)")
+echo "=== ${deb}"
+work=$(mktemp -d)
+module_pid=
+cleanup() {
+  [ -n "${module_pid}" ] && kill "${module_pid}" 2>/dev/null
+  rm -rf "${work}"
+}
+trap cleanup EXIT
+
+echo "=== lintian"
+lintian --fail-on error --display-info "${deb}"
+
+echo "=== contents"
+id=org.vesk7t.Configurator
+dpkg-deb -x "${deb}" "${work}/root"
+desktop="${work}/root/usr/share/applications/${id}.desktop"
+desktop-file-validate "${desktop}"
+appstreamcli validate --no-net "${work}/root/usr/share/metainfo/${id}.metainfo.xml"
+icon=$(sed -n 's/^Icon=//p' "${desktop}")
+program=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "${desktop}")
+for size in 16 32 48 64 128 256; do
+  test -f "${work}/root/usr/share/icons/hicolor/${size}x${size}/apps/${icon}.png"
+done
+test -x "${work}/root/usr/bin/${program}"
+for page in vesk7t vesk7t-cli vesk7t-module; do
+  test -f "${work}/root/usr/share/man/man1/${page}.1.gz"
+done
+for doc in user-guide.html README.md LICENSE copyright changelog.gz; do
+  test -f "${work}/root/usr/share/doc/vesk7t/${doc}"
+done
+# What the package puts on the machine, for the check after removal.
+dpkg-deb -c "${deb}" | awk '$1 !~ /^d/ { sub(/^\./, "", $6); print $6 }' > "${work}/files"
+
+echo "=== install"
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${deb}"
+
+echo "=== run"
+/usr/bin/vesk7t --version
+/usr/bin/vesk7t-cli --version
+# vesk7t-module answers --help today; its --version comes with its new option
+# parser: then add "/usr/bin/vesk7t-module --version" here.
+/usr/bin/vesk7t-module --help >/dev/null
+# The installed emulator, and the installed command-line tool reading it.
+coproc module { exec /usr/bin/vesk7t-module; }
+module_pid=${module_PID}
+if ! read -r -u "${module[0]}" port device; then
+  echo "the installed vesk7t-module did not start" >&2
+  exit 1
+fi
+echo "vesk7t-module serves ${port} (${device})"
+/usr/bin/vesk7t-cli read --port "${port}"
+kill "${module_pid}"
+wait "${module_pid}" || true
+module_pid=
+# The window, with no display: it must still be running after start-up.
+QT_QPA_PLATFORM=offscreen /usr/bin/vesk7t &
+window=$!
+sleep 3
+if ! kill -0 "${window}" 2>/dev/null; then
+  echo "the installed vesk7t did not keep running" >&2
+  exit 1
+fi
+kill -TERM "${window}"
+status=0
+wait "${window}" || status=$?
+[ "${status}" -eq 143 ]  # ended by our SIGTERM, not by a crash
+echo "vesk7t started offscreen and was closed"
+
+echo "=== remove"
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq vesk7t
+left=0
+if dpkg-query -W -f='${Status}' vesk7t 2>/dev/null | grep -q 'ok installed'; then
+  echo "vesk7t is still installed" >&2
+  left=1
+fi
+while read -r file; do
+  if [ -e "${file}" ] || [ -L "${file}" ]; then echo "left behind: ${file}" >&2; left=1; fi
+done < "${work}/files"
+if [ -e /usr/share/doc/vesk7t ]; then echo "left behind: /usr/share/doc/vesk7t" >&2; left=1; fi
+[ "${left}" -eq 0 ]
+echo "package check passed"
