@@ -54,9 +54,7 @@ echo "=== install"
 echo "=== run"
 /usr/bin/vesk7t --version
 /usr/bin/vesk7t-cli --version
-# vesk7t-module answers --help today; its --version comes with its new option
-# parser: then add "/usr/bin/vesk7t-module --version" here.
-/usr/bin/vesk7t-module --help >/dev/null
+/usr/bin/vesk7t-module --version
 # The installed emulator, and the installed command-line tool reading it.
 coproc module { exec /usr/bin/vesk7t-module; }
 module_pid=${module_PID}
