@@ -20,6 +20,7 @@
 #include "app/PortText.h"
 #include "app/UserGuide.h"
 #include "frames/code_tables.h"
+#include "frames/value_limits.h"
 #include "platform/device_access.h"
 #include "platform/port_names.h"
 #include "platform/window_messages.h"
@@ -75,14 +76,8 @@ constexpr TMainForm::CodeList kCodeLists[] = {
     {&Ui::TMainForm::suiComboBox3, &codes::kBreathTime, true},
 };
 
-// Frequencies the module cannot use: the edit falls back to a default just
-// below the resource's 434 MHz.
-constexpr double kFrequencyMax = 990.0;
-constexpr double kFrequencyGapLow = 100.0;
-constexpr double kFrequencyGapHigh = 140.0;
-constexpr double kFrequencyFallback = 433.0;
-constexpr double kNodeIdMax = 65535.0;
-constexpr double kNetIdMax = 255.0;
+constexpr double kNodeIdMax = limits::kNodeIdMax;
+constexpr double kNetIdMax = limits::kNetIdMax;
 
 // The user's short time format, hours and minutes: a locale whose short
 // format holds seconds too (the C locale's "HH:mm:ss") loses them.
@@ -315,8 +310,9 @@ void TMainForm::ShowChosenPortDevice() {
 
 void TMainForm::suiNumberEdit_RfFrequencyChange() {
   const double v = suiNumberEdit_RfFrequency->Value();
-  if (v > kFrequencyMax || (v >= kFrequencyGapLow && v < kFrequencyGapHigh)) {
-    suiNumberEdit_RfFrequency->SetValue(kFrequencyFallback);
+  if (!limits::FrequencyKept(v)) {
+    // Frequencies the module cannot use: the edit falls back to a default.
+    suiNumberEdit_RfFrequency->SetValue(limits::kFrequencyFallbackMhz);
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "frames/frame_layout.h"
 #include "frames/frequency.h"
+#include "frames/value_limits.h"
 #include "tools/cli/exit_status.h"
 
 namespace cli {
@@ -17,14 +18,12 @@ namespace {
 using codes::CodeRow;
 using codes::CodeTable;
 
-constexpr std::uint32_t kHighestNodeId = 65535;
-constexpr std::uint32_t kHighestNetId = 255;
+constexpr std::uint32_t kHighestNodeId = limits::kNodeIdMax;
+constexpr std::uint32_t kHighestNetId = limits::kNetIdMax;
 constexpr std::uint32_t kHighestCode = 255;
-// The frequencies the window keeps: it replaces anything above 990 MHz, and
-// anything from 100 up to below 140 MHz.
-constexpr int kHighestMhz = 990;
-constexpr int kGapFromMhz = 100;
-constexpr int kGapToMhz = 140;
+constexpr int kHighestMhz = static_cast<int>(limits::kFrequencyMaxMhz);
+constexpr int kGapFromMhz = static_cast<int>(limits::kFrequencyGapFromMhz);
+constexpr int kGapToMhz = static_cast<int>(limits::kFrequencyGapToMhz);
 
 std::size_t Index(std::size_t frameOffset) { return frameOffset - frame::kOffsetPayload; }
 
@@ -299,7 +298,7 @@ void SetFromJson(const Parameter& p, const Json& value, Payload& payload) {
 double CheckFrequency(double mhz, std::string_view where) {
   const std::string allowed =
       ": the window keeps 0 to below 100 MHz and 140 to 990 MHz, with at most two decimals";
-  if (!std::isfinite(mhz) || mhz < 0 || mhz > kHighestMhz || (mhz >= kGapFromMhz && mhz < kGapToMhz)) {
+  if (!std::isfinite(mhz) || mhz < 0 || !limits::FrequencyKept(mhz)) {
     char text[64];
     std::snprintf(text, sizeof text, "%.17g MHz is not allowed", mhz);
     Refuse(where, text + allowed);
