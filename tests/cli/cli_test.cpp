@@ -242,10 +242,11 @@ TEST_F(CliTest, PortsSaysWhyAnIgnoredPortDirectoryWasIgnored) {
   const CliResult r = Cli({"ports"});
   ::chmod(PortDirectory().c_str(), 0700);
   EXPECT_EQ(r.out.find(module.Name()), std::string::npos) << r.out;
-  EXPECT_NE(r.err.find(PortDirectory() + ": others could change it (others may write to it); its "
-                                         "links are ignored"),
-            std::string::npos)
-      << r.err;
+  const std::string why =
+      PortDirectory() + ": others could change it (others may write to it); its links are ignored";
+  const std::size_t first = r.err.find(why);
+  EXPECT_NE(first, std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find(why, first + 1), std::string::npos) << "said once: " << r.err;
 }
 
 struct UnreadableRecord {

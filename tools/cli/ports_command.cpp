@@ -64,10 +64,6 @@ Runner AddPortsCommand(CLI::App& app) {
       std::cerr << "vesk7t-cli: " << problem << '\n';
     }
     const std::vector<platform::PortListing> ports = platform::ListPorts();
-    // Links the user may expect to see are left out when the directory is not trusted.
-    if (const std::string problem = platform::PortDirectoryProblem(); !problem.empty()) {
-      std::cerr << "vesk7t-cli: note: " << problem << '\n';
-    }
     if (args->json) {
       nlohmann::ordered_json list = nlohmann::ordered_json::array();
       for (const platform::PortListing& p : ports) {
