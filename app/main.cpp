@@ -4,6 +4,7 @@
 // event loop is shown to the user (those from event handlers are shown by
 // the application object, and the loop goes on).
 
+#include <QGuiApplication>
 #include <cstring>
 #include <iostream>
 
@@ -41,6 +42,9 @@ int main(int argc, char** argv) {
     }
   }
   TApplication application(argc, argv);
+  // Lets the desktop match the window to its menu entry and icon (Wayland's
+  // app id; X11 matches by StartupWMClass).
+  QGuiApplication::setDesktopFileName(QStringLiteral(VESK_DESKTOP_ID));
   try {
     application.Initialize();
     application.CreateForm(MainForm);
