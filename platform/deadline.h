@@ -1,6 +1,7 @@
 #pragma once
 // One bounded wait: poll() on a descriptor until a deadline, however often a
-// signal interrupts it. Shared by the POSIX backend files of platform/.
+// signal interrupts it. Header-only, for the POSIX backend files of
+// platform/ and for the tests' and benchmarks' own child processes.
 
 #include <poll.h>
 

@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/deadline.h"
+
 extern char** environ;
 
 namespace bench {
@@ -34,13 +36,12 @@ std::string SystemText(const std::string& what, int error) {
 // Reads until end of file or the deadline; false when the deadline came first.
 bool ReadAll(int fd, Clock::time_point deadline, std::string& out) {
   std::array<char, 4096> buffer{};
+  const platform::Deadline until(
+      std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()));
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    if (left.count() <= 0) return false;
-    pollfd p{fd, POLLIN, 0};
-    const int ready = ::poll(&p, 1, static_cast<int>(left.count()));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) return ready == 0 ? false : true;
+    const int ready = platform::WaitUntil(fd, POLLIN, until);
+    if (ready == 0) return false;
+    if (ready < 0) return true;
     const ssize_t got = ::read(fd, buffer.data(), buffer.size());
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) return true;

@@ -14,6 +14,8 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/deadline.h"
+
 namespace tools_test {
 
 namespace {
@@ -22,12 +24,7 @@ constexpr int kPatienceMs = 15000;
 
 // True when `fd` became readable within `ms`.
 bool AwaitReadable(int fd, int ms) {
-  pollfd p{fd, POLLIN, 0};
-  for (;;) {
-    const int ready = ::poll(&p, 1, ms);
-    if (ready < 0 && errno == EINTR) continue;
-    return ready > 0;
-  }
+  return platform::WaitUntil(fd, POLLIN, platform::Deadline(std::chrono::milliseconds(ms))) > 0;
 }
 
 // Waits for `pid` to end within the patience: its wait status, or -1.
