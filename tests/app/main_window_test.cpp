@@ -22,14 +22,16 @@
 #include <stdexcept>
 
 #include "frames/codes.h"
+#include "frames/default_settings.h"
 #include "frames/frames.h"
 #include "platform/port_names.h"
 #include "platform/pseudo_terminal.h"
 #include "platform/serial_device.h"
 #include "platform/window_messages.h"
-#include "tests/app/main_window_fixture.h"
-#include "tests/tools/settings_matchers.h"
-#include "tests/tools/test_bytes.h"
+#include "tests/support/qt/main_window_fixture.h"
+#include "tests/support/bytes.h"
+#include "tests/support/record_matcher.h"
+#include "tests/support/records.h"
 #include "ui/TApplication.h"
 
 namespace main_window_test {
@@ -37,30 +39,7 @@ namespace {
 
 using Access = MainWindowTestAccess;
 using platform::PseudoTerminal;
-
-// What a PC reads back from a module that holds `written`: the frequency
-// after both conversions, Cmd 0.
-ModuleSettings ReadBack(const ModuleSettings& written) {
-  return DecodePayload(EncodePayload(written), 0);
-}
-
-// A record with every field away from both OtherSettings and the defaults.
-ModuleSettings ThirdSettings() {
-  ModuleSettings s{};
-  s.McuBaudRate = codes::kBaud115200;
-  s.McuParity = codes::kParityOdd;
-  s.RfFrequency = 470.50;
-  s.RfFactor = codes::kSpreadingFactor7 + 2;
-  s.RfMode = codes::kModeStandard + 1;
-  s.RfBw = codes::kBandwidth62_5kHz;
-  s.CustID_H = 1;
-  s.CustID_L = 44;
-  s.NetID = 17;
-  s.Power = codes::kPowerLowest;
-  s.SleepTime = 3;
-  s.BreathTime = 1;
-  return s;
-}
+using test_support::ReadBack;
 
 std::unique_ptr<PseudoTerminal> PublishedLine(std::uint32_t n) {
   platform::Result<std::unique_ptr<PseudoTerminal>> line = PseudoTerminal::Open();
@@ -297,7 +276,7 @@ TEST_F(MainWindowTest, AnIgnoredPortDirectorySaysWhyInThePortStateTooltip) {
 // ---------------------------------------------------------------- requests
 
 TEST_F(MainWindowTest, ReadAllShowsWaitingThenSuccessfulAndLoadsTheModulesRecord) {
-  ASSERT_TRUE(StartModule(module_, ParameterArgs(tools_test::OtherSettings())));
+  ASSERT_TRUE(StartModule(module_, ParameterArgs(test_support::OtherRecord())));
   TMainForm& form = ShowWindow();
   ASSERT_TRUE(OpenPort(module_.Name()));
 
@@ -306,7 +285,7 @@ TEST_F(MainWindowTest, ReadAllShowsWaitingThenSuccessfulAndLoadsTheModulesRecord
   EXPECT_EQ(Access::ReplyWait(form), 0);
   ASSERT_TRUE(AwaitResult(kSuccessful));
   EXPECT_EQ(Access::ReplyWait(form), -1);
-  tools_test::ExpectSameParameters(Access::FillSettings(form), ReadBack(tools_test::OtherSettings()));
+  EXPECT_TRUE(test_support::SameParameters(Access::FillSettings(form), ReadBack(test_support::OtherRecord())));
   EXPECT_EQ(form.suiNumberEdit_RfFrequency->text(), QStringLiteral("868.00"));
   EXPECT_EQ(form.suiNumberEdit_CustID_H->text(), QStringLiteral("4660"));
 }
@@ -316,17 +295,17 @@ TEST_F(MainWindowTest, WriteAllLeavesTheModuleHoldingTheValuesSent) {
   TMainForm& form = ShowWindow();
   ASSERT_TRUE(OpenPort(module_.Name()));
 
-  Access::ShowSettings(form, ThirdSettings());
+  Access::ShowSettings(form, test_support::ThirdRecord());
   Click(form.btn_WriteAll);
   EXPECT_EQ(Panel(1), kWaiting);
   ASSERT_TRUE(AwaitResult(kSuccessful));
 
   // Put the controls back to the defaults, then read the module.
-  Access::ShowSettings(form, tools_test::DefaultSettings());
+  Access::ShowSettings(form, kDefaultSettings);
   Click(form.btn_ReadAll);
   EXPECT_EQ(Panel(1), kWaiting);
   ASSERT_TRUE(AwaitResult(kSuccessful));
-  tools_test::ExpectSameParameters(Access::FillSettings(form), ReadBack(ThirdSettings()));
+  EXPECT_TRUE(test_support::SameParameters(Access::FillSettings(form), ReadBack(test_support::ThirdRecord())));
 }
 
 TEST_F(MainWindowTest, RequestsOnAClosedPortFailAndLeaveTheWatchAlone) {
@@ -365,7 +344,7 @@ void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
 class MainWindowFaults : public MainWindowTest, public testing::WithParamInterface<FaultCase> {};
 
 TEST_P(MainWindowFaults, EveryAnswerEndsTheWatchWithItsVerdict) {
-  std::vector<std::string> args = ParameterArgs(tools_test::OtherSettings());
+  std::vector<std::string> args = ParameterArgs(test_support::OtherRecord());
   args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
   ASSERT_TRUE(StartModule(module_, args));
   TMainForm& form = ShowWindow();
@@ -376,9 +355,9 @@ TEST_P(MainWindowFaults, EveryAnswerEndsTheWatchWithItsVerdict) {
   ASSERT_TRUE(AwaitResult(GetParam().good ? kSuccessful : kCheckSum));
   EXPECT_EQ(Access::ReplyWait(form), -1);
   if (GetParam().good) {
-    tools_test::ExpectSameParameters(Access::FillSettings(form), ReadBack(tools_test::OtherSettings()));
+    EXPECT_TRUE(test_support::SameParameters(Access::FillSettings(form), ReadBack(test_support::OtherRecord())));
   } else {
-    tools_test::ExpectSameParameters(Access::FillSettings(form), before);
+    EXPECT_TRUE(test_support::SameParameters(Access::FillSettings(form), before));
   }
   // The watch is idle: no "Error:TimeOut!" follows.
   for (int i = 0; i < 4; ++i) Tick();
@@ -410,7 +389,7 @@ class SilentModuleTest : public MainWindowTest {
   // handles whatever the window was sent meanwhile: nothing is on its way.
   testing::AssertionResult AwaitSilence(std::size_t count) {
     const auto refusals = [this] {
-      const std::string trace = tools_test::ReadFileText(TraceFile());
+      const std::string trace = test_support::ReadFileText(TraceFile());
       std::size_t n = 0;
       for (std::size_t at = trace.find("no answer"); at != std::string::npos;
            at = trace.find("no answer", at + 1)) {
@@ -419,7 +398,7 @@ class SilentModuleTest : public MainWindowTest {
       return n;
     };
     if (!QTest::qWaitFor([&] { return refusals() >= count; }, kPatienceMs)) {
-      return testing::AssertionFailure() << tools_test::ReadFileText(TraceFile());
+      return testing::AssertionFailure() << test_support::ReadFileText(TraceFile());
     }
     QCoreApplication::processEvents();
     return testing::AssertionSuccess();
@@ -470,7 +449,7 @@ TEST_F(SilentModuleTest, ClosingThePortWhileWaitingStillTimesOut) {
 }
 
 TEST_F(MainWindowTest, AGoodReplyAfterTheTimeOutIsStillLoaded) {
-  ASSERT_TRUE(StartModule(module_, ParameterArgs(tools_test::OtherSettings())));
+  ASSERT_TRUE(StartModule(module_, ParameterArgs(test_support::OtherRecord())));
   TMainForm& form = ShowWindow();
   ASSERT_TRUE(OpenPort(module_.Name()));
 
@@ -482,7 +461,7 @@ TEST_F(MainWindowTest, AGoodReplyAfterTheTimeOutIsStillLoaded) {
   Tick();
   EXPECT_EQ(Panel(1), kTimeOut);
   ASSERT_TRUE(AwaitResult(kSuccessful));
-  tools_test::ExpectSameParameters(Access::FillSettings(form), ReadBack(tools_test::OtherSettings()));
+  EXPECT_TRUE(test_support::SameParameters(Access::FillSettings(form), ReadBack(test_support::OtherRecord())));
 }
 
 TEST_F(MainWindowTest, AFrameTheModuleSendsUnaskedIsHandledTheSameWay) {
@@ -492,14 +471,14 @@ TEST_F(MainWindowTest, AFrameTheModuleSendsUnaskedIsHandledTheSameWay) {
   ASSERT_TRUE(OpenPort("COM9"));
   const ModuleSettings before = Access::FillSettings(form);
 
-  ASSERT_TRUE(Send(*line, BadAnswer(tools_test::OtherSettings())));
+  ASSERT_TRUE(Send(*line, BadAnswer(test_support::OtherRecord())));
   ASSERT_TRUE(AwaitResult(kCheckSum));
-  tools_test::ExpectSameParameters(Access::FillSettings(form), before);
+  EXPECT_TRUE(test_support::SameParameters(Access::FillSettings(form), before));
 
-  ASSERT_TRUE(Send(*line, GoodAnswer(tools_test::OtherSettings())));
+  ASSERT_TRUE(Send(*line, GoodAnswer(test_support::OtherRecord())));
   ASSERT_TRUE(AwaitResult(kSuccessful));
   EXPECT_EQ(Access::ReplyWait(form), -1);
-  tools_test::ExpectSameParameters(Access::FillSettings(form), ReadBack(tools_test::OtherSettings()));
+  EXPECT_TRUE(test_support::SameParameters(Access::FillSettings(form), ReadBack(test_support::OtherRecord())));
 }
 
 TEST_F(MainWindowTest, ANotificationEndsTheWatchWhateverItsCount) {
@@ -510,7 +489,7 @@ TEST_F(MainWindowTest, ANotificationEndsTheWatchWhateverItsCount) {
   for (int ticks = 0; ticks < 3; ++ticks) {
     Click(form.btn_ReadAll);
     for (int i = 0; i < ticks; ++i) Tick();
-    ASSERT_TRUE(Send(*line, BadAnswer(tools_test::OtherSettings())));
+    ASSERT_TRUE(Send(*line, BadAnswer(test_support::OtherRecord())));
     ASSERT_TRUE(AwaitResult(kCheckSum));
     EXPECT_EQ(Access::ReplyWait(form), -1) << ticks << " ticks";
     Access::ShowStatus(form, QString(), 1);

@@ -11,32 +11,14 @@
 #include <vector>
 
 #include "app/MainUnit.h"
+#include "frames/default_settings.h"
+#include "tests/support/record_matcher.h"
 #include "tests/app/main_form_probe.h"
 #include "ui/TApplication.h"
 
 namespace {
 
 using Field = std::uint8_t ModuleSettings::*;
-
-// The record a form right after start-up sends.
-ModuleSettings StartUpRecord() {
-  ModuleSettings expected;
-  std::memset(&expected, 0, sizeof expected);
-  expected.Cmd = 0;
-  expected.McuBaudRate = 4;
-  expected.McuParity = 0;
-  expected.RfFrequency = 434.0;
-  expected.RfFactor = 11;
-  expected.RfMode = 0;
-  expected.RfBw = 7;
-  expected.CustID_H = 0;
-  expected.CustID_L = 0;
-  expected.NetID = 0;
-  expected.Power = 7;
-  expected.SleepTime = 0;
-  expected.BreathTime = 4;
-  return expected;
-}
 
 class SettingsPanelTest : public ::testing::Test {
  protected:
@@ -74,30 +56,13 @@ class SettingsPanelTest : public ::testing::Test {
   TMainForm form_;
 };
 
-void ExpectSameRecord(const ModuleSettings& actual, const ModuleSettings& expected) {
-  EXPECT_EQ(actual.Cmd, expected.Cmd);
-  EXPECT_EQ(actual.McuBaudRate, expected.McuBaudRate);
-  EXPECT_EQ(actual.McuParity, expected.McuParity);
-  EXPECT_EQ(actual.RfFrequency, expected.RfFrequency);
-  EXPECT_EQ(actual.RfFactor, expected.RfFactor);
-  EXPECT_EQ(actual.RfMode, expected.RfMode);
-  EXPECT_EQ(actual.RfBw, expected.RfBw);
-  EXPECT_EQ(actual.CustID_H, expected.CustID_H);
-  EXPECT_EQ(actual.CustID_L, expected.CustID_L);
-  EXPECT_EQ(actual.NetID, expected.NetID);
-  EXPECT_EQ(actual.Power, expected.Power);
-  EXPECT_EQ(actual.SleepTime, expected.SleepTime);
-  EXPECT_EQ(actual.BreathTime, expected.BreathTime);
-}
-
 TEST_F(SettingsPanelTest, WriteAllRightAfterStartUpSendsTheResourceDefaults) {
   ModuleSettings filled;
   std::memset(&filled, 0xA5, sizeof filled);  // whatever was there before
   filled = Fill();
-  const ModuleSettings expected = StartUpRecord();
-  ExpectSameRecord(filled, expected);
-  // The whole record is overwritten, padding included.
-  EXPECT_EQ(std::memcmp(&filled, &expected, sizeof filled), 0);
+  EXPECT_TRUE(test_support::SameRecord(filled, kDefaultSettings));
+  // The whole record is overwritten, padding included (a constant's padding is zero).
+  EXPECT_EQ(std::memcmp(&filled, &kDefaultSettings, sizeof filled), 0);
 }
 
 struct CodeCase {

@@ -17,7 +17,7 @@
 #include "frames/frequency.h"
 #include "platform/serial_device.h"
 #include "tests/cli/cli_run.h"
-#include "tests/tools/emulator_process.h"
+#include "tests/support/emulator_process.h"
 
 namespace {
 
@@ -54,17 +54,17 @@ class CliTest : public ::testing::Test {
   std::string PortDirectory() const { return runtime_ + "/vesk7t/ports"; }
 
   // Starts an emulated module with `args`; its traffic goes to its log file.
-  tools_test::EmulatorProcess& StartModule(const Args& args) {
+  test_support::EmulatorProcess& StartModule(const Args& args) {
     Args all = {"--port-dir", PortDirectory(), "--verbose"};
     all.insert(all.end(), args.begin(), args.end());
-    modules_.push_back(std::make_unique<tools_test::EmulatorProcess>());
-    tools_test::EmulatorProcess& module = *modules_.back();
+    modules_.push_back(std::make_unique<test_support::EmulatorProcess>());
+    test_support::EmulatorProcess& module = *modules_.back();
     const std::string log = runtime_ + "/module" + std::to_string(modules_.size()) + ".log";
     EXPECT_TRUE(module.Start(all, log));
     logs_.push_back(log);
     return module;
   }
-  std::string ModuleLog(std::size_t index = 0) const { return tools_test::ReadFileText(logs_.at(index)); }
+  std::string ModuleLog(std::size_t index = 0) const { return test_support::ReadFileText(logs_.at(index)); }
 
   CliResult Cli(const Args& args, const std::string& input = "") const {
     return cli_test::RunCli(args, runtime_, input);
@@ -84,7 +84,7 @@ class CliTest : public ::testing::Test {
   }
 
   std::string runtime_;
-  std::vector<std::unique_ptr<tools_test::EmulatorProcess>> modules_;
+  std::vector<std::unique_ptr<test_support::EmulatorProcess>> modules_;
   std::vector<std::string> logs_;
 };
 
@@ -97,7 +97,7 @@ Json DefaultProfile() {
 }
 
 TEST_F(CliTest, ReadPrintsTheElevenParametersWhicheverWayThePortIsNamed) {
-  tools_test::EmulatorProcess& module =
+  test_support::EmulatorProcess& module =
       StartModule({"--mcu-baud", "0", "--mcu-parity", "2", "--freq", "868.50", "--factor", "7",
                    "--mode", "2", "--bw", "6", "--node", "4660", "--net", "200", "--power", "3",
                    "--sleep", "4", "--breath", "5"});
@@ -131,7 +131,7 @@ TEST_F(CliTest, ReadPrintsTheElevenParametersWhicheverWayThePortIsNamed) {
 }
 
 TEST_F(CliTest, WriteChangesOnlyWhatWasGivenThenVerifies) {
-  tools_test::EmulatorProcess& module = StartModule({});
+  test_support::EmulatorProcess& module = StartModule({});
   CliResult r = Cli({"write", "-p", module.Name(), "--freq", "868.5", "--net", "7", "--bw", "250",
                      "--mode", "central"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -177,7 +177,7 @@ TEST_F(CliTest, WriteChangesOnlyWhatWasGivenThenVerifies) {
 TEST_F(CliTest, ExportThenImportWritesBackEveryPayloadByte) {
   // Every coded parameter outside its table, and a frequency code that no
   // MHz value of the window's produces (434.00 MHz exactly: 6C 80 00).
-  tools_test::EmulatorProcess& first =
+  test_support::EmulatorProcess& first =
       StartModule({"--mcu-baud", "8", "--mcu-parity", "3", "--factor", "6", "--mode", "3", "--bw",
                    "10", "--node", "3338", "--net", "255", "--power", "0", "--sleep", "255",
                    "--breath", "6"});
@@ -195,13 +195,13 @@ TEST_F(CliTest, ExportThenImportWritesBackEveryPayloadByte) {
   r = Cli({"export", "-p", first.Name(), "-o", exported});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out, "");
-  tools_test::EmulatorProcess& second = StartModule({"--freq", "915"});
+  test_support::EmulatorProcess& second = StartModule({"--freq", "915"});
   r = Cli({"import", "-p", second.Device(), exported});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(ModuleLog(1).find("write request AF AF 00 00 AF 80 01 0E 08 03 6C 80 00 06 03 0A 0D 0A FF 00 FF 06"),
             std::string::npos)
       << ModuleLog(1);
-  EXPECT_EQ(Cli({"export", "-p", second.Name()}).out, tools_test::ReadFileText(exported));
+  EXPECT_EQ(Cli({"export", "-p", second.Name()}).out, test_support::ReadFileText(exported));
 
   // Someone edited the MHz value: it wins, and the tool says so.
   profile["frequency_mhz"] = 868.5;
@@ -213,7 +213,7 @@ TEST_F(CliTest, ExportThenImportWritesBackEveryPayloadByte) {
 }
 
 TEST_F(CliTest, PortsListsEachPortWithItsState) {
-  tools_test::EmulatorProcess& module = StartModule({});
+  test_support::EmulatorProcess& module = StartModule({});
   const auto listed = [&] {
     const CliResult r = Cli({"ports", "--json"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
@@ -237,7 +237,7 @@ TEST_F(CliTest, PortsListsEachPortWithItsState) {
 }
 
 TEST_F(CliTest, PortsSaysWhyAnIgnoredPortDirectoryWasIgnored) {
-  tools_test::EmulatorProcess& module = StartModule({});
+  test_support::EmulatorProcess& module = StartModule({});
   ASSERT_EQ(::chmod(PortDirectory().c_str(), 0777), 0);
   const CliResult r = Cli({"ports"});
   ::chmod(PortDirectory().c_str(), 0700);
@@ -260,7 +260,7 @@ class RecordsTheWindowCannotRead : public CliTest,
                                    public ::testing::WithParamInterface<UnreadableRecord> {};
 
 TEST_P(RecordsTheWindowCannotRead, AreWrittenReadBackAndFlagged) {
-  tools_test::EmulatorProcess& module = StartModule({});
+  test_support::EmulatorProcess& module = StartModule({});
   Args args = {"write", "-p", module.Name()};
   args.insert(args.end(), GetParam().options.begin(), GetParam().options.end());
   const CliResult r = Cli(args);
@@ -294,19 +294,19 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<UnreadableRecord>& row) { return std::string(row.param.name); });
 
 TEST_F(CliTest, ExitStatusesOfFaultyModulesAndPorts) {
-  tools_test::EmulatorProcess& silent = StartModule({"--silent"});
+  test_support::EmulatorProcess& silent = StartModule({"--silent"});
   CliResult r = Cli({"read", "-p", silent.Name(), "--timeout", "300"});
   EXPECT_EQ(r.exitCode, kNoAnswer) << r.err;
   EXPECT_EQ(r.err, "vesk7t-cli: " + silent.Name() + ": no answer within 300 ms\n");
   EXPECT_EQ(r.out, "");
 
-  tools_test::EmulatorProcess& badChecksum = StartModule({"--bad-checksum"});
+  test_support::EmulatorProcess& badChecksum = StartModule({"--bad-checksum"});
   r = Cli({"read", "-p", badChecksum.Name(), "--json"});
   EXPECT_EQ(r.exitCode, kBadAnswer) << r.err;
   EXPECT_NE(r.err.find("the answer's checksum does not match: AF AF"), std::string::npos) << r.err;
   EXPECT_EQ(r.out, "");
 
-  tools_test::EmulatorProcess& forgetful = StartModule({"--stores-other"});
+  test_support::EmulatorProcess& forgetful = StartModule({"--stores-other"});
   r = Cli({"write", "-p", forgetful.Name(), "--net", "5"});
   EXPECT_EQ(r.exitCode, kMismatch) << r.err;
   EXPECT_NE(r.err.find("reading back, the module holds other values: net id: wrote 5, the module holds"),

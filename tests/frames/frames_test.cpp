@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "frames/default_settings.h"
 #include "frames/frames.h"
-#include "tests/frames/example_record.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ struct WriteCase {
 
 std::vector<WriteCase> WriteCases() {
   std::vector<WriteCase> cases;
-  cases.push_back({"DefaultRecord", ExampleRecord(),
+  cases.push_back({"DefaultRecord", kDefaultSettings,
                    {0xAF, 0xAF, 0x00, 0x00, 0xAF, 0x80, 0x01, 0x0E, 0x04, 0x00, 0x6C, 0x80, 0x12,
                     0x0B, 0x00, 0x07, 0x00, 0x00, 0x00, 0x07, 0x00, 0x04, 0xBB, 0x0D, 0x0A}});
 
@@ -41,12 +41,12 @@ std::vector<WriteCase> WriteCases() {
                     0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x9C, 0x0D, 0x0A}});
 
   // Cmd is the command byte of a received frame; it never reaches a request.
-  ModuleSettings withCmd = ExampleRecord();
+  ModuleSettings withCmd = kDefaultSettings;
   withCmd.Cmd = 0x02;
   cases.push_back({"CmdIsNotSent", withCmd, cases[0].expected});
 
   // Codes outside the tables go out unchanged.
-  ModuleSettings maxTimes = ExampleRecord();
+  ModuleSettings maxTimes = kDefaultSettings;
   maxTimes.SleepTime = 0xFF;
   maxTimes.BreathTime = 0xFF;
   cases.push_back({"OutOfTableSleepAndBreath", maxTimes,
@@ -119,7 +119,7 @@ TEST(BuildWriteRequest, CarriesTheLow24BitsOfTheFrequencyCode) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.mhz << " MHz");
-    ModuleSettings s = ExampleRecord();
+    ModuleSettings s = kDefaultSettings;
     s.RfFrequency = c.mhz;
     const Frame request = BuildWriteRequest(s);
     EXPECT_EQ(request[frame::kOffsetFreqCodeHigh], c.high);
@@ -132,7 +132,7 @@ TEST(BuildWriteRequest, CarriesTheLow24BitsOfTheFrequencyCode) {
 
 // The module's answer is the same encoder's frame with its own command byte.
 TEST(EncodeFrame, FramesAnyCommandAroundThePayload) {
-  const Payload payload = EncodePayload(ExampleRecord());
+  const Payload payload = EncodePayload(kDefaultSettings);
   const Bytes expected = {0xAF, 0xAF, 0x00, 0x00, 0xAF, 0x80, 0x02, 0x0E, 0x04, 0x00, 0x6C, 0x80, 0x12,
                           0x0B, 0x00, 0x07, 0x00, 0x00, 0x00, 0x07, 0x00, 0x04, 0xBC, 0x0D, 0x0A};
   EXPECT_EQ(ToBytes(EncodeFrame(frame::kCommandRead, payload)), expected);

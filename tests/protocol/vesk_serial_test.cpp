@@ -5,10 +5,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <memory>
-#include <mutex>
 #include <set>
 #include <span>
 #include <string>
@@ -16,79 +14,26 @@
 #include <vector>
 
 #include "frames/codes.h"
+#include "frames/default_settings.h"
 #include "frames/frames.h"
 #include "platform/pseudo_terminal.h"
 #include "platform/window_messages.h"
-#include "tests/frames/example_record.h"
 #include "tests/platform/published_terminal.h"
 #include "tests/platform/temp_port_directory.h"
+#include "tests/support/bytes.h"
+#include "tests/support/notification_window.h"
+#include "tests/support/records.h"
 #include "tools/model/ModuleModel.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using test_support::Bytes;
+using test_support::Concat;
 using platform::WParam;
 
 constexpr std::chrono::milliseconds kDeadline{10000};
 
 const std::uint32_t kNotifyMsg = platform::RegisterWindowMessageA("Vesk7QSerial_MSG_RECV_1");
-
-// Queues what the assembler posts, from whichever thread posts it.
-class NotificationSink : public platform::MessageSink {
- public:
-  void Deliver(const platform::PostedMessage& message) override {
-    {
-      std::lock_guard guard(lock_);
-      received_.push_back(message);
-    }
-    arrived_.notify_all();
-  }
-
-  std::vector<platform::PostedMessage> Received() {
-    std::lock_guard guard(lock_);
-    return received_;
-  }
-
-  // True once `count` notifications with wParam `verdict` have arrived; false
-  // when `patience` ran out first.
-  bool WaitForVerdicts(WParam verdict, std::size_t count,
-                       std::chrono::milliseconds patience = kDeadline) {
-    std::unique_lock guard(lock_);
-    return arrived_.wait_for(guard, patience, [&] {
-      return static_cast<std::size_t>(std::count_if(
-                 received_.begin(), received_.end(),
-                 [&](const platform::PostedMessage& m) { return m.wParam == verdict; })) >= count;
-    });
-  }
-
- private:
-  std::mutex lock_;
-  std::condition_variable arrived_;
-  std::vector<platform::PostedMessage> received_;
-};
-
-// A registered window that collects the notifications.
-struct TestWindow {
-  TestWindow() : handle(platform::RegisterWindow(&sink)) {}
-  ~TestWindow() { platform::UnregisterWindow(handle); }
-  TestWindow(const TestWindow&) = delete;
-  TestWindow& operator=(const TestWindow&) = delete;
-
-  // The wParams of the notifications so far; fails the test on a message that
-  // is not the notification as posted by the assembler.
-  std::vector<WParam> Verdicts() {
-    std::vector<WParam> verdicts;
-    for (const auto& m : sink.Received()) {
-      EXPECT_EQ(m.id, kNotifyMsg);
-      EXPECT_EQ(m.lParam, 0);
-      verdicts.push_back(m.wParam);
-    }
-    return verdicts;
-  }
-
-  NotificationSink sink;
-  platform::WindowHandle handle;
-};
 
 // Opens the assembler's state to the tests.
 class ProbedVeskSerial : public VeskSerial {
@@ -113,12 +58,6 @@ std::string Describe(const ModuleSettings& s) {
 }
 
 // --- Byte streams ----------------------------------------------------------
-
-Bytes Concat(std::initializer_list<Bytes> parts) {
-  Bytes all;
-  for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
 
 Bytes Repeat(std::uint8_t b, std::size_t count) { return Bytes(count, b); }
 
@@ -157,7 +96,7 @@ Bytes WithByte(Bytes f, std::size_t offset, std::uint8_t value) {
   return f;
 }
 
-// The write request for ExampleRecord(), byte for byte.
+// The write request for kDefaultSettings, byte for byte.
 const Bytes kExampleRequest = {0xAF, 0xAF, 0x00, 0x00, 0xAF, 0x80, 0x01, 0x0E, 0x04,
                                0x00, 0x6C, 0x80, 0x12, 0x0B, 0x00, 0x07, 0x00, 0x00,
                                0x00, 0x07, 0x00, 0x04, 0xBB, 0x0D, 0x0A};
@@ -171,7 +110,7 @@ ModuleSettings WithCmd(ModuleSettings s, std::uint8_t cmd) {
   return s;
 }
 
-const ModuleSettings kExampleStored = WithCmd(ExampleRecord(), frame::kCommandWrite);
+const ModuleSettings kExampleStored = WithCmd(kDefaultSettings, frame::kCommandWrite);
 const ModuleSettings kReadStored = WithCmd(ModuleSettings{}, frame::kCommandRead);
 
 // --- The assembler, fed byte by byte ---------------------------------------
@@ -211,7 +150,7 @@ std::vector<StreamCase> StreamCases() {
   {
     // Single 0xAF bytes (offset 4, node id high byte, net id, sleep time) are
     // data as long as no two follow each other.
-    ModuleSettings s = ExampleRecord();
+    ModuleSettings s = kDefaultSettings;
     s.CustID_H = 0xAF;
     s.NetID = 0xAF;
     s.SleepTime = 0xAF;
@@ -297,7 +236,7 @@ std::vector<StreamCase> StreamCases() {
     f[20] = 0x0D;
     f[21] = 0x0A;
     f = Balanced(f, frame::kOffsetPower, 21, 0x0A);
-    ModuleSettings s = ExampleRecord();
+    ModuleSettings s = kDefaultSettings;
     s.Power = f[frame::kOffsetPower];
     s.SleepTime = 0x0D;
     s.BreathTime = 0x0A;
@@ -333,7 +272,7 @@ std::vector<StreamCase> StreamCases() {
     const std::uint8_t checksum = FrameChecksum(f.data(), f.size());
     f.push_back(checksum);
     f.insert(f.end(), {0x07, 0x00, 0x04, 0x09, 0x0D, 0x0A});
-    ModuleSettings s = WithCmd(ExampleRecord(), 0x0D);
+    ModuleSettings s = WithCmd(kDefaultSettings, 0x0D);
     s.NetID = checksum;
     cases.push_back({"CrLfBeforeTheTenthByteIsData", f, {0}, s});
   }
@@ -344,9 +283,9 @@ class AssemblerStream : public testing::TestWithParam<StreamCase> {};
 
 TEST_P(AssemblerStream, NotifiesAndStoresAsExpected) {
   const StreamCase& c = GetParam();
-  TestWindow window;
+  test_support::NotificationWindow window;
   ProbedVeskSerial serial;
-  serial.SetNotify(window.handle, kNotifyMsg);
+  serial.SetNotify(window.Handle(), kNotifyMsg);
   serial.Feed(c.stream);
 
   EXPECT_EQ(window.Verdicts(), c.verdicts);
@@ -382,7 +321,7 @@ TEST(Assembler, OverflowDropsTheFrameAtItsByte513) {
 }
 
 TEST(Assembler, WithoutAWindowStoresAndPostsNothing) {
-  TestWindow window;  // registered, but never handed to the assembler
+  test_support::NotificationWindow window;  // registered, but never handed to the assembler
   ProbedVeskSerial serial;
   serial.Feed(kExampleRequest);
   EXPECT_EQ(Describe(serial.Settings()), Describe(kExampleStored));
@@ -400,8 +339,8 @@ TEST(Assembler, ConstructedHuntingWithAZeroedRecord) {
 TEST(Assembler, KeepsNoNotificationForAGoneWindow) {
   ProbedVeskSerial serial;
   {
-    TestWindow window;
-    serial.SetNotify(window.handle, kNotifyMsg);
+    test_support::NotificationWindow window;
+    serial.SetNotify(window.Handle(), kNotifyMsg);
   }
   serial.Feed(kExampleRequest);  // posting fails harmlessly
   EXPECT_EQ(Describe(serial.Settings()), Describe(kExampleStored));
@@ -414,29 +353,17 @@ TEST(Assembler, WindowReadsWholeRecordsWhileFramesArrive) {
   // A stand-in receive thread feeds good frames of two records that differ in
   // every field; the window side copies the record meanwhile and must only
   // ever see one of them whole (and ThreadSanitizer no race).
-  ModuleSettings a = ExampleRecord();
-  ModuleSettings b{};
-  b.McuBaudRate = codes::kBaud57600;
-  b.McuParity = codes::kParityEven;
-  b.RfFrequency = 868.00;
-  b.RfFactor = codes::kSpreadingFactor7;
-  b.RfMode = codes::kModeNode;
-  b.RfBw = codes::kBandwidth500kHz;
-  b.CustID_H = 0x12;
-  b.CustID_L = 0x34;
-  b.NetID = 0x56;
-  b.Power = codes::kPowerLowest;
-  b.SleepTime = codes::kSleep10s;
-  b.BreathTime = codes::kBreath64ms;
+  ModuleSettings a = kDefaultSettings;
+  const ModuleSettings b = test_support::OtherRecord();
   const Bytes frames = Concat({WriteFrame(a), WriteFrame(b)});
   const std::string wholeA = Describe(WithCmd(a, frame::kCommandWrite));
   const std::string wholeB = Describe(WithCmd(b, frame::kCommandWrite));
   const std::string initial = Describe(ModuleSettings{});
 
   constexpr std::size_t kPairs = 2000;
-  TestWindow window;
+  test_support::NotificationWindow window;
   ProbedVeskSerial serial;
-  serial.SetNotify(window.handle, kNotifyMsg);
+  serial.SetNotify(window.Handle(), kNotifyMsg);
   std::atomic<bool> done{false};
   std::thread receiver([&] {
     for (std::size_t i = 0; i < kPairs; ++i) serial.Feed(frames);
@@ -459,29 +386,12 @@ TEST(Assembler, WindowReadsWholeRecordsWhileFramesArrive) {
 
 constexpr std::uint32_t kPort = 201;
 
-ModuleSettings ModuleInitially() {
-  ModuleSettings s{};
-  s.McuBaudRate = codes::kBaud115200;
-  s.McuParity = codes::kParityOdd;
-  s.RfFrequency = 433.92;
-  s.RfFactor = codes::kSpreadingFactor9;
-  s.RfMode = codes::kModeCentral;
-  s.RfBw = codes::kBandwidth250kHz;
-  s.CustID_H = 0x01;
-  s.CustID_L = 0x02;
-  s.NetID = 0x03;
-  s.Power = 5;
-  s.SleepTime = codes::kSleep6s;
-  s.BreathTime = codes::kBreath8ms;
-  return s;
-}
-
 class OverPseudoTerminal : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(ports_.ok());
     ASSERT_TRUE(OpenPublishedTerminal(kPort, line_));
-    serial_.SetNotify(window_.handle, kNotifyMsg);
+    serial_.SetNotify(window_.Handle(), kNotifyMsg);
   }
 
   // Config returns once the receive thread listens: from then on nothing
@@ -507,14 +417,14 @@ class OverPseudoTerminal : public testing::Test {
 
   // Waits for the answer of one exchange and checks that it came alone, good.
   void AwaitOneGoodAnswer() {
-    EXPECT_TRUE(window_.sink.WaitForVerdicts(0, 1));
+    EXPECT_TRUE(window_.WaitForVerdicts(0, 1));
     EXPECT_EQ(window_.Verdicts(), std::vector<WParam>{0});
   }
 
   TempPortDirectory ports_;
   std::unique_ptr<platform::PseudoTerminal> line_;
-  tools::ModuleModel module_{ModuleInitially()};
-  TestWindow window_;
+  tools::ModuleModel module_{test_support::ThirdRecord()};
+  test_support::NotificationWindow window_;
   ProbedVeskSerial serial_;  // goes first, closing the port before the line goes
 };
 
@@ -524,12 +434,12 @@ TEST_F(OverPseudoTerminal, ReadAllBringsTheModuleRecord) {
   EXPECT_EQ(AnswerOneRequest(), ReadFrame());
   AwaitOneGoodAnswer();
   EXPECT_EQ(Describe(serial_.Settings()),
-            Describe(WithCmd(ModuleInitially(), frame::kCommandRead)));
+            Describe(WithCmd(test_support::ThirdRecord(), frame::kCommandRead)));
 }
 
 TEST_F(OverPseudoTerminal, WriteAllSetsTheModuleAndBringsItsRecord) {
   OpenPort();
-  const ModuleSettings written = ExampleRecord();
+  const ModuleSettings written = kDefaultSettings;
   EXPECT_EQ(serial_.WriteAll(&written), 1);
   EXPECT_EQ(AnswerOneRequest(), kExampleRequest);
   AwaitOneGoodAnswer();
@@ -538,7 +448,7 @@ TEST_F(OverPseudoTerminal, WriteAllSetsTheModuleAndBringsItsRecord) {
 }
 
 TEST_F(OverPseudoTerminal, WriteAllWithoutARecordOrAPortSendsNothing) {
-  const ModuleSettings written = ExampleRecord();
+  const ModuleSettings written = kDefaultSettings;
   EXPECT_EQ(serial_.WriteAll(&written), 0);  // never opened
   EXPECT_EQ(serial_.ReadAll(), 0);
 
@@ -553,7 +463,7 @@ TEST_F(OverPseudoTerminal, WriteAllWithoutARecordOrAPortSendsNothing) {
   serial_.Close();
   EXPECT_EQ(serial_.WriteAll(&written), 0);
   EXPECT_EQ(serial_.ReadAll(), 0);
-  EXPECT_EQ(Describe(module_.Settings()), Describe(ModuleInitially()));
+  EXPECT_EQ(Describe(module_.Settings()), Describe(test_support::ThirdRecord()));
 }
 
 TEST_F(OverPseudoTerminal, HalfFrameSurvivesCloseAndReopen) {
@@ -574,7 +484,7 @@ TEST_F(OverPseudoTerminal, WindowReadsWholeRecordsWhileResponsesArrive) {
   // The module sends a stream of responses of two records; the window side
   // copies the record meanwhile, as it would on every notification.
   OpenPort();
-  ModuleSettings other = ExampleRecord();
+  ModuleSettings other = kDefaultSettings;
   other.NetID = 0x77;
   other.RfFrequency = 915.00;
   const Bytes pair = Concat({kExampleRequest, WriteFrame(other)});
@@ -585,9 +495,9 @@ TEST_F(OverPseudoTerminal, WindowReadsWholeRecordsWhileResponsesArrive) {
     for (std::size_t i = 0; i < kPairs; ++i) EXPECT_TRUE(line_->Write(pair, kDeadline).ok());
   });
   std::size_t torn = 0;
-  EXPECT_TRUE(window_.sink.WaitForVerdicts(0, 1));
+  EXPECT_TRUE(window_.WaitForVerdicts(0, 1));
   const auto giveUp = std::chrono::steady_clock::now() + kDeadline;
-  while (!window_.sink.WaitForVerdicts(0, 2 * kPairs, std::chrono::milliseconds(0)) &&
+  while (!window_.WaitForVerdicts(0, 2 * kPairs, std::chrono::milliseconds(0)) &&
          std::chrono::steady_clock::now() < giveUp) {
     if (whole.count(Describe(serial_.Settings())) == 0) ++torn;
     std::this_thread::yield();

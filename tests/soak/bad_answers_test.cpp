@@ -32,7 +32,8 @@
 #include "tests/soak/soak_fixture.h"
 #include "tests/soak/test_records.h"
 #include "tests/soak/user_input.h"
-#include "tests/tools/test_bytes.h"
+#include "tests/support/bytes.h"
+#include "tests/support/records.h"
 
 namespace soak_test {
 namespace {
@@ -77,7 +78,7 @@ TEST_F(SoakTest, OnlyGoodAnswersLoadTheControlsAndEachFaultyOneEndsInItsOwnStatu
   };
 
   std::mt19937 random(kSeed);
-  std::vector<tools_test::EmulatorProcess> processes(modules.size());
+  std::vector<test_support::EmulatorProcess> processes(modules.size());
   std::vector<ModuleSettings> holds;  // what each module holds
   std::vector<std::string> traces;
   for (std::size_t m = 0; m < modules.size(); ++m) {
@@ -135,7 +136,7 @@ struct FramingCase {
 
 // A record no case shares a byte pattern with.
 ModuleSettings Base() {
-  ModuleSettings s = tools_test::OtherSettings();  // node id 0x1234, net id 200
+  ModuleSettings s = test_support::OtherRecord();  // node id 0x1234, net id 200
   s.RfFrequency = 433.92;
   return s;
 }

@@ -14,11 +14,13 @@
 #include <string>
 
 #include "frames/codes.h"
+#include "frames/default_settings.h"
 #include "platform/window_messages.h"
 #include "tests/soak/process_figures.h"
 #include "tests/soak/soak_fixture.h"
 #include "tests/soak/test_records.h"
-#include "tests/tools/test_bytes.h"
+#include "tests/support/bytes.h"
+#include "tests/support/records.h"
 
 namespace soak_test {
 namespace {
@@ -32,23 +34,6 @@ constexpr std::chrono::milliseconds kIdleInterval{500};
 // (at least half of it on a busy two-core machine); an idle window takes
 // next to nothing. A quarter is far from both.
 constexpr int kBusyFraction = 4;
-
-// The module that comes back: every field away from the first one's.
-ModuleSettings ReturningModuleRecord() {
-  ModuleSettings s = tools_test::DefaultSettings();
-  s.McuBaudRate = codes::kBaud19200;
-  s.RfFrequency = 915.25;
-  s.RfFactor = codes::kSpreadingFactor9;
-  s.RfMode = codes::kModeCentral;
-  s.RfBw = codes::kBandwidth250kHz;
-  s.CustID_H = 0x10;
-  s.CustID_L = 0xE1;
-  s.NetID = 33;
-  s.Power = 5;
-  s.SleepTime = codes::kSleep6s;
-  s.BreathTime = codes::kBreath8ms;
-  return s;
-}
 
 struct CpuFigure {
   Clock::duration wall;
@@ -67,7 +52,7 @@ CpuFigure CpuWhileIdle() {
 }
 
 TEST_F(SoakTest, AModulePulledWhileOpenLeavesTheWindowResponsiveAndIdleAndItsReturnWorks) {
-  const ModuleSettings first = tools_test::OtherSettings();
+  const ModuleSettings first = test_support::OtherRecord();
   ASSERT_TRUE(StartModule(module_, ParameterArgs(first)));
   TMainForm& form = ShowCountingWindow();
   const std::string portName = module_.Name();
@@ -114,8 +99,9 @@ TEST_F(SoakTest, AModulePulledWhileOpenLeavesTheWindowResponsiveAndIdleAndItsRet
   EXPECT_FALSE(form.btn_WriteAll->isEnabled());
 
   // Plugged in again: a new module under the same name, holding other values.
-  const ModuleSettings second = ReturningModuleRecord();
-  tools_test::EmulatorProcess returning;
+  // every field away from the first one's
+  const ModuleSettings second = test_support::ThirdRecord();
+  test_support::EmulatorProcess returning;
   std::vector<std::string> args = {"--port", std::to_string(portNumber)};
   const std::vector<std::string> parameters = ParameterArgs(second);
   args.insert(args.end(), parameters.begin(), parameters.end());

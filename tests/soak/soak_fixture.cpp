@@ -102,7 +102,7 @@ testing::AssertionResult SoakTest::Request(QWidget* button, const QString& verdi
 }
 
 testing::AssertionResult SoakTest::RequestTimingOut(QWidget* button, const std::string& silenceTrace) {
-  const auto refusals = [&] { return Occurrences(tools_test::ReadFileText(silenceTrace), "no answer"); };
+  const auto refusals = [&] { return Occurrences(test_support::ReadFileText(silenceTrace), "no answer"); };
   const std::size_t before = silenceTrace.empty() ? 0 : refusals();
   Click(button);
   if (Panel(1) != kWaiting) {
@@ -155,7 +155,7 @@ testing::AssertionResult SoakTest::ClosePortAndCheckCounts() {
 
 std::string SoakTest::TraceTail(const std::string& traceFile) {
   constexpr std::size_t kTail = 3000;
-  const std::string trace = tools_test::ReadFileText(traceFile);
+  const std::string trace = test_support::ReadFileText(traceFile);
   return trace.size() <= kTail ? trace : "..." + trace.substr(trace.size() - kTail);
 }
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/app/main_window_fixture.h"
+#include "tests/support/qt/main_window_fixture.h"
 #include "ui/TApplication.h"
 
 namespace soak_test {

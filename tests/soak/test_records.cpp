@@ -1,7 +1,6 @@
 #include "tests/soak/test_records.h"
 
 #include <cmath>
-#include <sstream>
 
 #include "frames/codes.h"
 #include "frames/frames.h"
@@ -19,11 +18,7 @@ constexpr int kHighestHundredths = 99000;    // 990.00 MHz
 // The answer to a request with `command`: the module sends back the
 // parameters it holds with the request's command byte.
 Frame AnswerCarrying(const ModuleSettings& record, std::uint8_t command) {
-  Frame frame = BuildWriteRequest(record);
-  frame[frame::kOffsetCommand] = command;
-  const std::size_t checksum = frame::ChecksumOffset(frame::kPayloadLength);
-  frame[checksum] = FrameChecksum(frame.data(), checksum);
-  return frame;
+  return EncodeFrame(command, EncodePayload(record));
 }
 
 bool IsOneFrame(const Frame& frame) {
@@ -35,10 +30,6 @@ bool IsOneFrame(const Frame& frame) {
   return true;
 }
 
-template <class T>
-void Compare(std::ostringstream& out, const char* name, T actual, T expected) {
-  if (actual != expected) out << ' ' << name << ' ' << +actual << " (expected " << +expected << ')';
-}
 
 }  // namespace
 
@@ -72,28 +63,6 @@ ModuleSettings RandomRecord(std::mt19937& random) {
     s.BreathTime = static_cast<std::uint8_t>(pick(codes::kBreath2ms, codes::kBreath64ms));
     if (TravelsAsOneFrame(s)) return s;
   }
-}
-
-ModuleSettings ReadBack(const ModuleSettings& written) {
-  return DecodePayload(EncodePayload(written), 0);
-}
-
-testing::AssertionResult SameParameters(const ModuleSettings& actual, const ModuleSettings& expected) {
-  std::ostringstream out;
-  Compare(out, "McuBaudRate", actual.McuBaudRate, expected.McuBaudRate);
-  Compare(out, "McuParity", actual.McuParity, expected.McuParity);
-  Compare(out, "RfFrequency", actual.RfFrequency, expected.RfFrequency);
-  Compare(out, "RfFactor", actual.RfFactor, expected.RfFactor);
-  Compare(out, "RfMode", actual.RfMode, expected.RfMode);
-  Compare(out, "RfBw", actual.RfBw, expected.RfBw);
-  Compare(out, "CustID_H", actual.CustID_H, expected.CustID_H);
-  Compare(out, "CustID_L", actual.CustID_L, expected.CustID_L);
-  Compare(out, "NetID", actual.NetID, expected.NetID);
-  Compare(out, "Power", actual.Power, expected.Power);
-  Compare(out, "SleepTime", actual.SleepTime, expected.SleepTime);
-  Compare(out, "BreathTime", actual.BreathTime, expected.BreathTime);
-  if (out.str().empty()) return testing::AssertionSuccess();
-  return testing::AssertionFailure() << "differs in" << out.str();
 }
 
 }  // namespace soak_test

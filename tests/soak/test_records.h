@@ -9,6 +9,8 @@
 #include <random>
 
 #include "frames/ModuleSettings.h"
+#include "tests/support/record_matcher.h"
+#include "tests/support/records.h"
 
 namespace soak_test {
 
@@ -27,13 +29,7 @@ bool TravelsAsOneFrame(const ModuleSettings& record);
 // code holding AF AF or 0D 0A, ...; it is drawn again).
 ModuleSettings RandomRecord(std::mt19937& random);
 
-// What the window shows after reading a module that holds `written`: the
-// frequency after both conversions (below 22.82 MHz it can come back one
-// hundredth lower).
-ModuleSettings ReadBack(const ModuleSettings& written);
-
-// Every parameter alike (Cmd aside, which only says which request was
-// answered); the failure names the fields that differ.
-testing::AssertionResult SameParameters(const ModuleSettings& actual, const ModuleSettings& expected);
+using test_support::ReadBack;
+using test_support::SameParameters;
 
 }  // namespace soak_test

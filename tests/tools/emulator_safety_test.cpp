@@ -21,13 +21,13 @@
 #include "platform/port_names.h"
 #include "protocol/VeskSerial.h"
 #include "tests/platform/temp_port_directory.h"
-#include "tests/tools/emulator_process.h"
-#include "tests/tools/notification_window.h"
+#include "tests/support/emulator_process.h"
+#include "tests/support/notification_window.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using tools_test::EmulatorProcess;
+using test_support::EmulatorProcess;
 
 // VmRSS of a process, in KiB; -1 when it cannot be read.
 long ResidentKiB(pid_t pid) {
@@ -146,7 +146,7 @@ TEST_F(EmulatorSafety, KilledOpenersLeftoverHoldIsClearedForTheNextOne) {
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_EQ(WEXITSTATUS(status), 0);
-  const auto deadline = std::chrono::steady_clock::now() + tools_test::kPatience;
+  const auto deadline = std::chrono::steady_clock::now() + test_support::kPatience;
   int held = 1;
   while (held != 0 && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -164,7 +164,7 @@ TEST_F(EmulatorSafety, AFloodNeitherGrowsItNorDelaysTheNextAnswer) {
   // buffer and a few answers, and drops the rest.
   EmulatorProcess module;
   ASSERT_TRUE(Start(module, {"--baud", "9600"}));
-  tools_test::NotificationWindow window;
+  test_support::NotificationWindow window;
   VeskSerial serial;
   serial.SetNotify(window.Handle(), window.MessageId());
   ASSERT_EQ(serial.Config(module.Number(), 9600, 0), 1) << serial.LastErrorText();

@@ -21,28 +21,30 @@
 #include <thread>
 #include <vector>
 
+#include "frames/default_settings.h"
 #include "frames/frames.h"
 #include "platform/port_names.h"
 #include "protocol/VeskSerial.h"
 #include "tests/platform/temp_port_directory.h"
-#include "tests/tools/emulator_process.h"
-#include "tests/tools/notification_window.h"
-#include "tests/tools/settings_matchers.h"
-#include "tests/tools/test_bytes.h"
+#include "tests/support/bytes.h"
+#include "tests/support/emulator_process.h"
+#include "tests/support/notification_window.h"
+#include "tests/support/record_matcher.h"
+#include "tests/support/records.h"
 #include "vesk_version.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using platform::WParam;
-using tools_test::EmulatorProcess;
+using test_support::EmulatorProcess;
 using Verdicts = std::vector<WParam>;
 
 constexpr WParam kMatched = 0;
 constexpr WParam kMismatched = 1;
 constexpr std::int32_t kBaud = 115200;
 
-// The emulator started with every parameter of OtherSettings().
+// The emulator started with every parameter of OtherRecord().
 const std::vector<std::string> kOtherParameters = {
     "--mcu-baud", "7", "--mcu-parity", "2", "--freq", "868.00", "--factor", "7",
     "--mode",     "2", "--bw",         "9", "--node", "4660",   "--net",    "200",
@@ -51,7 +53,7 @@ const std::vector<std::string> kOtherParameters = {
 // Polls `done` until it holds or the patience runs out: for conditions that
 // only show in the file system or the device, where nothing can be awaited.
 bool Eventually(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + tools_test::kPatience;
+  const auto deadline = std::chrono::steady_clock::now() + test_support::kPatience;
   while (!done()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -92,7 +94,7 @@ class EmulatorEndToEnd : public testing::Test {
   }
 
   TempPortDirectory m_ports;
-  tools_test::NotificationWindow m_window;
+  test_support::NotificationWindow m_window;
   VeskSerial m_serial;
   int m_started = 0;
 };
@@ -109,7 +111,7 @@ TEST_F(EmulatorEndToEnd, ReadAllBringsTheEmulatorsRecord) {
   EXPECT_EQ(m_window.Verdicts(), Verdicts{kMatched});
   const ModuleSettings got = m_serial.Settings();
   EXPECT_EQ(got.Cmd, frame::kCommandRead);
-  tools_test::ExpectSameParameters(got, tools_test::OtherSettings());
+  EXPECT_TRUE(test_support::SameParameters(got, test_support::OtherRecord()));
 }
 
 TEST_F(EmulatorEndToEnd, WriteAllChangesTheModuleAndReadAllBringsTheWrittenValues) {
@@ -117,17 +119,17 @@ TEST_F(EmulatorEndToEnd, WriteAllChangesTheModuleAndReadAllBringsTheWrittenValue
   ASSERT_TRUE(Start(module));
   ASSERT_TRUE(Open(module));
 
-  const ModuleSettings written = tools_test::OtherSettings();
+  const ModuleSettings written = test_support::OtherRecord();
   ASSERT_EQ(m_serial.WriteAll(&written), 1);
   ASSERT_TRUE(m_window.WaitForCount(1));
   EXPECT_EQ(m_serial.Settings().Cmd, frame::kCommandWrite);
-  tools_test::ExpectSameParameters(m_serial.Settings(), written);
+  EXPECT_TRUE(test_support::SameParameters(m_serial.Settings(), written));
 
   ASSERT_EQ(m_serial.ReadAll(), 1);
   ASSERT_TRUE(m_window.WaitForCount(2));
   EXPECT_EQ(m_window.Verdicts(), (Verdicts{kMatched, kMatched}));
   EXPECT_EQ(m_serial.Settings().Cmd, frame::kCommandRead);
-  tools_test::ExpectSameParameters(m_serial.Settings(), written);
+  EXPECT_TRUE(test_support::SameParameters(m_serial.Settings(), written));
 }
 
 TEST_F(EmulatorEndToEnd, GarbageAndBrokenFramesDoNotStopIt) {
@@ -138,16 +140,16 @@ TEST_F(EmulatorEndToEnd, GarbageAndBrokenFramesDoNotStopIt) {
   Frame badChecksum = ReadRequest();
   badChecksum[frame::ChecksumOffset(frame::kPayloadLength)] ^= 0x01;
   const Frame& read = ReadRequest();
-  const tools_test::Bytes garbage = tools_test::Concat({
-      tools_test::Hex("00 FF 0D 0A AF 13 AF AF 42"),
-      tools_test::Bytes(read.begin(), read.begin() + 11),  // half a request
-      tools_test::Bytes(badChecksum.begin(), badChecksum.end()),
+  const test_support::Bytes garbage = test_support::Concat({
+      test_support::Hex("00 FF 0D 0A AF 13 AF AF 42"),
+      test_support::Bytes(read.begin(), read.begin() + 11),  // half a request
+      test_support::Bytes(badChecksum.begin(), badChecksum.end()),
   });
   ASSERT_EQ(m_serial.Write(garbage.data(), static_cast<std::uint32_t>(garbage.size())), 1);
   ASSERT_EQ(m_serial.ReadAll(), 1);
   ASSERT_TRUE(m_window.WaitForCount(1));
   EXPECT_EQ(m_window.Verdicts(), Verdicts{kMatched});
-  tools_test::ExpectSameParameters(m_serial.Settings(), tools_test::DefaultSettings());
+  EXPECT_TRUE(test_support::SameParameters(m_serial.Settings(), kDefaultSettings));
 }
 
 TEST_F(EmulatorEndToEnd, SilentModuleSendsNoNotification) {
@@ -158,8 +160,8 @@ TEST_F(EmulatorEndToEnd, SilentModuleSendsNoNotification) {
   ASSERT_EQ(m_serial.ReadAll(), 1);
   // Once the emulator has decided not to answer, nothing is on its way.
   ASSERT_TRUE(Eventually([&] {
-    return tools_test::ReadFileText(trace).find("no answer (silent)") != std::string::npos;
-  })) << tools_test::ReadFileText(trace);
+    return test_support::ReadFileText(trace).find("no answer (silent)") != std::string::npos;
+  })) << test_support::ReadFileText(trace);
   EXPECT_TRUE(m_window.Verdicts().empty());
 }
 
@@ -183,7 +185,7 @@ TEST_P(EmulatorFaults, AnswerArrivesWithTheExpectedVerdict) {
   EXPECT_EQ(m_window.Verdicts(), Verdicts{GetParam().verdict});
   if (GetParam().verdict == kMatched) {
     EXPECT_EQ(m_serial.Settings().Cmd, frame::kCommandRead);
-    tools_test::ExpectSameParameters(m_serial.Settings(), tools_test::DefaultSettings());
+    EXPECT_TRUE(test_support::SameParameters(m_serial.Settings(), kDefaultSettings));
   } else {
     EXPECT_EQ(m_serial.Settings().Cmd, 0);  // the record stays as it was
   }
@@ -326,7 +328,7 @@ TEST_F(EmulatorEndToEnd, PortOptionTakesThatNumberOrFailsWhenTaken) {
   EXPECT_EQ(first.Name(), "COM7");
   EXPECT_EQ(platform::ResolvePortName(platform::PortName(7)), first.Device());
 
-  const tools_test::Finished second = tools_test::RunToEnd(Args({"--port", "7"}), m_ports.Base());
+  const test_support::Finished second = test_support::RunToEnd(Args({"--port", "7"}), m_ports.Base());
   EXPECT_EQ(second.exitCode, 1);
   EXPECT_TRUE(second.out.empty());
   EXPECT_NE(second.err.find("COM7"), std::string::npos) << second.err;
@@ -345,8 +347,8 @@ TEST_F(EmulatorEndToEnd, RefusesAPortDirectoryOthersCouldChange) {
   const std::string shared = m_ports.Base() + "/shared";
   fs::create_directories(shared);
   fs::permissions(shared, fs::perms::all);
-  const tools_test::Finished run =
-      tools_test::RunToEnd({"--port-dir", shared + "/ports"}, m_ports.Base());
+  const test_support::Finished run =
+      test_support::RunToEnd({"--port-dir", shared + "/ports"}, m_ports.Base());
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_TRUE(run.out.empty());
   EXPECT_NE(run.err.find("others could change it"), std::string::npos) << run.err;
@@ -364,7 +366,7 @@ TEST(EmulatorCommandLine, BadArgumentsAreRefusedWithAHint) {
     SCOPED_TRACE(args.front());
     std::vector<std::string> all = {"--port-dir", ports.Path()};
     all.insert(all.end(), args.begin(), args.end());
-    const tools_test::Finished run = tools_test::RunToEnd(all, ports.Base());
+    const test_support::Finished run = test_support::RunToEnd(all, ports.Base());
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_TRUE(run.out.empty());
     EXPECT_NE(run.err.find("--help"), std::string::npos) << run.err;
@@ -374,7 +376,7 @@ TEST(EmulatorCommandLine, BadArgumentsAreRefusedWithAHint) {
 
 TEST(EmulatorCommandLine, HelpPrintsUsageAndExits) {
   TempPortDirectory ports;
-  const tools_test::Finished run = tools_test::RunToEnd({"--help"}, ports.Base());
+  const test_support::Finished run = test_support::RunToEnd({"--help"}, ports.Base());
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.out.rfind("Usage: vesk7t-module", 0), 0U) << run.out;
   EXPECT_TRUE(run.err.empty());
@@ -382,7 +384,7 @@ TEST(EmulatorCommandLine, HelpPrintsUsageAndExits) {
 
 TEST(EmulatorCommandLine, HelpListsEveryOption) {
   TempPortDirectory ports;
-  const tools_test::Finished run = tools_test::RunToEnd({"--help"}, ports.Base());
+  const test_support::Finished run = test_support::RunToEnd({"--help"}, ports.Base());
   for (const char* option :
        {"--port N", "--port-dir DIR", "--baud B", "--mcu-baud CODE", "--mcu-parity CODE",
         "--freq MHZ", "--factor CODE", "--mode CODE", "--bw CODE", "--node ID", "--net ID",
@@ -395,7 +397,7 @@ TEST(EmulatorCommandLine, HelpListsEveryOption) {
 
 TEST(EmulatorCommandLine, VersionPrintsTheProgramAndTheProjectVersion) {
   TempPortDirectory ports;
-  const tools_test::Finished run = tools_test::RunToEnd({"--version"}, ports.Base());
+  const test_support::Finished run = test_support::RunToEnd({"--version"}, ports.Base());
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.out.rfind(std::string("vesk7t-module ") + vesk::kVersion + "\n", 0), 0U) << run.out;
   EXPECT_TRUE(run.err.empty());

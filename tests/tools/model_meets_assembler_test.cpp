@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "frames/frames.h"
 #include "protocol/VeskSerial.h"
-#include "tests/tools/notification_window.h"
-#include "tests/tools/settings_matchers.h"
-#include "tests/tools/test_bytes.h"
+#include "tests/support/notification_window.h"
+#include "tests/support/record_matcher.h"
+#include "tests/support/records.h"
 #include "tools/model/ModuleModel.h"
 
 namespace {
@@ -22,34 +24,41 @@ struct Case {
   platform::WParam verdict;
 };
 
-TEST(ModelMeetsAssembler, EveryAnswerEndsInOneNotification) {
-  const Case cases[] = {
-      {"plain", Faults{}, 0},
-      {"plain noise", Faults{.noise = Noise::kPlain}, 0},
-      {"false frame start", Faults{.noise = Noise::kFalseStart}, 0},
-      {"split, false frame start", Faults{.split = true, .noise = Noise::kFalseStart}, 0},
-      {"bad checksum after noise", Faults{.badChecksum = true, .noise = Noise::kFalseStart}, 1},
-  };
+const Case kCases[] = {
+    {"Plain", Faults{}, 0},
+    {"PlainNoise", Faults{.noise = Noise::kPlain}, 0},
+    {"FalseFrameStart", Faults{.noise = Noise::kFalseStart}, 0},
+    {"SplitFalseFrameStart", Faults{.split = true, .noise = Noise::kFalseStart}, 0},
+    {"BadChecksumAfterNoise", Faults{.badChecksum = true, .noise = Noise::kFalseStart}, 1},
+};
+
+class ModelMeetsAssembler : public testing::TestWithParam<Case> {};
+
+std::string CaseName(const testing::TestParamInfo<Case>& row) { return row.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Faults, ModelMeetsAssembler, testing::ValuesIn(kCases), CaseName);
+
+TEST_P(ModelMeetsAssembler, EveryAnswerEndsInOneNotification) {
+  const Case& c = GetParam();
   constexpr std::size_t kAnswers = 300;
   const Frame& read = ReadRequest();
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    tools_test::NotificationWindow window;
-    VeskSerial pc;  // never opened: its assembler is fed by hand
-    pc.SetNotify(window.Handle(), window.MessageId());
-    tools::ModuleModel module(tools_test::OtherSettings(), 99);
-    module.SetFaults(c.faults);
+  test_support::NotificationWindow window;
+  VeskSerial pc;  // never opened: its assembler is fed by hand
+  pc.SetNotify(window.Handle(), window.MessageId());
+  tools::ModuleModel module(test_support::OtherRecord(), 99);
+  module.SetFaults(c.faults);
 
-    for (std::size_t i = 0; i < kAnswers; ++i) {
-      for (const tools::Reply& reply : module.Feed(read)) {
-        for (const auto& part : reply.parts) {
-          for (const std::uint8_t b : part) pc.OnReceiveChar(b);
-        }
+  for (std::size_t i = 0; i < kAnswers; ++i) {
+    for (const tools::Reply& reply : module.Feed(read)) {
+      for (const auto& part : reply.parts) {
+        for (const std::uint8_t b : part) pc.OnReceiveChar(b);
       }
     }
-    ASSERT_TRUE(window.WaitForCount(kAnswers));
-    EXPECT_EQ(window.Verdicts(), std::vector<platform::WParam>(kAnswers, c.verdict));
-    if (c.verdict == 0) tools_test::ExpectSameParameters(pc.Settings(), tools_test::OtherSettings());
+  }
+  ASSERT_TRUE(window.WaitForCount(kAnswers));
+  EXPECT_EQ(window.Verdicts(), std::vector<platform::WParam>(kAnswers, c.verdict));
+  if (c.verdict == 0) {
+    EXPECT_TRUE(test_support::SameParameters(pc.Settings(), test_support::OtherRecord()));
   }
 }
 

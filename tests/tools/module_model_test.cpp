@@ -9,9 +9,11 @@
 #include <random>
 #include <string>
 
+#include "frames/default_settings.h"
 #include "frames/frames.h"
-#include "tests/tools/settings_matchers.h"
-#include "tests/tools/test_bytes.h"
+#include "tests/support/bytes.h"
+#include "tests/support/record_matcher.h"
+#include "tests/support/records.h"
 
 namespace {
 
@@ -19,11 +21,10 @@ using tools::Faults;
 using tools::ModuleModel;
 using tools::Noise;
 using tools::Reply;
-using tools_test::Bytes;
-using tools_test::Concat;
-using tools_test::DefaultSettings;
-using tools_test::Hex;
-using tools_test::OtherSettings;
+using test_support::Bytes;
+using test_support::Concat;
+using test_support::Hex;
+using test_support::OtherRecord;
 
 constexpr std::size_t kChecksumAt = frame::ChecksumOffset(frame::kPayloadLength);
 
@@ -60,7 +61,7 @@ Bytes Joined(const Reply& reply) {
 }
 
 TEST(ModuleModelAnswers, ReadRequestGetsTheCurrentParameters) {
-  ModuleModel model(DefaultSettings());
+  ModuleModel model(kDefaultSettings);
   const std::vector<Reply> replies = model.Feed(ReadBytes());
   ASSERT_EQ(replies.size(), 1U);
   EXPECT_EQ(ToBytes(replies[0].request), ReadBytes());
@@ -69,8 +70,8 @@ TEST(ModuleModelAnswers, ReadRequestGetsTheCurrentParameters) {
 }
 
 TEST(ModuleModelAnswers, WriteRequestIsStoredAndAnsweredWithTheWrittenParameters) {
-  ModuleModel model(DefaultSettings());
-  const Bytes write = WriteBytes(OtherSettings());
+  ModuleModel model(kDefaultSettings);
+  const Bytes write = WriteBytes(OtherRecord());
 
   const std::vector<Reply> replies = model.Feed(write);
   ASSERT_EQ(replies.size(), 1U);
@@ -78,7 +79,7 @@ TEST(ModuleModelAnswers, WriteRequestIsStoredAndAnsweredWithTheWrittenParameters
   // Same fixed bytes, the write command and the stored parameters: the answer
   // to a write is byte for byte the request.
   EXPECT_EQ(replies[0].parts[0], write);
-  tools_test::ExpectSameParameters(model.Settings(), OtherSettings());
+  EXPECT_TRUE(test_support::SameParameters(model.Settings(), OtherRecord()));
 
   const std::vector<Reply> reread = model.Feed(ReadBytes());
   ASSERT_EQ(reread.size(), 1U);
@@ -99,14 +100,14 @@ TEST(ModuleModelAnswers, KeepsTheFrequencyAsTheModuleDoesAsItsCode) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.written);
-    ModuleSettings settings = DefaultSettings();
+    ModuleSettings settings = kDefaultSettings;
     settings.RfFrequency = c.written;
 
     const ModuleModel initial(settings);
     EXPECT_EQ(initial.FrequencyCode(), c.code);
     EXPECT_DOUBLE_EQ(initial.Settings().RfFrequency, c.readBack);
 
-    ModuleModel written(DefaultSettings());
+    ModuleModel written(kDefaultSettings);
     ASSERT_EQ(written.Feed(WriteBytes(settings)).size(), 1U);
     EXPECT_EQ(written.FrequencyCode(), c.code);
     EXPECT_DOUBLE_EQ(written.Settings().RfFrequency, c.readBack);
@@ -115,7 +116,7 @@ TEST(ModuleModelAnswers, KeepsTheFrequencyAsTheModuleDoesAsItsCode) {
 
 TEST(ModuleModelIgnores, BadInputGetsNoAnswerAndTheNextRequestIsAnswered) {
   const Bytes read = ReadBytes();
-  const Bytes write = WriteBytes(OtherSettings());
+  const Bytes write = WriteBytes(OtherRecord());
   struct Case {
     std::string name;
     Bytes bytes;
@@ -136,12 +137,12 @@ TEST(ModuleModelIgnores, BadInputGetsNoAnswerAndTheNextRequestIsAnswered) {
   for (const bool byteByByte : {false, true}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(c.name + (byteByByte ? ", byte by byte" : ", in one block"));
-      ModuleModel model(DefaultSettings());
+      ModuleModel model(kDefaultSettings);
       const auto feed = [&](const Bytes& bytes) {
         return byteByByte ? FeedByteByByte(model, bytes) : model.Feed(bytes);
       };
       EXPECT_TRUE(feed(c.bytes).empty());
-      tools_test::ExpectSameParameters(model.Settings(), DefaultSettings());
+      EXPECT_TRUE(test_support::SameParameters(model.Settings(), kDefaultSettings));
 
       const std::vector<Reply> replies = feed(read);
       ASSERT_EQ(replies.size(), 1U);
@@ -152,7 +153,7 @@ TEST(ModuleModelIgnores, BadInputGetsNoAnswerAndTheNextRequestIsAnswered) {
 }
 
 TEST(ModuleModelIgnores, CountsTheBytesItSkips) {
-  ModuleModel model(DefaultSettings());
+  ModuleModel model(kDefaultSettings);
   model.Feed(Hex("01 02 03 AF 04"));
   EXPECT_EQ(model.IgnoredBytes(), 5U);
   model.Feed(Concat({Hex("AF"), ReadBytes()}));  // the stray AF shifts nothing
@@ -169,24 +170,24 @@ TEST(ModuleModelFinds, RequestsByPositionWhateverTheirPayloadHolds) {
   };
   for (const Case& c : {Case{"node id AF AF", 0xAF, 0xAF}, Case{"node id 0D 0A", 0x0D, 0x0A}}) {
     SCOPED_TRACE(c.name);
-    ModuleSettings settings = OtherSettings();
+    ModuleSettings settings = OtherRecord();
     settings.CustID_H = c.high;
     settings.CustID_L = c.low;
-    ModuleModel model(DefaultSettings());
+    ModuleModel model(kDefaultSettings);
     const std::vector<Reply> replies = model.Feed(WriteBytes(settings));
     ASSERT_EQ(replies.size(), 1U);
-    tools_test::ExpectSameParameters(model.Settings(), settings);
+    EXPECT_TRUE(test_support::SameParameters(model.Settings(), settings));
   }
 }
 
 TEST(ModuleModelFinds, EveryRequestInAStreamInOrder) {
-  ModuleModel model(DefaultSettings());
+  ModuleModel model(kDefaultSettings);
   const std::vector<Reply> replies =
-      model.Feed(Concat({WriteBytes(OtherSettings()), Hex("AF"), ReadBytes(), Hex("00 AF AF 01")}));
+      model.Feed(Concat({WriteBytes(OtherRecord()), Hex("AF"), ReadBytes(), Hex("00 AF AF 01")}));
   ASSERT_EQ(replies.size(), 2U);
   EXPECT_EQ(replies[0].request[frame::kOffsetCommand], frame::kCommandWrite);
   EXPECT_EQ(replies[1].request[frame::kOffsetCommand], frame::kCommandRead);
-  EXPECT_EQ(replies[1].parts.at(0)[frame::kOffsetNetId], OtherSettings().NetID);
+  EXPECT_EQ(replies[1].parts.at(0)[frame::kOffsetNetId], OtherRecord().NetID);
 }
 
 TEST(ModuleModelFinds, EveryRequestHiddenInRandomGarbage) {
@@ -206,14 +207,14 @@ TEST(ModuleModelFinds, EveryRequestHiddenInRandomGarbage) {
       stream.push_back(byteValue(random) < 64 ? frame::kSync
                                               : static_cast<std::uint8_t>(byteValue(random)));
     }
-    ModuleSettings settings = OtherSettings();
+    ModuleSettings settings = OtherRecord();
     settings.NetID = static_cast<std::uint8_t>(i);
     const Bytes write = WriteBytes(settings);
     stream.insert(stream.end(), write.begin(), write.end());
     expectedNetIds.push_back(settings.NetID);
   }
 
-  ModuleModel model(DefaultSettings());
+  ModuleModel model(kDefaultSettings);
   std::vector<std::uint8_t> answeredNetIds;
   for (std::size_t at = 0; at < stream.size();) {
     const std::size_t n =
@@ -228,13 +229,13 @@ TEST(ModuleModelFinds, EveryRequestHiddenInRandomGarbage) {
 }
 
 TEST(ModuleModelFaults, SilentAnswersNothingButStillAppliesAWrite) {
-  ModuleModel model(DefaultSettings());
+  ModuleModel model(kDefaultSettings);
   model.SetFaults(Faults{.silent = true});
-  const std::vector<Reply> replies = model.Feed(Concat({WriteBytes(OtherSettings()), ReadBytes()}));
+  const std::vector<Reply> replies = model.Feed(Concat({WriteBytes(OtherRecord()), ReadBytes()}));
   ASSERT_EQ(replies.size(), 2U);
   EXPECT_TRUE(replies[0].parts.empty());
   EXPECT_TRUE(replies[1].parts.empty());
-  tools_test::ExpectSameParameters(model.Settings(), OtherSettings());
+  EXPECT_TRUE(test_support::SameParameters(model.Settings(), OtherRecord()));
 }
 
 TEST(ModuleModelFaults, BadChecksumChangesOnlyTheChecksumAndNeverToLfOrSync) {
@@ -251,7 +252,7 @@ TEST(ModuleModelFaults, BadChecksumChangesOnlyTheChecksumAndNeverToLfOrSync) {
     const Bytes write = WriteBytes(zero);
     ASSERT_EQ(write[kChecksumAt], c.rightChecksum);
 
-    ModuleModel model(DefaultSettings());
+    ModuleModel model(kDefaultSettings);
     model.SetFaults(Faults{.badChecksum = true});
     const std::vector<Reply> replies = model.Feed(write);
     ASSERT_EQ(replies.size(), 1U);
@@ -262,12 +263,12 @@ TEST(ModuleModelFaults, BadChecksumChangesOnlyTheChecksumAndNeverToLfOrSync) {
     EXPECT_NE(answer[kChecksumAt], frame::kLf);
     EXPECT_NE(answer[kChecksumAt], frame::kSync);
     EXPECT_EQ(Patched(answer, kChecksumAt, 0), Patched(write, kChecksumAt, 0));
-    tools_test::ExpectSameParameters(model.Settings(), zero);  // the write itself was good
+    EXPECT_TRUE(test_support::SameParameters(model.Settings(), zero));  // the write itself was good
   }
 }
 
 TEST(ModuleModelFaults, SplitAnswerComesInTwoPartsThatMakeTheWholeAnswer) {
-  ModuleModel model(DefaultSettings());
+  ModuleModel model(kDefaultSettings);
   model.SetFaults(Faults{.split = true});
   const std::vector<Reply> replies = model.Feed(ReadBytes());
   ASSERT_EQ(replies.size(), 1U);
@@ -282,7 +283,7 @@ TEST(ModuleModelFaults, NoiseLeadsEachAnswerAndHoldsNoFrameStartUnlessAsked) {
     for (const Noise noise : {Noise::kPlain, Noise::kFalseStart}) {
       SCOPED_TRACE(std::string(noise == Noise::kPlain ? "plain" : "false start") +
                    (split ? ", split" : ""));
-      ModuleModel model(DefaultSettings(), 7);
+      ModuleModel model(kDefaultSettings, 7);
       model.SetFaults(Faults{.split = split, .noise = noise});
       for (int i = 0; i < 50; ++i) {
         const std::vector<Reply> replies = model.Feed(ReadBytes());

@@ -8,9 +8,9 @@
 #include "platform/line_settings.h"
 #include "protocol/VeskSerial.h"
 #include "tests/platform/wine_test_ports.h"
-#include "tests/tools/notification_window.h"
-#include "tests/tools/settings_matchers.h"
-#include "tests/tools/test_bytes.h"
+#include "tests/support/notification_window.h"
+#include "tests/support/record_matcher.h"
+#include "tests/support/records.h"
 
 namespace {
 
@@ -27,22 +27,22 @@ class ModuleOverCom : public testing::Test {
     ASSERT_EQ(m_serial.Config(*port, 115200, platform::kNoParity), 1) << m_serial.LastErrorText();
   }
 
-  tools_test::NotificationWindow m_window;
+  test_support::NotificationWindow m_window;
   VeskSerial m_serial;
 };
 
 TEST_F(ModuleOverCom, WriteAllThenReadAllBringTheWrittenRecord) {
-  const ModuleSettings written = tools_test::OtherSettings();
+  const ModuleSettings written = test_support::OtherRecord();
   ASSERT_EQ(m_serial.WriteAll(&written), 1) << m_serial.LastErrorText();
   ASSERT_TRUE(m_window.WaitForCount(1));
   EXPECT_EQ(m_serial.Settings().Cmd, frame::kCommandWrite);
-  tools_test::ExpectSameParameters(m_serial.Settings(), written);
+  EXPECT_TRUE(test_support::SameParameters(m_serial.Settings(), written));
 
   ASSERT_EQ(m_serial.ReadAll(), 1) << m_serial.LastErrorText();
   ASSERT_TRUE(m_window.WaitForCount(2));
   EXPECT_EQ(m_window.Verdicts(), (Verdicts{kMatched, kMatched}));
   EXPECT_EQ(m_serial.Settings().Cmd, frame::kCommandRead);
-  tools_test::ExpectSameParameters(m_serial.Settings(), written);
+  EXPECT_TRUE(test_support::SameParameters(m_serial.Settings(), written));
 }
 
 TEST_F(ModuleOverCom, ManyRoundTripsEachBringOneMatchingAnswer) {

@@ -4,13 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/tools/test_bytes.h"
+#include "tests/support/bytes.h"
 
 namespace {
 
 using tools::PacedLine;
-using tools_test::Bytes;
-using tools_test::Hex;
+using test_support::Bytes;
+using test_support::Hex;
 using namespace std::chrono_literals;
 
 const PacedLine::Clock::time_point kStart{1s};

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tools_test {
+namespace test_support {
 
 class EmulatorProcess {
  public:
@@ -67,4 +67,4 @@ struct Finished {
 };
 Finished RunToEnd(const std::vector<std::string>& args, const std::string& scratchDirectory);
 
-}  // namespace tools_test
+}  // namespace test_support

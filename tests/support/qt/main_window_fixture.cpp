@@ -1,4 +1,4 @@
-#include "tests/app/main_window_fixture.h"
+#include "tests/support/qt/main_window_fixture.h"
 
 #include <QComboBox>
 
@@ -25,7 +25,7 @@ void MainWindowTest::TearDown() {
   platform::SetFixedTableEnabled(true);
 }
 
-testing::AssertionResult MainWindowTest::StartModule(tools_test::EmulatorProcess& module,
+testing::AssertionResult MainWindowTest::StartModule(test_support::EmulatorProcess& module,
                                                      const std::vector<std::string>& more) {
   std::vector<std::string> args = {"--port-dir", ports_.Path(), "--baud", "115200", "--verbose"};
   args.insert(args.end(), more.begin(), more.end());
@@ -63,7 +63,7 @@ testing::AssertionResult MainWindowTest::AwaitResult(const QString& text) {
   }
   return testing::AssertionFailure() << "panel 1 shows \"" << Panel(1).toStdString()
                                      << "\", not \"" << text.toStdString() << "\"; module trace:\n"
-                                     << tools_test::ReadFileText(TraceFile());
+                                     << test_support::ReadFileText(TraceFile());
 }
 
 }  // namespace main_window_test

@@ -1,11 +1,13 @@
-// GoogleTest entry point for the widget tests: one QApplication for the
-// whole run, offscreen unless QT_QPA_PLATFORM says otherwise (set it to xcb to
-// watch the widgets), with a fixed locale so typed separators mean the same
-// on every machine.
+// GoogleTest entry point of the Qt suites: the program's own application
+// object (an exception escaping a handler is caught and shown as in the
+// program), offscreen unless QT_QPA_PLATFORM says otherwise (set it to xcb to
+// watch the widgets), with a fixed locale so typed separators, numbers and
+// the clock mean the same on every machine.
 
-#include <QApplication>
 #include <QLocale>
 #include <gtest/gtest.h>
+
+#include "ui/TApplication.h"
 
 namespace {
 
@@ -25,6 +27,6 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
   standardHandler = qInstallMessageHandler(DropPlatformNotes);
-  QApplication app(argc, argv);
+  TApplication app(argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -1,4 +1,4 @@
-#include "tests/tools/emulator_process.h"
+#include "tests/support/emulator_process.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -16,7 +16,7 @@
 
 #include "platform/deadline.h"
 
-namespace tools_test {
+namespace test_support {
 
 namespace {
 
@@ -191,4 +191,4 @@ Finished RunToEnd(const std::vector<std::string>& args, const std::string& scrat
   return finished;
 }
 
-}  // namespace tools_test
+}  // namespace test_support

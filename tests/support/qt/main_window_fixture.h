@@ -18,7 +18,7 @@
 #include "frames/ModuleSettings.h"
 #include "platform/port_names.h"
 #include "tests/platform/temp_port_directory.h"
-#include "tests/tools/emulator_process.h"
+#include "tests/support/emulator_process.h"
 
 // Reaches the window's private members.
 struct MainWindowTestAccess {
@@ -61,7 +61,7 @@ class MainWindowTest : public testing::Test {
 
   // Starts an emulator that publishes in the private port directory, answers
   // at 115200 baud and takes `more` switches.
-  testing::AssertionResult StartModule(tools_test::EmulatorProcess& module,
+  testing::AssertionResult StartModule(test_support::EmulatorProcess& module,
                                        const std::vector<std::string>& more = {});
   // The file the last started emulator writes its trace to.
   std::string TraceFile() const;
@@ -80,7 +80,7 @@ class MainWindowTest : public testing::Test {
   testing::AssertionResult AwaitResult(const QString& text);
 
   TempPortDirectory ports_;
-  tools_test::EmulatorProcess module_;  // goes after the window, which closes its port first
+  test_support::EmulatorProcess module_;  // goes after the window, which closes its port first
   std::unique_ptr<TMainForm> form_;
   bool timerStarted_ = false;  // FormShow enabled tmr1
   int started_ = 0;
