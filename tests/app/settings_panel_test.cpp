@@ -92,27 +92,34 @@ const CodeCase kCodeCases[] = {
     {"suiComboBox3", 5, &ModuleSettings::BreathTime, 5},
 };
 
-TEST_F(SettingsPanelTest, EachListItemGivesItsCode) {
-  for (const CodeCase& c : kCodeCases) {
-    SCOPED_TRACE(std::string(c.list) + " item " + std::to_string(c.index));
-    TsuiComboBox* list = List(c.list);
-    ASSERT_NE(list, nullptr);
-    list->SetItemIndex(c.index);
-    EXPECT_EQ(Fill().*c.field, c.code);
-  }
+std::string CodeCaseName(const testing::TestParamInfo<CodeCase>& row) {
+  return std::string(row.param.list) + "_Item" + std::to_string(row.param.index);
 }
 
-TEST_F(SettingsPanelTest, EachReceivedCodeSelectsItsItem) {
-  for (const CodeCase& c : kCodeCases) {
-    SCOPED_TRACE(std::string(c.list) + " code " + std::to_string(c.code));
-    TsuiComboBox* list = List(c.list);
-    ASSERT_NE(list, nullptr);
-    list->SetItemIndex(c.index == 0 ? 1 : 0);  // somewhere else first
-    ModuleSettings received = Fill();
-    received.*c.field = c.code;
-    Show(received);
-    EXPECT_EQ(list->ItemIndex(), c.index);
-  }
+class SettingsPanelCodeTest : public SettingsPanelTest, public testing::WithParamInterface<CodeCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Lists, SettingsPanelCodeTest, testing::ValuesIn(kCodeCases), CodeCaseName);
+
+TEST_P(SettingsPanelCodeTest, ListItemGivesItsCode) {
+  const CodeCase& c = GetParam();
+  TsuiComboBox* list = List(c.list);
+  ASSERT_NE(list, nullptr);
+  list->SetItemIndex(c.index);
+  EXPECT_EQ(Fill().*c.field, c.code);
+}
+
+TEST_P(SettingsPanelCodeTest, ReceivedCodeSelectsItsItem) {
+  const CodeCase& c = GetParam();
+  TsuiComboBox* list = List(c.list);
+  ASSERT_NE(list, nullptr);
+  list->SetItemIndex(c.index == 0 ? 1 : 0);  // somewhere else first
+  ModuleSettings received = Fill();
+  received.*c.field = c.code;
+  Show(received);
+  EXPECT_EQ(list->ItemIndex(), c.index);
+}
+
+TEST_F(SettingsPanelTest, ReceivedCodesShowTheirItemsTexts) {
   Show([&] { ModuleSettings s = Fill(); s.RfFactor = 12; s.RfBw = 9; s.McuBaudRate = 0; return s; }());
   EXPECT_EQ(List("suiComboBox_RfFactor")->Text(), QStringLiteral("4096"));
   EXPECT_EQ(List("suiComboBox_RFBW")->Text(), QStringLiteral("500K"));
@@ -126,86 +133,109 @@ TEST_F(SettingsPanelTest, PickingTheLastBaudRateWithTheKeyboardSends115200AsCode
   EXPECT_EQ(Fill().McuBaudRate, 0);
 }
 
-TEST_F(SettingsPanelTest, CodesAListDoesNotHoldLeaveItAsItWas) {
-  struct Case {
-    Field field;
-    std::uint8_t code;
-    const char* list;
-  };
-  const Case cases[] = {
-      {&ModuleSettings::RfFactor, 6, "suiComboBox_RfFactor"},
-      {&ModuleSettings::RfFactor, 13, "suiComboBox_RfFactor"},
-      {&ModuleSettings::RfFactor, 255, "suiComboBox_RfFactor"},
-      {&ModuleSettings::RfMode, 3, "suiComboBox1"},
-      {&ModuleSettings::RfBw, 5, "suiComboBox_RFBW"},
-      {&ModuleSettings::RfBw, 10, "suiComboBox_RFBW"},
-      {&ModuleSettings::Power, 0, "suiComboBox_Power"},
-      {&ModuleSettings::Power, 8, "suiComboBox_Power"},
-      {&ModuleSettings::McuBaudRate, 8, "suiComboBox_McuBaudRate"},
-      {&ModuleSettings::McuBaudRate, 255, "suiComboBox_McuBaudRate"},
-      {&ModuleSettings::McuParity, 3, "suiComboBox_McuParity"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.list) + " code " + std::to_string(c.code));
-    TsuiComboBox* list = List(c.list);
-    ASSERT_NE(list, nullptr);
-    list->SetItemIndex(1);
-    ModuleSettings received = Fill();
-    received.*c.field = c.code;
-    Show(received);
-    EXPECT_EQ(list->ItemIndex(), 1);
-  }
+// A received code that a list does not hold.
+struct UnheldCase {
+  const char* name;
+  Field field;
+  std::uint8_t code;
+  const char* list;
+};
+
+std::string UnheldCaseName(const testing::TestParamInfo<UnheldCase>& row) { return row.param.name; }
+
+class SettingsPanelUnheldCodeTest : public SettingsPanelTest,
+                                    public testing::WithParamInterface<UnheldCase> {};
+
+const UnheldCase kKeptLists[] = {
+    {"RfFactor6", &ModuleSettings::RfFactor, 6, "suiComboBox_RfFactor"},
+    {"RfFactor13", &ModuleSettings::RfFactor, 13, "suiComboBox_RfFactor"},
+    {"RfFactor255", &ModuleSettings::RfFactor, 255, "suiComboBox_RfFactor"},
+    {"RfMode3", &ModuleSettings::RfMode, 3, "suiComboBox1"},
+    {"RfBw5", &ModuleSettings::RfBw, 5, "suiComboBox_RFBW"},
+    {"RfBw10", &ModuleSettings::RfBw, 10, "suiComboBox_RFBW"},
+    {"Power0", &ModuleSettings::Power, 0, "suiComboBox_Power"},
+    {"Power8", &ModuleSettings::Power, 8, "suiComboBox_Power"},
+    {"McuBaudRate8", &ModuleSettings::McuBaudRate, 8, "suiComboBox_McuBaudRate"},
+    {"McuBaudRate255", &ModuleSettings::McuBaudRate, 255, "suiComboBox_McuBaudRate"},
+    {"McuParity3", &ModuleSettings::McuParity, 3, "suiComboBox_McuParity"},
+};
+
+class CodesAListDoesNotHold : public SettingsPanelUnheldCodeTest {};
+
+INSTANTIATE_TEST_SUITE_P(Kept, CodesAListDoesNotHold, testing::ValuesIn(kKeptLists), UnheldCaseName);
+
+TEST_P(CodesAListDoesNotHold, LeaveItAsItWas) {
+  const UnheldCase& c = GetParam();
+  TsuiComboBox* list = List(c.list);
+  ASSERT_NE(list, nullptr);
+  list->SetItemIndex(1);
+  ModuleSettings received = Fill();
+  received.*c.field = c.code;
+  Show(received);
+  EXPECT_EQ(list->ItemIndex(), 1);
 }
 
-TEST_F(SettingsPanelTest, SleepAndBreathListsGoBlankOnCodesTheyDoNotHoldAndThenSend255) {
-  struct Case {
-    Field field;
-    std::uint8_t code;
-    const char* list;
-  };
-  const Case cases[] = {
-      {&ModuleSettings::SleepTime, 5, "suiComboBox2"},
-      {&ModuleSettings::SleepTime, 128, "suiComboBox2"},
-      {&ModuleSettings::SleepTime, 255, "suiComboBox2"},
-      {&ModuleSettings::BreathTime, 6, "suiComboBox3"},
-      {&ModuleSettings::BreathTime, 200, "suiComboBox3"},
-      {&ModuleSettings::BreathTime, 255, "suiComboBox3"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.list) + " code " + std::to_string(c.code));
-    TsuiComboBox* list = List(c.list);
-    ASSERT_NE(list, nullptr);
-    list->SetItemIndex(2);
-    ModuleSettings received = Fill();
-    received.*c.field = c.code;
-    Show(received);
-    EXPECT_EQ(list->ItemIndex(), -1);
-    EXPECT_EQ(list->Text(), QString());
-    EXPECT_EQ(Fill().*c.field, 255);
-  }
+const UnheldCase kBlankedLists[] = {
+    {"SleepTime5", &ModuleSettings::SleepTime, 5, "suiComboBox2"},
+    {"SleepTime128", &ModuleSettings::SleepTime, 128, "suiComboBox2"},
+    {"SleepTime255", &ModuleSettings::SleepTime, 255, "suiComboBox2"},
+    {"BreathTime6", &ModuleSettings::BreathTime, 6, "suiComboBox3"},
+    {"BreathTime200", &ModuleSettings::BreathTime, 200, "suiComboBox3"},
+    {"BreathTime255", &ModuleSettings::BreathTime, 255, "suiComboBox3"},
+};
+
+class SleepAndBreathListsOnCodesTheyDoNotHold : public SettingsPanelUnheldCodeTest {};
+
+INSTANTIATE_TEST_SUITE_P(Blanked, SleepAndBreathListsOnCodesTheyDoNotHold,
+                         testing::ValuesIn(kBlankedLists), UnheldCaseName);
+
+TEST_P(SleepAndBreathListsOnCodesTheyDoNotHold, GoBlankAndThenSend255) {
+  const UnheldCase& c = GetParam();
+  TsuiComboBox* list = List(c.list);
+  ASSERT_NE(list, nullptr);
+  list->SetItemIndex(2);
+  ModuleSettings received = Fill();
+  received.*c.field = c.code;
+  Show(received);
+  EXPECT_EQ(list->ItemIndex(), -1);
+  EXPECT_EQ(list->Text(), QString());
+  EXPECT_EQ(Fill().*c.field, 255);
 }
 
-TEST_F(SettingsPanelTest, AReceivedFrequencyIsShownWithTwoDecimalsAndClamped) {
-  struct Case {
-    double received;
-    const char* shown;
-    double value;
-  };
-  const Case cases[] = {
-      {868.5, "868.50", 868.5}, {1000.0, "433.00", 433.0}, {120.0, "433.00", 433.0},
-      {50.0, "50.00", 50.0},    {990.0, "990.00", 990.0},  {990.01, "433.00", 433.0},
-      {140.0, "140.00", 140.0}, {139.99, "433.00", 433.0}, {100.0, "433.00", 433.0},
-      {99.99, "99.99", 99.99},  {0.0, "0.00", 0.0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.received);
-    ModuleSettings received = Fill();
-    received.RfFrequency = c.received;
-    Show(received);
-    EXPECT_EQ(form_.suiNumberEdit_RfFrequency->Text(), QString::fromLatin1(c.shown));
-    EXPECT_EQ(form_.suiNumberEdit_RfFrequency->Value(), c.value);
-    EXPECT_EQ(Fill().RfFrequency, c.value);
-  }
+struct FrequencyCase {
+  const char* name;
+  double received;
+  const char* shown;
+  double value;
+};
+
+const FrequencyCase kReceivedFrequencies[] = {
+    {"Mhz868_50", 868.5, "868.50", 868.5},   {"Mhz1000", 1000.0, "433.00", 433.0},
+    {"Mhz120", 120.0, "433.00", 433.0},      {"Mhz50", 50.0, "50.00", 50.0},
+    {"Mhz990", 990.0, "990.00", 990.0},      {"Mhz990_01", 990.01, "433.00", 433.0},
+    {"Mhz140", 140.0, "140.00", 140.0},      {"Mhz139_99", 139.99, "433.00", 433.0},
+    {"Mhz100", 100.0, "433.00", 433.0},      {"Mhz99_99", 99.99, "99.99", 99.99},
+    {"Mhz0", 0.0, "0.00", 0.0},
+};
+
+std::string FrequencyCaseName(const testing::TestParamInfo<FrequencyCase>& row) {
+  return row.param.name;
+}
+
+class AReceivedFrequency : public SettingsPanelTest,
+                           public testing::WithParamInterface<FrequencyCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Received, AReceivedFrequency, testing::ValuesIn(kReceivedFrequencies),
+                         FrequencyCaseName);
+
+TEST_P(AReceivedFrequency, IsShownWithTwoDecimalsAndClamped) {
+  const FrequencyCase& c = GetParam();
+  ModuleSettings received = Fill();
+  received.RfFrequency = c.received;
+  Show(received);
+  EXPECT_EQ(form_.suiNumberEdit_RfFrequency->Text(), QString::fromLatin1(c.shown));
+  EXPECT_EQ(form_.suiNumberEdit_RfFrequency->Value(), c.value);
+  EXPECT_EQ(Fill().RfFrequency, c.value);
 }
 
 TEST_F(SettingsPanelTest, NodeIdIsSplitIntoTwoCodesAndJoinedAgain) {

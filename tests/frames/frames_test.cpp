@@ -99,35 +99,51 @@ TEST_P(WriteRequestBytes, PayloadDecodesToARecordThatBuildsThemAgain) {
 }
 
 // Offsets 10 to 12 for a frequency: bits 0 to 23 of the code, big-endian.
-TEST(BuildWriteRequest, CarriesTheLow24BitsOfTheFrequencyCode) {
-  struct Case {
-    double mhz;
-    std::uint8_t high, mid, low;
-  };
-  const double nan = std::numeric_limits<double>::quiet_NaN();
-  const Case cases[] = {
-      {0.00, 0x00, 0x00, 0x00},   {100.00, 0x19, 0x00, 0x04}, {140.00, 0x23, 0x00, 0x05},
-      {433.00, 0x6C, 0x40, 0x12}, {433.92, 0x6C, 0x7A, 0xF3}, {434.00, 0x6C, 0x80, 0x12},
-      {470.00, 0x75, 0x80, 0x13}, {868.00, 0xD9, 0x00, 0x24}, {915.00, 0xE4, 0xC0, 0x26},
-      {990.00, 0xF7, 0x80, 0x29}, {702.74, 0xAF, 0xAF, 0x79}, {1023.99, 0xFF, 0xFF, 0x87},
-      // From 1024 MHz on the code needs a 25th bit, which is dropped.
-      {1024.00, 0x00, 0x00, 0x2A},
-      // No frequency at all (integer indefinite 0x80000000) goes out as 0.
-      {nan, 0x00, 0x00, 0x00},    {1e300, 0x00, 0x00, 0x00},
-      // A negative frequency keeps the two's-complement bits: -16384 steps.
-      {-1.00, 0xFF, 0xC0, 0x00},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.mhz << " MHz");
-    ModuleSettings s = kDefaultSettings;
-    s.RfFrequency = c.mhz;
-    const Frame request = BuildWriteRequest(s);
-    EXPECT_EQ(request[frame::kOffsetFreqCodeHigh], c.high);
-    EXPECT_EQ(request[frame::kOffsetFreqCodeMid], c.mid);
-    EXPECT_EQ(request[frame::kOffsetFreqCodeLow], c.low);
-    const std::size_t at = frame::ChecksumOffset(frame::kPayloadLength);
-    EXPECT_EQ(request[at], FrameChecksum(request.data(), at));
-  }
+struct FrequencyBytes {
+  const char* name;
+  double mhz;
+  std::uint8_t high, mid, low;
+};
+
+const FrequencyBytes kFrequencyBytes[] = {
+    {"Mhz0", 0.00, 0x00, 0x00, 0x00},
+    {"Mhz100", 100.00, 0x19, 0x00, 0x04},
+    {"Mhz140", 140.00, 0x23, 0x00, 0x05},
+    {"Mhz433", 433.00, 0x6C, 0x40, 0x12},
+    {"Mhz433_92", 433.92, 0x6C, 0x7A, 0xF3},
+    {"Mhz434", 434.00, 0x6C, 0x80, 0x12},
+    {"Mhz470", 470.00, 0x75, 0x80, 0x13},
+    {"Mhz868", 868.00, 0xD9, 0x00, 0x24},
+    {"Mhz915", 915.00, 0xE4, 0xC0, 0x26},
+    {"Mhz990", 990.00, 0xF7, 0x80, 0x29},
+    {"Mhz702_74", 702.74, 0xAF, 0xAF, 0x79},
+    {"Mhz1023_99", 1023.99, 0xFF, 0xFF, 0x87},
+    // From 1024 MHz on the code needs a 25th bit, which is dropped.
+    {"Mhz1024", 1024.00, 0x00, 0x00, 0x2A},
+    // No frequency at all (integer indefinite 0x80000000) goes out as 0.
+    {"NaN", std::numeric_limits<double>::quiet_NaN(), 0x00, 0x00, 0x00},
+    {"Mhz1e300", 1e300, 0x00, 0x00, 0x00},
+    // A negative frequency keeps the two's-complement bits: -16384 steps.
+    {"MinusMhz1", -1.00, 0xFF, 0xC0, 0x00},
+};
+
+class WriteRequestFrequency : public testing::TestWithParam<FrequencyBytes> {};
+
+std::string FrequencyName(const testing::TestParamInfo<FrequencyBytes>& row) { return row.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Frequencies, WriteRequestFrequency, testing::ValuesIn(kFrequencyBytes),
+                         FrequencyName);
+
+TEST_P(WriteRequestFrequency, CarriesTheLow24BitsOfTheCode) {
+  const FrequencyBytes& c = GetParam();
+  ModuleSettings s = kDefaultSettings;
+  s.RfFrequency = c.mhz;
+  const Frame request = BuildWriteRequest(s);
+  EXPECT_EQ(request[frame::kOffsetFreqCodeHigh], c.high);
+  EXPECT_EQ(request[frame::kOffsetFreqCodeMid], c.mid);
+  EXPECT_EQ(request[frame::kOffsetFreqCodeLow], c.low);
+  const std::size_t at = frame::ChecksumOffset(frame::kPayloadLength);
+  EXPECT_EQ(request[at], FrameChecksum(request.data(), at));
 }
 
 // The module's answer is the same encoder's frame with its own command byte.
