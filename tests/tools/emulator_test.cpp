@@ -354,23 +354,39 @@ TEST_F(EmulatorEndToEnd, RefusesAPortDirectoryOthersCouldChange) {
   EXPECT_NE(run.err.find("others could change it"), std::string::npos) << run.err;
 }
 
-TEST(EmulatorCommandLine, BadArgumentsAreRefusedWithAHint) {
+struct BadArguments {
+  const char* name;
+  std::vector<std::string> args;
+};
+
+const BadArguments kBadArguments[] = {
+    {"Port0", {"--port", "0"}},          {"Port256", {"--port", "256"}},
+    {"PortWithoutNumber", {"--port"}},   {"Freq1024", {"--freq", "1024"}},
+    {"FreqAbc", {"--freq", "abc"}},      {"FreqMinus1", {"--freq", "-1"}},
+    {"Net256", {"--net", "256"}},        {"Node65536", {"--node", "65536"}},
+    {"Baud0", {"--baud", "0"}},          {"PowerX", {"--power", "x"}},
+    {"DelayMinus5", {"--delay", "-5"}},  {"SplitExponent", {"--split=1e3"}},
+    {"NoiseLoud", {"--noise=loud"}},     {"UnknownOption", {"--bogus"}},
+    {"ExtraArgument", {"extra"}},        {"ShortOption", {"-v"}},
+};
+
+class EmulatorBadArguments : public testing::TestWithParam<BadArguments> {};
+
+std::string BadArgumentsName(const testing::TestParamInfo<BadArguments>& row) {
+  return row.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(EmulatorCommandLine, EmulatorBadArguments, testing::ValuesIn(kBadArguments),
+                         BadArgumentsName);
+
+TEST_P(EmulatorBadArguments, AreRefusedWithAHint) {
   TempPortDirectory ports;
-  const std::vector<std::vector<std::string>> cases = {
-      {"--port", "0"},     {"--port", "256"},   {"--port"},         {"--freq", "1024"},
-      {"--freq", "abc"},   {"--freq", "-1"},    {"--net", "256"},   {"--node", "65536"},
-      {"--baud", "0"},     {"--power", "x"},    {"--delay", "-5"},  {"--split=1e3"},
-      {"--noise=loud"},    {"--bogus"},         {"extra"},          {"-v"},
-  };
-  for (const std::vector<std::string>& args : cases) {
-    SCOPED_TRACE(args.front());
-    std::vector<std::string> all = {"--port-dir", ports.Path()};
-    all.insert(all.end(), args.begin(), args.end());
-    const test_support::Finished run = test_support::RunToEnd(all, ports.Base());
-    EXPECT_EQ(run.exitCode, 2);
-    EXPECT_TRUE(run.out.empty());
-    EXPECT_NE(run.err.find("--help"), std::string::npos) << run.err;
-  }
+  std::vector<std::string> all = {"--port-dir", ports.Path()};
+  all.insert(all.end(), GetParam().args.begin(), GetParam().args.end());
+  const test_support::Finished run = test_support::RunToEnd(all, ports.Base());
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_TRUE(run.out.empty());
+  EXPECT_NE(run.err.find("--help"), std::string::npos) << run.err;
   EXPECT_FALSE(fs::exists(ports.Path() + "/COM200"));
 }
 
