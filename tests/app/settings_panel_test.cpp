@@ -12,8 +12,9 @@
 
 #include "app/MainUnit.h"
 #include "frames/default_settings.h"
-#include "tests/support/record_matcher.h"
 #include "tests/app/main_form_probe.h"
+#include "tests/support/record_matcher.h"
+#include "tests/support/row_name.h"
 #include "ui/TApplication.h"
 
 namespace {
@@ -141,8 +142,6 @@ struct UnheldCase {
   const char* list;
 };
 
-std::string UnheldCaseName(const testing::TestParamInfo<UnheldCase>& row) { return row.param.name; }
-
 class SettingsPanelUnheldCodeTest : public SettingsPanelTest,
                                     public testing::WithParamInterface<UnheldCase> {};
 
@@ -162,7 +161,8 @@ const UnheldCase kKeptLists[] = {
 
 class CodesAListDoesNotHold : public SettingsPanelUnheldCodeTest {};
 
-INSTANTIATE_TEST_SUITE_P(Kept, CodesAListDoesNotHold, testing::ValuesIn(kKeptLists), UnheldCaseName);
+INSTANTIATE_TEST_SUITE_P(Kept, CodesAListDoesNotHold, testing::ValuesIn(kKeptLists),
+                         test_support::RowName<UnheldCase>);
 
 TEST_P(CodesAListDoesNotHold, LeaveItAsItWas) {
   const UnheldCase& c = GetParam();
@@ -187,7 +187,7 @@ const UnheldCase kBlankedLists[] = {
 class SleepAndBreathListsOnCodesTheyDoNotHold : public SettingsPanelUnheldCodeTest {};
 
 INSTANTIATE_TEST_SUITE_P(Blanked, SleepAndBreathListsOnCodesTheyDoNotHold,
-                         testing::ValuesIn(kBlankedLists), UnheldCaseName);
+                         testing::ValuesIn(kBlankedLists), test_support::RowName<UnheldCase>);
 
 TEST_P(SleepAndBreathListsOnCodesTheyDoNotHold, GoBlankAndThenSend255) {
   const UnheldCase& c = GetParam();
@@ -218,15 +218,11 @@ const FrequencyCase kReceivedFrequencies[] = {
     {"Mhz0", 0.0, "0.00", 0.0},
 };
 
-std::string FrequencyCaseName(const testing::TestParamInfo<FrequencyCase>& row) {
-  return row.param.name;
-}
-
 class AReceivedFrequency : public SettingsPanelTest,
                            public testing::WithParamInterface<FrequencyCase> {};
 
 INSTANTIATE_TEST_SUITE_P(Received, AReceivedFrequency, testing::ValuesIn(kReceivedFrequencies),
-                         FrequencyCaseName);
+                         test_support::RowName<FrequencyCase>);
 
 TEST_P(AReceivedFrequency, IsShownWithTwoDecimalsAndClamped) {
   const FrequencyCase& c = GetParam();

@@ -10,6 +10,7 @@
 
 #include "frames/default_settings.h"
 #include "frames/frames.h"
+#include "tests/support/row_name.h"
 
 namespace {
 
@@ -76,9 +77,8 @@ std::vector<WriteCase> WriteCases() {
 
 class WriteRequestBytes : public testing::TestWithParam<WriteCase> {};
 
-std::string WriteCaseName(const testing::TestParamInfo<WriteCase>& row) { return row.param.name; }
-
-INSTANTIATE_TEST_SUITE_P(Examples, WriteRequestBytes, testing::ValuesIn(WriteCases()), WriteCaseName);
+INSTANTIATE_TEST_SUITE_P(Examples, WriteRequestBytes, testing::ValuesIn(WriteCases()),
+                         test_support::RowName<WriteCase>);
 
 TEST_P(WriteRequestBytes, AreBuiltFromTheRecord) {
   EXPECT_EQ(ToBytes(BuildWriteRequest(GetParam().settings)), GetParam().expected);
@@ -129,10 +129,8 @@ const FrequencyBytes kFrequencyBytes[] = {
 
 class WriteRequestFrequency : public testing::TestWithParam<FrequencyBytes> {};
 
-std::string FrequencyName(const testing::TestParamInfo<FrequencyBytes>& row) { return row.param.name; }
-
 INSTANTIATE_TEST_SUITE_P(Frequencies, WriteRequestFrequency, testing::ValuesIn(kFrequencyBytes),
-                         FrequencyName);
+                         test_support::RowName<FrequencyBytes>);
 
 TEST_P(WriteRequestFrequency, CarriesTheLow24BitsOfTheCode) {
   const FrequencyBytes& c = GetParam();

@@ -31,6 +31,7 @@
 #include "tests/support/notification_window.h"
 #include "tests/support/record_matcher.h"
 #include "tests/support/records.h"
+#include "tests/support/row_name.h"
 #include "vesk_version.h"
 
 namespace {
@@ -372,12 +373,8 @@ const BadArguments kBadArguments[] = {
 
 class EmulatorBadArguments : public testing::TestWithParam<BadArguments> {};
 
-std::string BadArgumentsName(const testing::TestParamInfo<BadArguments>& row) {
-  return row.param.name;
-}
-
 INSTANTIATE_TEST_SUITE_P(EmulatorCommandLine, EmulatorBadArguments, testing::ValuesIn(kBadArguments),
-                         BadArgumentsName);
+                         test_support::RowName<BadArguments>);
 
 TEST_P(EmulatorBadArguments, AreRefusedWithAHint) {
   TempPortDirectory ports;

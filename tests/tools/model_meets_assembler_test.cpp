@@ -11,6 +11,7 @@
 #include "tests/support/notification_window.h"
 #include "tests/support/record_matcher.h"
 #include "tests/support/records.h"
+#include "tests/support/row_name.h"
 #include "tools/model/ModuleModel.h"
 
 namespace {
@@ -34,9 +35,8 @@ const Case kCases[] = {
 
 class ModelMeetsAssembler : public testing::TestWithParam<Case> {};
 
-std::string CaseName(const testing::TestParamInfo<Case>& row) { return row.param.name; }
-
-INSTANTIATE_TEST_SUITE_P(Faults, ModelMeetsAssembler, testing::ValuesIn(kCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(Faults, ModelMeetsAssembler, testing::ValuesIn(kCases),
+                         test_support::RowName<Case>);
 
 TEST_P(ModelMeetsAssembler, EveryAnswerEndsInOneNotification) {
   const Case& c = GetParam();

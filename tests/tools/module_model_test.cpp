@@ -8,12 +8,14 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <tuple>
 
 #include "frames/default_settings.h"
 #include "frames/frames.h"
 #include "tests/support/bytes.h"
 #include "tests/support/record_matcher.h"
 #include "tests/support/records.h"
+#include "tests/support/row_name.h"
 
 namespace {
 
@@ -86,70 +88,89 @@ TEST(ModuleModelAnswers, WriteRequestIsStoredAndAnsweredWithTheWrittenParameters
   EXPECT_EQ(reread[0].parts.at(0), Patched(write, frame::kOffsetCommand, frame::kCommandRead));
 }
 
-TEST(ModuleModelAnswers, KeepsTheFrequencyAsTheModuleDoesAsItsCode) {
-  struct Case {
-    double written;
-    std::uint32_t code;
-    double readBack;
-  };
-  const Case cases[] = {
-      {434.00, 0x6C8012, 434.00},
-      {1023.99, 0xFFFF87, 1023.99},
-      {1024.00, 0x00002A, 0.00},  // the bits above 23 are lost
-      {22.81, 0x05B3D7, 22.80},   // the read conversion's finer step shows below 22.82
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.written);
-    ModuleSettings settings = kDefaultSettings;
-    settings.RfFrequency = c.written;
+struct FrequencyCase {
+  const char* name;
+  double written;
+  std::uint32_t code;
+  double readBack;
+};
 
-    const ModuleModel initial(settings);
-    EXPECT_EQ(initial.FrequencyCode(), c.code);
-    EXPECT_DOUBLE_EQ(initial.Settings().RfFrequency, c.readBack);
+const FrequencyCase kFrequencyCases[] = {
+    {"Mhz434", 434.00, 0x6C8012, 434.00},
+    {"Mhz1023_99", 1023.99, 0xFFFF87, 1023.99},
+    {"Mhz1024", 1024.00, 0x00002A, 0.00},   // the bits above 23 are lost
+    {"Mhz22_81", 22.81, 0x05B3D7, 22.80},   // the read conversion's finer step shows below 22.82
+};
 
-    ModuleModel written(kDefaultSettings);
-    ASSERT_EQ(written.Feed(WriteBytes(settings)).size(), 1U);
-    EXPECT_EQ(written.FrequencyCode(), c.code);
-    EXPECT_DOUBLE_EQ(written.Settings().RfFrequency, c.readBack);
-  }
+class ModuleModelFrequency : public testing::TestWithParam<FrequencyCase> {};
+
+INSTANTIATE_TEST_SUITE_P(ModuleModelAnswers, ModuleModelFrequency, testing::ValuesIn(kFrequencyCases),
+                         test_support::RowName<FrequencyCase>);
+
+TEST_P(ModuleModelFrequency, IsKeptAsTheModuleDoesAsItsCode) {
+  const FrequencyCase& c = GetParam();
+  ModuleSettings settings = kDefaultSettings;
+  settings.RfFrequency = c.written;
+
+  const ModuleModel initial(settings);
+  EXPECT_EQ(initial.FrequencyCode(), c.code);
+  EXPECT_DOUBLE_EQ(initial.Settings().RfFrequency, c.readBack);
+
+  ModuleModel written(kDefaultSettings);
+  ASSERT_EQ(written.Feed(WriteBytes(settings)).size(), 1U);
+  EXPECT_EQ(written.FrequencyCode(), c.code);
+  EXPECT_DOUBLE_EQ(written.Settings().RfFrequency, c.readBack);
 }
 
-TEST(ModuleModelIgnores, BadInputGetsNoAnswerAndTheNextRequestIsAnswered) {
+struct BadInput {
+  std::string name;
+  Bytes bytes;
+};
+
+std::vector<BadInput> BadInputs() {
   const Bytes read = ReadBytes();
   const Bytes write = WriteBytes(OtherRecord());
-  struct Case {
-    std::string name;
-    Bytes bytes;
+  return {
+      {"GarbageWithCrLf", Hex("00 11 22 33 0D 0A FF")},
+      {"LoneSyncBytes", Hex("AF 00 AF 01 AF")},
+      {"HalfAReadRequest", Bytes(read.begin(), read.begin() + 12)},
+      {"ReadRequestWrongChecksum", Patched(read, kChecksumAt, 0x9E, false)},
+      {"WriteRequestPayloadChanged", Patched(write, frame::kOffsetNetId, 7, false)},
+      {"UnknownCommand", Patched(read, frame::kOffsetCommand, 0x03)},
+      {"WrongLengthByte", Patched(read, frame::kOffsetLength, 0x0D)},
+      {"NoCr", Patched(read, frame::CrOffset(frame::kPayloadLength), 0x00)},
+      {"NoLf", Patched(read, frame::LfOffset(frame::kPayloadLength), 0x00)},
+      {"WriteCutShort", Bytes(write.begin(), write.begin() + 15)},
+      {"SyncPairAlone", Hex("AF AF")},
   };
-  const Case cases[] = {
-      {"garbage with CR LF", Hex("00 11 22 33 0D 0A FF")},
-      {"lone sync bytes", Hex("AF 00 AF 01 AF")},
-      {"half a read request", Bytes(read.begin(), read.begin() + 12)},
-      {"read request, wrong checksum", Patched(read, kChecksumAt, 0x9E, false)},
-      {"write request, payload changed", Patched(write, frame::kOffsetNetId, 7, false)},
-      {"unknown command", Patched(read, frame::kOffsetCommand, 0x03)},
-      {"wrong length byte", Patched(read, frame::kOffsetLength, 0x0D)},
-      {"no CR", Patched(read, frame::CrOffset(frame::kPayloadLength), 0x00)},
-      {"no LF", Patched(read, frame::LfOffset(frame::kPayloadLength), 0x00)},
-      {"write cut short", Bytes(write.begin(), write.begin() + 15)},
-      {"sync pair alone", Hex("AF AF")},
-  };
-  for (const bool byteByByte : {false, true}) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(c.name + (byteByByte ? ", byte by byte" : ", in one block"));
-      ModuleModel model(kDefaultSettings);
-      const auto feed = [&](const Bytes& bytes) {
-        return byteByByte ? FeedByteByByte(model, bytes) : model.Feed(bytes);
-      };
-      EXPECT_TRUE(feed(c.bytes).empty());
-      EXPECT_TRUE(test_support::SameParameters(model.Settings(), kDefaultSettings));
+}
 
-      const std::vector<Reply> replies = feed(read);
-      ASSERT_EQ(replies.size(), 1U);
-      EXPECT_EQ(replies[0].parts.at(0), kDefaultReadAnswer);
-      EXPECT_LT(model.HeldBytes(), kFrameLength);
-    }
-  }
+// A bad input, fed in one block or byte by byte.
+class ModuleModelBadInput : public testing::TestWithParam<std::tuple<BadInput, bool>> {};
+
+std::string BadInputName(const testing::TestParamInfo<std::tuple<BadInput, bool>>& row) {
+  return std::get<0>(row.param).name + (std::get<1>(row.param) ? "_ByteByByte" : "_InOneBlock");
+}
+
+INSTANTIATE_TEST_SUITE_P(ModuleModelIgnores, ModuleModelBadInput,
+                         testing::Combine(testing::ValuesIn(BadInputs()), testing::Bool()),
+                         BadInputName);
+
+TEST_P(ModuleModelBadInput, GetsNoAnswerAndTheNextRequestIsAnswered) {
+  const BadInput& c = std::get<0>(GetParam());
+  const bool byteByByte = std::get<1>(GetParam());
+  const Bytes read = ReadBytes();
+  ModuleModel model(kDefaultSettings);
+  const auto feed = [&](const Bytes& bytes) {
+    return byteByByte ? FeedByteByByte(model, bytes) : model.Feed(bytes);
+  };
+  EXPECT_TRUE(feed(c.bytes).empty());
+  EXPECT_TRUE(test_support::SameParameters(model.Settings(), kDefaultSettings));
+
+  const std::vector<Reply> replies = feed(read);
+  ASSERT_EQ(replies.size(), 1U);
+  EXPECT_EQ(replies[0].parts.at(0), kDefaultReadAnswer);
+  EXPECT_LT(model.HeldBytes(), kFrameLength);
 }
 
 TEST(ModuleModelIgnores, CountsTheBytesItSkips) {

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <string>
 
+#include "tests/support/row_name.h"
 #include "ui/Skin.h"
 #include "ui/TsuiComboBox.h"
 
@@ -35,11 +36,7 @@ TEST(ComboBoxEmptyTest, AnEmptyListHasNothingSelected) {
   EXPECT_EQ(list.ItemIndex(), -1);
 }
 
-// Names a parameterised case after its row.
-template <typename Row>
-std::string RowName(const testing::TestParamInfo<Row>& info) {
-  return info.param.name;
-}
+using test_support::RowName;
 
 struct ItemIndexCase {
   const char* name;

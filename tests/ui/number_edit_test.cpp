@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/row_name.h"
 #include "ui/TApplication.h"
 #include "ui/TsuiNumberEdit.h"
 
@@ -81,11 +82,7 @@ class NumberEditTest : public ::testing::Test {
   QLineEdit* other_ = nullptr;
 };
 
-// Names a parameterised case after its row.
-template <typename Row>
-std::string RowName(const testing::TestParamInfo<Row>& info) {
-  return info.param.name;
-}
+using test_support::RowName;
 
 TEST_F(NumberEditTest, StartsAtZeroInTheDefaultMask) {
   EXPECT_EQ(edit_->Mask(), QStringLiteral("0.00"));
