@@ -62,6 +62,11 @@ class PseudoTerminal {
   Result<std::size_t> ReadAvailable(std::span<std::uint8_t> buffer);
   Result<std::size_t> WriteAvailable(std::span<const std::uint8_t> data);
 
+  // The line speed the port set, as this end's own handle of the device
+  // sees it; nullopt when it cannot be read or is no known rate. A
+  // pseudo-terminal keeps the speed but carries no parity.
+  std::optional<std::uint32_t> PortBaudRate() const;
+
   // Descriptors to poll: this end (readable: bytes from the port; writable:
   // room for bytes to it), and the open/close watch (-1 when the system
   // offers none; then a flag left by a vanished opener stays).

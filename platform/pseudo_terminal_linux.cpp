@@ -15,6 +15,7 @@
 #include "platform/port_publisher.h"
 #include "platform/pseudo_terminal.h"
 #include "platform/system_error.h"
+#include "platform/termios_settings.h"
 #include "platform/unique_fd.h"
 
 namespace platform {
@@ -98,6 +99,14 @@ Result<std::size_t> PseudoTerminal::WriteAvailable(std::span<const std::uint8_t>
     if (errno == EAGAIN) return {0, {}};
     return {0, ErrorFromSystem(errno, state_->devicePath)};
   }
+}
+
+std::optional<std::uint32_t> PseudoTerminal::PortBaudRate() const {
+  termios settings{};
+  if (!state_->keeper.Valid() || ::tcgetattr(state_->keeper.Get(), &settings) != 0) return std::nullopt;
+  const std::optional<std::int32_t> baud = BaudOf(::cfgetospeed(&settings));
+  if (!baud) return std::nullopt;
+  return static_cast<std::uint32_t>(*baud);
 }
 
 Result<std::size_t> PseudoTerminal::ReadAvailable(std::span<std::uint8_t> buffer) {

@@ -35,7 +35,7 @@ wine_ports_up() {
   socat pty,raw,echo=0,link="${WINE_RUN_DIR}/line-a" pty,raw,echo=0,link="${WINE_RUN_DIR}/line-b" \
     </dev/null >"${WINE_RUN_DIR}/socat.log" 2>&1 &
   WINE_SOCAT_PID=$!
-  "${module}" --port-dir "${WINE_RUN_DIR}/ports" "$@" </dev/null \
+  "${module}" --port-dir "${WINE_RUN_DIR}/ports" --any-rate "$@" </dev/null \
     >"${WINE_RUN_DIR}/module.out" 2>"${WINE_RUN_DIR}/module.err" &
   WINE_MODULE_PID=$!
 

@@ -90,6 +90,7 @@ testing::AssertionResult EmulatorProcess::Launch(const std::vector<std::string>&
                                                  const std::string& errorFile) {
   m_errorFile = errorFile;
   std::vector<std::string> words{VESK7T_MODULE_PATH};
+  if (m_anyRate) words.emplace_back("--any-rate");
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(w.data());

@@ -20,6 +20,11 @@ class EmulatorProcess {
   EmulatorProcess(const EmulatorProcess&) = delete;
   EmulatorProcess& operator=(const EmulatorProcess&) = delete;
 
+  // Most tests are about something other than the line's speed, so the
+  // emulator answers at any speed (--any-rate) unless this is called before
+  // it starts: then it listens only at its own UART rate, as a module does.
+  void KeepItsOwnRate() { m_anyRate = false; }
+
   // Starts the emulator with `args`; its stderr goes to `errorFile`.
   testing::AssertionResult Launch(const std::vector<std::string>& args, const std::string& errorFile);
 
@@ -47,6 +52,7 @@ class EmulatorProcess {
   std::string RemainingOutput();
 
  private:
+  bool m_anyRate = true;
   pid_t m_pid = -1;
   int m_pidFd = -1;
   int m_stdout = -1;

@@ -166,6 +166,65 @@ TEST_F(EmulatorEndToEnd, SilentModuleSendsNoNotification) {
   EXPECT_TRUE(m_window.Verdicts().empty());
 }
 
+// How often `text` occurs in `haystack`.
+std::size_t Occurrences(const std::string& haystack, const std::string& text) {
+  std::size_t count = 0;
+  for (std::size_t at = haystack.find(text); at != std::string::npos; at = haystack.find(text, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+// The module's own UART: it hears only a port set to its record's rate, and
+// after a write that changes the rate it answers at the old one and then
+// listens at the new one.
+TEST_F(EmulatorEndToEnd, ItListensOnlyAtItsOwnRateAndFollowsAWriteThatChangesIt) {
+  EmulatorProcess module;
+  module.KeepItsOwnRate();
+  const std::string trace = m_ports.Base() + "/own-rate.err";
+  ASSERT_TRUE(module.Start({"--port-dir", Directory(), "--verbose"}, trace));
+  const auto noiseHeard = [&](std::size_t times) {
+    return Eventually([&] {
+      return Occurrences(test_support::ReadFileText(trace), "line noise to it") == times;
+    });
+  };
+
+  ASSERT_EQ(m_serial.Config(module.Number(), 115200, 0), 1) << m_serial.LastErrorText();
+  ASSERT_EQ(m_serial.ReadAll(), 1);
+  ASSERT_TRUE(noiseHeard(1)) << test_support::ReadFileText(trace);
+  EXPECT_TRUE(m_window.Verdicts().empty());
+
+  ASSERT_EQ(m_serial.Config(module.Number(), 9600, 0), 1) << m_serial.LastErrorText();
+  ModuleSettings written = test_support::OtherRecord();
+  written.McuBaudRate = 7;  // 57600
+  ASSERT_EQ(m_serial.WriteAll(&written), 1);
+  ASSERT_TRUE(m_window.WaitForCount(1));  // the echo, still at 9600
+  EXPECT_EQ(m_serial.Settings().McuBaudRate, 7);
+
+  ASSERT_EQ(m_serial.ReadAll(), 1);
+  ASSERT_TRUE(noiseHeard(2)) << test_support::ReadFileText(trace);
+  EXPECT_EQ(m_window.Verdicts().size(), 1U);
+
+  ASSERT_EQ(m_serial.Config(module.Number(), 57600, 0), 1) << m_serial.LastErrorText();
+  ASSERT_EQ(m_serial.ReadAll(), 1);
+  ASSERT_TRUE(m_window.WaitForCount(2));
+  EXPECT_EQ(m_window.Verdicts(), (Verdicts{kMatched, kMatched}));
+  EXPECT_TRUE(test_support::SameParameters(m_serial.Settings(), written));
+}
+
+TEST_F(EmulatorEndToEnd, AMismatchedRateCanBringGarbageBack) {
+  EmulatorProcess module;
+  module.KeepItsOwnRate();
+  const std::string trace = m_ports.Base() + "/garbage.err";
+  ASSERT_TRUE(module.Start({"--port-dir", Directory(), "--mismatch=garbage", "--verbose"}, trace));
+  ASSERT_TRUE(Open(module));  // 115200 against the record's 9600
+  ASSERT_EQ(m_serial.ReadAll(), 1);
+  ASSERT_TRUE(Eventually([&] {
+    return test_support::ReadFileText(trace).find("noise back") != std::string::npos;
+  })) << test_support::ReadFileText(trace);
+  EXPECT_TRUE(m_window.Verdicts().empty());
+}
+
 struct FaultCase {
   const char* name;
   std::vector<std::string> args;
@@ -369,6 +428,7 @@ const BadArguments kBadArguments[] = {
     {"DelayMinus5", {"--delay", "-5"}},  {"SplitExponent", {"--split=1e3"}},
     {"NoiseLoud", {"--noise=loud"}},     {"UnknownOption", {"--bogus"}},
     {"ExtraArgument", {"extra"}},        {"ShortOption", {"-v"}},
+    {"MismatchLoud", {"--mismatch=loud"}}, {"MismatchWithoutKind", {"--mismatch"}},
 };
 
 class EmulatorBadArguments : public testing::TestWithParam<BadArguments> {};
@@ -399,7 +459,7 @@ TEST(EmulatorCommandLine, HelpListsEveryOption) {
   TempPortDirectory ports;
   const test_support::Finished run = test_support::RunToEnd({"--help"}, ports.Base());
   for (const char* option :
-       {"--port N", "--port-dir DIR", "--baud B", "--mcu-baud CODE", "--mcu-parity CODE",
+       {"--port N", "--port-dir DIR", "--baud B", "--any-rate", "--mismatch KIND", "--mcu-baud CODE", "--mcu-parity CODE",
         "--freq MHZ", "--factor CODE", "--mode CODE", "--bw CODE", "--node ID", "--net ID",
         "--power CODE", "--sleep CODE", "--breath CODE", "--silent", "--bad-checksum",
         "--stores-other", "--split[=MS]", "--delay MS", "--noise[=KIND]", "--seed N", "--verbose", "--help",

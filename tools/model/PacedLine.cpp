@@ -10,9 +10,18 @@ constexpr std::int64_t kBitsPerByte = 10;
 
 }  // namespace
 
-PacedLine::PacedLine(std::uint32_t baud)
-    : m_byteTime(std::chrono::duration_cast<Clock::duration>(
-          std::chrono::nanoseconds(kBitsPerByte * 1'000'000'000 / std::max<std::int64_t>(baud, 1)))) {}
+namespace {
+
+PacedLine::Clock::duration ByteTimeAt(std::uint32_t baud) {
+  return std::chrono::duration_cast<PacedLine::Clock::duration>(
+      std::chrono::nanoseconds(kBitsPerByte * 1'000'000'000 / std::max<std::int64_t>(baud, 1)));
+}
+
+}  // namespace
+
+PacedLine::PacedLine(std::uint32_t baud) : m_byteTime(ByteTimeAt(baud)) {}
+
+void PacedLine::SetBaud(std::uint32_t baud) { m_byteTime = ByteTimeAt(baud); }
 
 void PacedLine::Send(Clock::time_point now, std::span<const std::uint8_t> bytes,
                      Clock::duration pause) {

@@ -19,6 +19,10 @@ class PacedLine {
   // `baud` must be at least 1.
   explicit PacedLine(std::uint32_t baud);
 
+  // A new line speed for the bytes queued from now on; those queued keep
+  // their times, as an answer already on its way finishes at the old rate.
+  void SetBaud(std::uint32_t baud);
+
   // How long one byte takes on the line.
   Clock::duration ByteTime() const { return m_byteTime; }
 

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "frames/frame_layout.h"
+#include "tools/model/noise.h"
+#include "tools/model/uart_rate.h"
 #include "tools/module/system_error.h"
 
 namespace emulator {
@@ -33,11 +35,22 @@ std::size_t Checked(const platform::Result<std::size_t>& result) {
   return result.value;
 }
 
+// What a UART starts at when its record holds a rate code it does not know.
+constexpr std::uint32_t kFallbackBaud = 9600;
+
 }  // namespace
 
 Emulator::Emulator(platform::PseudoTerminal& line, tools::ModuleModel& model, const Pacing& pacing,
-                   const TrafficLog& log)
-    : m_line(line), m_model(model), m_pacing(pacing), m_log(log), m_paced(pacing.baud) {}
+                   const Uart& uart, const TrafficLog& log)
+    : m_line(line),
+      m_model(model),
+      m_pacing(pacing),
+      m_uart(uart),
+      m_uartBaud(tools::UartBaudOf(model.Settings().McuBaudRate).value_or(kFallbackBaud)),
+      m_uartParity(model.Settings().McuParity),
+      m_random(uart.noiseSeed),
+      m_log(log),
+      m_paced(pacing.baud.value_or(m_uartBaud)) {}
 
 void Emulator::Run(int stopFd) {
   for (;;) {
@@ -98,6 +111,7 @@ void Emulator::TakeRequests() {
       m_log.Line("dropped " + std::to_string(got - taken) + " byte(s): the receive buffer is full");
     }
     if (taken == 0) continue;
+    if (!HearsAtPortSpeed(taken, now)) continue;
     const std::uint64_t ignoredBefore = m_model.IgnoredBytes();
     const std::vector<tools::Reply> replies = m_model.Feed(std::span(buffer.data(), taken));
     if (const std::uint64_t ignored = m_model.IgnoredBytes() - ignoredBefore; ignored > 0) {
@@ -107,8 +121,38 @@ void Emulator::TakeRequests() {
     // line, so the answer starts then, as it would on a wire.
     m_inboundFree = std::max(now, m_inboundFree) +
                     m_paced.ByteTime() * static_cast<Clock::rep>(taken);
-    for (const tools::Reply& reply : replies) Answer(reply, m_inboundFree);
+    for (const tools::Reply& reply : replies) {
+      Answer(reply, m_inboundFree);
+      if (reply.request[frame::kOffsetCommand] == frame::kCommandWrite) FollowRecordUart();
+    }
   }
+}
+
+bool Emulator::HearsAtPortSpeed(std::size_t bytes, Clock::time_point now) {
+  if (m_uart.anyRate) return true;
+  const std::optional<std::uint32_t> portBaud = m_line.PortBaudRate();
+  if (portBaud == m_uartBaud) return true;
+  m_log.Line(std::to_string(bytes) + " byte(s) at " +
+             (portBaud ? std::to_string(*portBaud) + " Bd" : std::string("an unknown speed")) +
+             ", the module listens at " + std::to_string(m_uartBaud) + " Bd: line noise to it");
+  if (m_uart.garbageOnMismatch && m_paced.QueuedBytes() + m_unsent.size() < kAnswerQueue) {
+    const std::vector<std::uint8_t> noise = tools::MakeNoise(tools::Noise::kPlain, m_random);
+    m_log.Bytes("noise back   ", noise);
+    m_paced.Send(now, noise);
+  }
+  return false;
+}
+
+void Emulator::FollowRecordUart() {
+  const ModuleSettings record = m_model.Settings();
+  const std::uint32_t baud = tools::UartBaudOf(record.McuBaudRate).value_or(m_uartBaud);
+  if (baud == m_uartBaud && record.McuParity == m_uartParity) return;
+  m_uartBaud = baud;
+  m_uartParity = record.McuParity;
+  // The answer already queued goes at the old rate; what follows, at the new.
+  if (!m_pacing.baud) m_paced.SetBaud(m_uartBaud);
+  m_log.Line("module UART now at " + std::to_string(m_uartBaud) + " Bd, parity code " +
+             std::to_string(m_uartParity));
 }
 
 void Emulator::Answer(const tools::Reply& reply, Clock::time_point now) {

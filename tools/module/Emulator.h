@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
+#include <random>
 #include <vector>
 
 #include "platform/pseudo_terminal.h"
@@ -16,9 +18,16 @@
 namespace emulator {
 
 struct Pacing {
-  std::uint32_t baud = 9600;
+  std::optional<std::uint32_t> baud;        // none: at the module's own UART rate
   std::chrono::milliseconds delay{0};       // before each answer
   std::chrono::milliseconds splitPause{0};  // between the parts of a split answer
+};
+
+// How the module's UART meets the port's line speed.
+struct Uart {
+  bool anyRate = false;            // every speed is heard
+  bool garbageOnMismatch = false;  // else a request at the wrong speed gets nothing
+  std::uint32_t noiseSeed = 1;
 };
 
 class Emulator {
@@ -30,7 +39,7 @@ class Emulator {
   static constexpr std::size_t kAnswerQueue = 4 * 64;  // a few answer frames
 
   Emulator(platform::PseudoTerminal& line, tools::ModuleModel& model, const Pacing& pacing,
-           const TrafficLog& log);
+           const Uart& uart, const TrafficLog& log);
 
   // Serves until `stopFd` is readable. Throws std::system_error when the line fails.
   void Run(int stopFd);
@@ -39,10 +48,19 @@ class Emulator {
   void TakeRequests();
   void Answer(const tools::Reply& reply, tools::PacedLine::Clock::time_point now);
   void SendDue();
+  // False, after answering with noise if asked to, when the port's speed is
+  // not the module's: then the bytes are noise to the module.
+  bool HearsAtPortSpeed(std::size_t bytes, tools::PacedLine::Clock::time_point now);
+  // After a write changed the record's UART settings, the module follows them.
+  void FollowRecordUart();
 
   platform::PseudoTerminal& m_line;
   tools::ModuleModel& m_model;
   Pacing m_pacing;
+  Uart m_uart;
+  std::uint32_t m_uartBaud;  // the rate the module's UART runs at now
+  std::uint8_t m_uartParity;
+  std::mt19937 m_random;
   const TrafficLog& m_log;
   tools::PacedLine m_paced;
   std::vector<std::uint8_t> m_unsent;  // due, but the line took them not yet

@@ -26,6 +26,13 @@ constexpr const char* kAbout =
     R"(Emulates the Vesk_7T radio module on a virtual serial port. Publishes the port
 as COM<n> in the per-user port directory, prints one line "COM<n> <device>",
 and answers read and write requests until stopped (Ctrl-C, SIGTERM).
+
+Like the real module, it listens at its own UART rate (McuBaudRate of its
+record, 9600 by default) and takes a request only when the port is set to that
+speed; after answering a write that changes McuBaudRate or McuParity, it
+answers at the old settings and then listens at the new ones. A
+pseudo-terminal carries no parity, so a parity mismatch cannot be modelled:
+McuParity is kept and read back, but any parity is heard.
 )";
 
 constexpr const char* kExitStatus =
@@ -167,7 +174,19 @@ void Describe(CLI::App& app, Options& o) {
       ->group(kPortGroup);
   AddWhole(app, "--baud", 1, 4'000'000, [&o](std::uint32_t n) { o.baud = n; })
       ->option_text("B")
-      ->description("line speed the answers are paced at (default 9600)")
+      ->description("pace the answers at B bit/s (default: the module's own UART rate)")
+      ->group(kPortGroup);
+  app.add_flag("--any-rate", o.anyRate,
+               "answer at whatever speed the port is set to, as if it always matched the "
+               "module's UART")
+      ->group(kPortGroup);
+  app.add_option_function<std::string>(
+         "--mismatch", [&o](const std::string& kind) { o.garbageOnMismatch = kind == "garbage"; })
+      ->check(CLI::IsMember({"silent", "garbage"}))
+      ->option_text("KIND")
+      ->description(
+          "what a request at the wrong speed gets: silent (default: nothing) or garbage (some "
+          "random bytes, as a mismatched UART delivers)")
       ->group(kPortGroup);
 
   for (const ByteOption& b : kByteOptions) {

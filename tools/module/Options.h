@@ -15,7 +15,14 @@ namespace emulator {
 struct Options {
   std::optional<std::uint32_t> port;       // none: the first free from COM200
   std::string portDirectory;               // "": the per-user port directory
-  std::uint32_t baud = 9600;               // line speed the answers are paced at
+  // The line speed the answers are paced at; none: the module's own UART
+  // rate, which follows its record's McuBaudRate.
+  std::optional<std::uint32_t> baud;
+  // Answer at whatever speed the port set, as if the line always matched.
+  bool anyRate = false;
+  // Bytes that come at a speed other than the module's are noise to it; with
+  // this it sends some noise back, as a mismatched UART does, else nothing.
+  bool garbageOnMismatch = false;
   ModuleSettings initial = kDefaultSettings;  // the parameters the module starts with
   tools::Faults faults;
   std::chrono::milliseconds splitPause{200};

@@ -41,7 +41,8 @@ int Serve(const emulator::Options& options) {
   tools::ModuleModel model(options.initial, options.seed);
   model.SetFaults(options.faults);
   const emulator::Pacing pacing{options.baud, options.delay, options.splitPause};
-  emulator::Emulator(line, model, pacing, log).Run(stop.Fd());
+  const emulator::Uart uart{options.anyRate, options.garbageOnMismatch, options.seed};
+  emulator::Emulator(line, model, pacing, uart, log).Run(stop.Fd());
   log.Line("stopping; removing " + link.Name());
   return 0;
 }

@@ -59,8 +59,9 @@ class MainWindowTest : public testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // Starts an emulator that publishes in the private port directory, answers
-  // at 115200 baud and takes `more` switches.
+  // Starts an emulator that publishes in the private port directory, paces
+  // its answers at 115200 baud and takes `more` switches; it answers at any
+  // speed unless module.KeepItsOwnRate() was called.
   testing::AssertionResult StartModule(test_support::EmulatorProcess& module,
                                        const std::vector<std::string>& more = {});
   // The file the last started emulator writes its trace to.
