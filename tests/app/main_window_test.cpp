@@ -308,6 +308,45 @@ TEST_F(MainWindowTest, WriteAllLeavesTheModuleHoldingTheValuesSent) {
   EXPECT_TRUE(test_support::SameParameters(Access::FillSettings(form), ReadBack(test_support::ThirdRecord())));
 }
 
+// A module keeps its own UART settings: once a Write All has moved it to
+// 57600, the window at the old 9600 gets no answer, and gets one again once
+// it reopens the port at 57600.
+TEST_F(MainWindowTest, AfterAWriteAllTo57600TheModuleAnswersOnlyAt57600) {
+  module_.KeepItsOwnRate();
+  ASSERT_TRUE(StartModule(module_));
+  TMainForm& form = ShowWindow();
+  form.suiComboBox_PcBaudRate->SetItemIndex(3);  // 9600, the default record's rate
+  ASSERT_TRUE(OpenPort(module_.Name()));
+
+  ModuleSettings moved = test_support::ThirdRecord();
+  moved.McuBaudRate = codes::kBaud57600;
+  moved.McuParity = codes::kParityNone;
+  Access::ShowSettings(form, moved);
+  Click(form.btn_WriteAll);
+  ASSERT_TRUE(AwaitResult(kSuccessful));  // the echo still comes at 9600
+
+  Click(form.btn_ReadAll);
+  const auto heardAsNoise = [this] {
+    return test_support::ReadFileText(TraceFile()).find("line noise to it") != std::string::npos;
+  };
+  ASSERT_TRUE(QTest::qWaitFor(heardAsNoise, kPatienceMs)) << test_support::ReadFileText(TraceFile());
+  QCoreApplication::processEvents();
+  Tick();
+  Tick();
+  EXPECT_EQ(Panel(1), kWaiting);
+  Tick();
+  EXPECT_EQ(Panel(1), kTimeOut);
+
+  Click(form.suiButton_OpenPort);
+  ASSERT_EQ(Panel(0), kClosed);
+  form.suiComboBox_PcBaudRate->SetItemIndex(6);  // 57600
+  ASSERT_TRUE(OpenPort(module_.Name()));
+  Access::ShowSettings(form, kDefaultSettings);
+  Click(form.btn_ReadAll);
+  ASSERT_TRUE(AwaitResult(kSuccessful));
+  EXPECT_TRUE(test_support::SameParameters(Access::FillSettings(form), ReadBack(moved)));
+}
+
 TEST_F(MainWindowTest, RequestsOnAClosedPortFailAndLeaveTheWatchAlone) {
   ASSERT_TRUE(StartModule(module_, {"--silent"}));
   TMainForm& form = ShowWindow();
