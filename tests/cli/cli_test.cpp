@@ -32,6 +32,7 @@ constexpr int kPortFailed = 3;
 constexpr int kNoAnswer = 4;
 constexpr int kBadAnswer = 5;
 constexpr int kMismatch = 6;
+constexpr int kNotFound = 7;
 
 // A private runtime directory: the CLI's port directory lies inside it, and
 // the emulators publish there.
@@ -54,11 +55,13 @@ class CliTest : public ::testing::Test {
   std::string PortDirectory() const { return runtime_ + "/vesk7t/ports"; }
 
   // Starts an emulated module with `args`; its traffic goes to its log file.
-  test_support::EmulatorProcess& StartModule(const Args& args) {
+  // It answers at any speed unless `ownRate`: then only at its UART's rate.
+  test_support::EmulatorProcess& StartModule(const Args& args, bool ownRate = false) {
     Args all = {"--port-dir", PortDirectory(), "--verbose"};
     all.insert(all.end(), args.begin(), args.end());
     modules_.push_back(std::make_unique<test_support::EmulatorProcess>());
     test_support::EmulatorProcess& module = *modules_.back();
+    if (ownRate) module.KeepItsOwnRate();
     const std::string log = runtime_ + "/module" + std::to_string(modules_.size()) + ".log";
     EXPECT_TRUE(module.Start(all, log));
     logs_.push_back(log);
@@ -336,6 +339,55 @@ TEST_F(CliTest, ExitStatusesOfFaultyModulesAndPorts) {
   }
 }
 
+// Margins well above what a loaded machine needs to run the emulator: a try
+// at a wrong setting then costs the margin, a try at the right one never
+// misses its answer.
+TEST_F(CliTest, DetectFindsAModuleAt57600AndItIsReadThereAfterwards) {
+  test_support::EmulatorProcess& module = StartModule({"--mcu-baud", "7", "--node", "77"}, true);
+  CliResult r = Cli({"detect", "-p", module.Name(), "--json", "--margin", "1000"});
+  ASSERT_EQ(r.exitCode, 0) << r.err << ModuleLog();
+  const Json found = Json::parse(r.out);
+  EXPECT_EQ(found["port"], module.Name());
+  EXPECT_EQ(found["baud"], 57600);
+  EXPECT_EQ(found["parity"], "none");
+  EXPECT_EQ(found["module"]["module_baud"], 57600);
+  EXPECT_EQ(found["module"]["node_id"], 77);
+  EXPECT_FALSE(found.contains("answering"));
+
+  r = Cli({"read", "-p", module.Name(), "-b", "57600", "--json"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Json::parse(r.out)["node_id"], 77);
+  r = Cli({"read", "-p", module.Name(), "--timeout", "300"});
+  EXPECT_EQ(r.exitCode, kNoAnswer) << "at 9600 the module hears noise: " << r.err;
+
+  r = Cli({"detect", "-p", module.Name(), "--margin", "1000"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(r.out.starts_with("answers at 57600 Bd, parity none\n\n")) << r.out;
+  EXPECT_NE(r.out.find("node id"), std::string::npos) << r.out;
+  EXPECT_EQ(r.err, "") << "progress only on a terminal";
+}
+
+// A pseudo-terminal carries no parity, so a module at 9600 answers at every
+// parity there: --all lists all three, in the search order.
+TEST_F(CliTest, DetectAllListsEverySettingThatAnswers) {
+  test_support::EmulatorProcess& module = StartModule({}, true);
+  const CliResult r = Cli({"detect", "-p", module.Name(), "--all", "--json", "--margin", "300"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const Json found = Json::parse(r.out);
+  EXPECT_EQ(found["baud"], 9600);
+  EXPECT_EQ(found["answering"], Json::parse(R"([{"baud": 9600, "parity": "none"},
+      {"baud": 9600, "parity": "even"}, {"baud": 9600, "parity": "odd"}])"));
+}
+
+TEST_F(CliTest, DetectEndsWithStatus7WhenNothingAnswers) {
+  test_support::EmulatorProcess& silent = StartModule({"--silent"}, true);
+  const CliResult r = Cli({"detect", "-p", silent.Name(), "--margin", "5"});
+  EXPECT_EQ(r.exitCode, kNotFound) << r.err;
+  EXPECT_EQ(r.err, "vesk7t-cli: " + silent.Name() + ": no module answers at any of the 24 settings\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(Cli({"detect", "-p", "COM254"}).exitCode, kPortFailed);
+}
+
 TEST_F(CliTest, HelpShowsEveryCommandAndVersionComesFirstOnItsLine) {
   CliResult r = Cli({"--version"});
   EXPECT_EQ(r.exitCode, 0);
@@ -345,10 +397,11 @@ TEST_F(CliTest, HelpShowsEveryCommandAndVersionComesFirstOnItsLine) {
   for (const char* section : {"\nvesk7t-cli ports:\n", "\nvesk7t-cli read -p PORT:\n",
                               "\nvesk7t-cli write -p PORT:\n", "\nvesk7t-cli export -p PORT:\n",
                               "\nvesk7t-cli import -p PORT FILE:\n", "\nvesk7t-cli decode HEX...:\n",
+                              "\nvesk7t-cli detect -p PORT:\n",
                               "\nExit status:\n  0  success\n"}) {
     EXPECT_NE(r.out.find(section), std::string::npos) << section;
   }
-  for (const char* command : {"ports", "read", "write", "export", "import", "decode"}) {
+  for (const char* command : {"ports", "read", "write", "export", "import", "decode", "detect"}) {
     r = Cli({command, "--help"});
     EXPECT_EQ(r.exitCode, 0) << command;
     EXPECT_NE(r.out.find(std::string("Usage: vesk7t-cli ") + command), std::string::npos) << r.out;

@@ -17,5 +17,6 @@ Runner AddWriteCommand(CLI::App& app);
 Runner AddExportCommand(CLI::App& app);
 Runner AddImportCommand(CLI::App& app);
 Runner AddDecodeCommand(CLI::App& app);
+Runner AddDetectCommand(CLI::App& app);
 
 }  // namespace cli

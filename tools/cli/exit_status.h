@@ -15,6 +15,7 @@ enum class ExitStatus : int {
   kNoAnswer = 4,       // no answer within the timeout
   kBadAnswer = 5,      // an answer with a bad checksum, or malformed
   kMismatch = 6,       // the module holds something other than what was written
+  kNotFound = 7,       // detect: no setting of the PC side gets an answer
 };
 
 class Failure : public std::runtime_error {
@@ -35,6 +36,7 @@ inline constexpr const char* kExitStatusHelp = R"(Exit status:
   3  the port cannot be opened or used (the system's reason on stderr)
   4  no answer within the timeout
   5  an answer with a bad checksum, or malformed
-  6  the module holds something other than what was written)";
+  6  the module holds something other than what was written
+  7  detect: the module answers at none of the settings tried)";
 
 }  // namespace cli

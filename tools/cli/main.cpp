@@ -41,6 +41,7 @@ int main(int argc, char** argv) {
              "  vesk7t-cli write -p /dev/ttyUSB0 --freq 868.5 --power 5\n\n"
              "  vesk7t-cli export -p COM33 -o module.json\n\n"
              "  vesk7t-cli import -p COM33 module.json\n\n"
+             "  vesk7t-cli detect -p COM33\n\n"
              "  vesk7t-cli decode AF AF 00 00 AF 80 02 0E 00 00 00 00 00 00 00 00 00 00 00 00 00 00 9D 0D 0A\n"
              "\nRun 'vesk7t-cli COMMAND --help' for the options of one command.";
   app.footer(footer);
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
   add(cli::AddExportCommand);
   add(cli::AddImportCommand);
   add(cli::AddDecodeCommand);
+  add(cli::AddDetectCommand);
 
   try {
     app.parse(argc, argv);

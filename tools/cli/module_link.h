@@ -42,6 +42,9 @@ class ModuleLink : public CXSerial {
   // a bad checksum or a malformed answer, (kPortFailed) when sending fails.
   Answer Exchange(const Frame& request);
 
+  // How long Exchange waits for an answer from now on.
+  void SetTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
+
   // The port as given, for messages.
   const std::string& Name() const { return m_name; }
 

@@ -1,0 +1,134 @@
+// detect: finds the PC-side settings at which the module answers, by trying
+// them in turn, each only as long as an answer can take at that setting.
+
+#include <unistd.h>
+
+#include <charconv>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "tools/cli/commands.h"
+#include "tools/cli/exit_status.h"
+#include "tools/cli/line_search.h"
+#include "tools/cli/module_link.h"
+#include "tools/cli/port_argument.h"
+#include "tools/cli/profile.h"
+#include "tools/cli/record_output.h"
+
+namespace cli {
+
+namespace {
+
+constexpr std::uint32_t kLongestMarginMs = 60'000;
+
+struct Found {
+  LineSetting setting;
+  Payload payload;
+};
+
+// One Read All at `setting`; nullopt when nothing or nothing sound came back
+// in time (on a real line, bytes at the wrong speed arrive as garbage).
+std::optional<Payload> TryReadAll(ModuleLink& link, const LineSetting& setting,
+                                  std::chrono::milliseconds margin) {
+  if (link.SetParams(setting.baud, setting.parity) == 0) {
+    throw Failure(ExitStatus::kPortFailed,
+                  link.Name() + ": cannot set " + std::to_string(setting.baud) + " Bd, parity " +
+                      ParityName(setting.parity) + ": " + link.LastErrorText());
+  }
+  link.SetTimeout(AnswerTime(setting, margin));
+  try {
+    return link.Exchange(ReadRequest()).payload;
+  } catch (const Failure& failure) {
+    if (failure.Status() == ExitStatus::kNoAnswer || failure.Status() == ExitStatus::kBadAnswer) {
+      return std::nullopt;
+    }
+    throw;
+  }
+}
+
+// The settings that answer, in search order: the first only, or all of them.
+// A hit is asked once more before it counts, so that a late answer to the
+// try before is never taken for an answer at this setting.
+std::vector<Found> Search(ModuleLink& link, bool all, std::chrono::milliseconds margin) {
+  const bool progress = ::isatty(STDERR_FILENO) == 1;
+  std::vector<Found> found;
+  for (const LineSetting& setting : SearchOrder()) {
+    if (progress) {
+      std::cerr << "trying " << setting.baud << " Bd, parity " << ParityName(setting.parity) << "...";
+    }
+    std::optional<Payload> payload = TryReadAll(link, setting, margin);
+    if (payload) payload = TryReadAll(link, setting, margin);
+    if (progress) std::cerr << (payload ? " answers\n" : " no answer\n");
+    if (!payload) continue;
+    found.push_back({setting, *payload});
+    if (!all) break;
+  }
+  return found;
+}
+
+Json SettingJson(const LineSetting& setting) {
+  return Json{{"baud", setting.baud}, {"parity", ParityName(setting.parity)}};
+}
+
+}  // namespace
+
+Runner AddDetectCommand(CLI::App& app) {
+  struct Arguments {
+    std::string port;
+    bool all = false;
+    bool json = false;
+    std::uint32_t marginMs = 50;
+  };
+  auto args = std::make_shared<Arguments>();
+  CLI::App* command = app.add_subcommand(
+      "detect",
+      "Find the baud rate and parity the module answers at (9600, 115200, 57600, 38400, 19200, "
+      "4800, 2400, 1200 Bd; parity none, then even, then odd) and print them with its record.");
+  command
+      ->add_option("-p,--port", args->port,
+                   "the module's port: COM<n>, <n>, or a device path (/dev/ttyUSB0, "
+                   "/dev/serial/by-id/...)")
+      ->required()
+      ->type_name("PORT");
+  command->add_flag("--all", args->all, "go on through all 24 settings and list every one that answers");
+  command->add_flag("--json", args->json, "print one JSON object");
+  command
+      ->add_option("--margin", args->marginMs,
+                   "added to each try's line time, in milliseconds (default 50)")
+      ->check(CLI::Range(0U, kLongestMarginMs))
+      ->type_name("MS");
+  return [args] {
+    const PortArgument port = ParsePortArgument(args->port);
+    const LineSetting first = SearchOrder().front();
+    ModuleLink link(port, LineOptions{args->port, first.baud, first.parity, std::chrono::milliseconds(1000)});
+    const std::vector<Found> found = Search(link, args->all, std::chrono::milliseconds(args->marginMs));
+    if (found.empty()) {
+      throw Failure(ExitStatus::kNotFound,
+                    port.text + ": no module answers at any of the " +
+                        std::to_string(SearchOrder().size()) + " settings");
+    }
+    if (args->json) {
+      Json result{{"port", port.text}};
+      result["baud"] = found.front().setting.baud;
+      result["parity"] = ParityName(found.front().setting.parity);
+      if (args->all) {
+        Json answering = Json::array();
+        for (const Found& f : found) answering.push_back(SettingJson(f.setting));
+        result["answering"] = answering;
+      }
+      result["module"] = ProfileOf(found.front().payload);
+      std::cout << result.dump(2) << '\n';
+      return;
+    }
+    for (const Found& f : found) {
+      std::cout << "answers at " << f.setting.baud << " Bd, parity " << ParityName(f.setting.parity)
+                << '\n';
+    }
+    std::cout << '\n';
+    PrintRecord(std::cout, found.front().payload);
+  };
+}
+
+}  // namespace cli
