@@ -18,6 +18,7 @@
 
 #include "app/MainUnit.h"
 #include "frames/code_tables.h"
+#include "tests/support/row_name.h"
 
 namespace {
 
@@ -225,33 +226,37 @@ TEST_F(FormResourceTest, TabFollowsTheTabOrderOfEachParent) {
   hints->setTabFocusBehavior(before);
 }
 
-TEST_F(FormResourceTest, ListsHoldTheirItemsAndDefaults) {
-  struct Case {
-    const char* name;
-    QStringList items;
-    int index;
-  };
-  const Case cases[] = {
-      {"suiComboBox_PcPort", {}, -1},
-      {"suiComboBox_PcBaudRate", kBaudRates, 3},
-      {"suiComboBox_PcParity", kParities, 0},
-      {"suiComboBox_McuBaudRate", kBaudRates, 3},
-      {"suiComboBox_McuParity", kParities, 0},
-      {"suiComboBox_RfFactor", {"128", "256", "512", "1024", "2048", "4096"}, 4},
-      {"suiComboBox1", {"Standard", "Central", "Node"}, 0},
-      {"suiComboBox_RFBW", {"62.5K", "125K", "250K", "500K"}, 1},
-      {"suiComboBox_Power", {"1", "2", "3", "4", "5", "6", "7"}, 6},
-      {"suiComboBox2", {"2s", "4s", "6s", "8s", "10s"}, 0},
-      {"suiComboBox3", {"2ms", "4ms", "8ms", "16ms", "32ms", "64ms"}, 4},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto* list = FindAs<TsuiComboBox>(c.name);
-    ASSERT_NE(list, nullptr);
-    EXPECT_EQ(list->Items(), c.items);
-    EXPECT_EQ(list->ItemIndex(), c.index);
-    EXPECT_FALSE(list->isEditable());
-  }
+struct ListCase {
+  const char* name;
+  QStringList items;
+  int index;
+};
+
+const ListCase kLists[] = {
+    {"suiComboBox_PcPort", {}, -1},
+    {"suiComboBox_PcBaudRate", kBaudRates, 3},
+    {"suiComboBox_PcParity", kParities, 0},
+    {"suiComboBox_McuBaudRate", kBaudRates, 3},
+    {"suiComboBox_McuParity", kParities, 0},
+    {"suiComboBox_RfFactor", {"128", "256", "512", "1024", "2048", "4096"}, 4},
+    {"suiComboBox1", {"Standard", "Central", "Node"}, 0},
+    {"suiComboBox_RFBW", {"62.5K", "125K", "250K", "500K"}, 1},
+    {"suiComboBox_Power", {"1", "2", "3", "4", "5", "6", "7"}, 6},
+    {"suiComboBox2", {"2s", "4s", "6s", "8s", "10s"}, 0},
+    {"suiComboBox3", {"2ms", "4ms", "8ms", "16ms", "32ms", "64ms"}, 4},
+};
+
+class FormResourceListTest : public FormResourceTest, public testing::WithParamInterface<ListCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Lists, FormResourceListTest, testing::ValuesIn(kLists),
+                         test_support::RowName<ListCase>);
+
+TEST_P(FormResourceListTest, HoldsItsItemsAndDefault) {
+  auto* list = FindAs<TsuiComboBox>(GetParam().name);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->Items(), GetParam().items);
+  EXPECT_EQ(list->ItemIndex(), GetParam().index);
+  EXPECT_FALSE(list->isEditable());
 }
 
 // FillSettings and ShowSettings take each list's codes from its table by item
