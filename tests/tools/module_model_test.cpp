@@ -259,33 +259,44 @@ TEST(ModuleModelFaults, SilentAnswersNothingButStillAppliesAWrite) {
   EXPECT_TRUE(test_support::SameParameters(model.Settings(), OtherRecord()));
 }
 
-TEST(ModuleModelFaults, BadChecksumChangesOnlyTheChecksumAndNeverToLfOrSync) {
-  // NetID chosen so that the right checksum is followed by an LF or a sync
-  // byte: the wrong one must step over those.
-  struct Case {
-    std::uint8_t netId;
-    std::uint8_t rightChecksum;
-  };
-  for (const Case c : {Case{0x00, 0x9C}, Case{0x12, 0xAE}, Case{0x6D, 0x09}}) {
-    SCOPED_TRACE(static_cast<int>(c.netId));
-    ModuleSettings zero{};
-    zero.NetID = c.netId;
-    const Bytes write = WriteBytes(zero);
-    ASSERT_EQ(write[kChecksumAt], c.rightChecksum);
+// NetID chosen so that the right checksum is followed by an LF or a sync
+// byte: the wrong one must step over those.
+struct ChecksumCase {
+  const char* name;
+  std::uint8_t netId;
+  std::uint8_t rightChecksum;
+};
 
-    ModuleModel model(kDefaultSettings);
-    model.SetFaults(Faults{.badChecksum = true});
-    const std::vector<Reply> replies = model.Feed(write);
-    ASSERT_EQ(replies.size(), 1U);
-    ASSERT_EQ(replies[0].parts.size(), 1U);
-    const Bytes& answer = replies[0].parts[0];
-    ASSERT_EQ(answer.size(), write.size());
-    EXPECT_NE(answer[kChecksumAt], c.rightChecksum);
-    EXPECT_NE(answer[kChecksumAt], frame::kLf);
-    EXPECT_NE(answer[kChecksumAt], frame::kSync);
-    EXPECT_EQ(Patched(answer, kChecksumAt, 0), Patched(write, kChecksumAt, 0));
-    EXPECT_TRUE(test_support::SameParameters(model.Settings(), zero));  // the write itself was good
-  }
+const ChecksumCase kChecksumCases[] = {
+    {"NetId00", 0x00, 0x9C},
+    {"NetId12", 0x12, 0xAE},
+    {"NetId6D", 0x6D, 0x09},
+};
+
+class ModuleModelBadChecksum : public testing::TestWithParam<ChecksumCase> {};
+
+INSTANTIATE_TEST_SUITE_P(ModuleModelFaults, ModuleModelBadChecksum, testing::ValuesIn(kChecksumCases),
+                         test_support::RowName<ChecksumCase>);
+
+TEST_P(ModuleModelBadChecksum, ChangesOnlyTheChecksumAndNeverToLfOrSync) {
+  const ChecksumCase& c = GetParam();
+  ModuleSettings zero{};
+  zero.NetID = c.netId;
+  const Bytes write = WriteBytes(zero);
+  ASSERT_EQ(write[kChecksumAt], c.rightChecksum);
+
+  ModuleModel model(kDefaultSettings);
+  model.SetFaults(Faults{.badChecksum = true});
+  const std::vector<Reply> replies = model.Feed(write);
+  ASSERT_EQ(replies.size(), 1U);
+  ASSERT_EQ(replies[0].parts.size(), 1U);
+  const Bytes& answer = replies[0].parts[0];
+  ASSERT_EQ(answer.size(), write.size());
+  EXPECT_NE(answer[kChecksumAt], c.rightChecksum);
+  EXPECT_NE(answer[kChecksumAt], frame::kLf);
+  EXPECT_NE(answer[kChecksumAt], frame::kSync);
+  EXPECT_EQ(Patched(answer, kChecksumAt, 0), Patched(write, kChecksumAt, 0));
+  EXPECT_TRUE(test_support::SameParameters(model.Settings(), zero));  // the write itself was good
 }
 
 TEST(ModuleModelFaults, SplitAnswerComesInTwoPartsThatMakeTheWholeAnswer) {
