@@ -169,8 +169,7 @@ void TMainForm::FormShow() {
     if (PortExists(n) == 0) continue;
     suiComboBox_PcPort->addItem(QString::fromStdString(platform::ShortPortName(n)));
     suiComboBox_PcPort->setItemData(suiComboBox_PcPort->count() - 1,
-                                    QString::fromStdString(platform::DescribePort(n)),
-                                    Qt::ToolTipRole);
+                                    QString::fromStdString(platform::DescribePort(n)), Qt::ToolTipRole);
   }
   if (suiComboBox_PcPort->count() > 0) suiComboBox_PcPort->SetItemIndex(0);
   ShowChosenPortDevice();

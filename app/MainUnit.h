@@ -93,11 +93,11 @@ class TMainForm : public TForm, public Ui::TMainForm {
   void ShowSettings(const ModuleSettings& settings);
 
   std::unique_ptr<OwnedVeskSerial> FSerial;  // null only once FormDestroy has run
-  std::uint32_t FRecvMessage = 0;       // the notification's id; 0 if unregistered
-  std::int32_t FReplyWait = -1;         // -1 idle; else ticks since the last request
-  bool FShown = false;                  // FormShow has run
-  QString FPortError;                   // shown as panel 0's tooltip
-  QString FPortDirectoryProblem;        // why the port directory was ignored; "" when it was not
+  std::uint32_t FRecvMessage = 0;            // the notification's id; 0 if unregistered
+  std::int32_t FReplyWait = -1;              // -1 idle; else ticks since the last request
+  bool FShown = false;                       // FormShow has run
+  QString FPortError;                        // shown as panel 0's tooltip
+  QString FPortDirectoryProblem;             // why the port directory was ignored; "" when it was not
 };
 
 // The one main window; set by the application object when it creates it.

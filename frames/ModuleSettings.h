@@ -11,8 +11,8 @@ struct ModuleSettings {
   std::uint8_t RfFactor;
   std::uint8_t RfMode;
   std::uint8_t RfBw;
-  std::uint8_t CustID_H;     // node id, bits 8 to 15
-  std::uint8_t CustID_L;     // node id, bits 0 to 7
+  std::uint8_t CustID_H;  // node id, bits 8 to 15
+  std::uint8_t CustID_L;  // node id, bits 0 to 7
   std::uint8_t NetID;
   std::uint8_t Power;
   std::uint8_t SleepTime;

@@ -63,10 +63,9 @@ class CodeTable {
 
 // The module's own UART speed. 115200 is code 0 but the list's last item.
 inline constexpr CodeRow kMcuBaudRateRows[] = {
-    {kBaud1200, "1200", "1200"},       {kBaud2400, "2400", "2400"},
-    {kBaud4800, "4800", "4800"},       {kBaud9600, "9600", "9600"},
-    {kBaud19200, "19200", "19200"},    {kBaud38400, "38400", "38400"},
-    {kBaud57600, "57600", "57600"},    {kBaud115200, "115200", "115200"},
+    {kBaud1200, "1200", "1200"},    {kBaud2400, "2400", "2400"},       {kBaud4800, "4800", "4800"},
+    {kBaud9600, "9600", "9600"},    {kBaud19200, "19200", "19200"},    {kBaud38400, "38400", "38400"},
+    {kBaud57600, "57600", "57600"}, {kBaud115200, "115200", "115200"},
 };
 inline constexpr CodeRow kMcuParityRows[] = {
     {kParityNone, "none", "NO"},
@@ -96,11 +95,11 @@ inline constexpr CodeRow kPowerRows[] = {
     {5, "5", "5"}, {6, "6", "6"}, {7, "7", "7"},
 };
 inline constexpr CodeRow kSleepTimeRows[] = {
-    {kSleep2s, "2", "2s"}, {kSleep4s, "4", "4s"},   {kSleep6s, "6", "6s"},
+    {kSleep2s, "2", "2s"}, {kSleep4s, "4", "4s"},    {kSleep6s, "6", "6s"},
     {kSleep8s, "8", "8s"}, {kSleep10s, "10", "10s"},
 };
 inline constexpr CodeRow kBreathTimeRows[] = {
-    {kBreath2ms, "2", "2ms"},   {kBreath4ms, "4", "4ms"},   {kBreath8ms, "8", "8ms"},
+    {kBreath2ms, "2", "2ms"},    {kBreath4ms, "4", "4ms"},    {kBreath8ms, "8", "8ms"},
     {kBreath16ms, "16", "16ms"}, {kBreath32ms, "32", "32ms"}, {kBreath64ms, "64", "64ms"},
 };
 
@@ -112,8 +111,7 @@ inline constexpr CodeTable kRfMode{"RfMode", "", &ModuleSettings::RfMode, kRfMod
 inline constexpr CodeTable kRfBw{"RfBw", "kHz", &ModuleSettings::RfBw, kRfBwRows};
 inline constexpr CodeTable kPower{"Power", "", &ModuleSettings::Power, kPowerRows};
 inline constexpr CodeTable kSleepTime{"SleepTime", "s", &ModuleSettings::SleepTime, kSleepTimeRows};
-inline constexpr CodeTable kBreathTime{"BreathTime", "ms", &ModuleSettings::BreathTime,
-                                       kBreathTimeRows};
+inline constexpr CodeTable kBreathTime{"BreathTime", "ms", &ModuleSettings::BreathTime, kBreathTimeRows};
 
 // Every table, in the record's field order.
 inline constexpr std::array<const CodeTable*, 8> kTables = {

@@ -53,9 +53,7 @@ inline constexpr std::uint32_t kFreqCodeMask = 0xFFFFFF;
 constexpr std::size_t ChecksumOffset(std::size_t length) { return kHeaderLength + length; }
 constexpr std::size_t CrOffset(std::size_t length) { return ChecksumOffset(length) + 1; }
 constexpr std::size_t LfOffset(std::size_t length) { return ChecksumOffset(length) + 2; }
-constexpr std::size_t FrameLength(std::size_t length) {
-  return kHeaderLength + length + kTrailerLength;
-}
+constexpr std::size_t FrameLength(std::size_t length) { return kHeaderLength + length + kTrailerLength; }
 
 // The 24-bit frequency code carried in three payload bytes.
 constexpr std::uint32_t FreqCodeFromBytes(std::uint8_t high, std::uint8_t mid, std::uint8_t low) {

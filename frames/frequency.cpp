@@ -66,8 +66,8 @@ std::int32_t MhzToFreqCode(double mhz) {
   const Binary p = extended::ExtendedProductToDouble(
       Uint128{in.significand} * kStepReciprocal.significand, in.exponent + kStepReciprocal.exponent);
   // 2. q = p × 1,000,000 with a 64-bit significand.
-  const Binary q = extended::RoundToBits(Uint128{p.significand} * k15625, p.exponent + 6,
-                                         extended::kExtendedBits);
+  const Binary q =
+      extended::RoundToBits(Uint128{p.significand} * k15625, p.exponent + 6, extended::kExtendedBits);
   // 3. Truncated toward zero to a signed 32-bit integer.
   const std::uint64_t steps = TruncateToInteger(q);
   if (steps >= (std::uint64_t{1} << 31)) return kIndefinite;  // also -2^31 itself
@@ -78,11 +78,9 @@ std::int32_t MhzToFreqCode(double mhz) {
 double FreqCodeToMhz(std::uint32_t code) {
   if (code == 0) return 0.0;
   // 1-2. a = code × C with a 64-bit significand, then rounded to a double.
-  const Binary a = extended::ExtendedProductToDouble(Uint128{code} * kMicro.significand,
-                                                     kMicro.exponent);
+  const Binary a = extended::ExtendedProductToDouble(Uint128{code} * kMicro.significand, kMicro.exponent);
   // 3. y = a × 61.03515625 with a 64-bit significand, then rounded to a double.
-  const Binary y =
-      extended::ExtendedProductToDouble(Uint128{a.significand} * k15625, a.exponent - 8);
+  const Binary y = extended::ExtendedProductToDouble(Uint128{a.significand} * k15625, a.exponent - 8);
   // 4-5. Whole MHz i and hundredths h = trunc((y - i) × 100). The fraction has
   // at most 53 bits, so its product by 100 is exact with a 64-bit
   // significand and H = 100 i + h is simply floor(y × 100).

@@ -21,9 +21,8 @@ constexpr std::size_t kLongestFrame = frame::FrameLength(255);
 
 std::optional<ResponseReader::Found> ResponseReader::Push(std::uint8_t b) {
   const std::size_t at = BytesPushed();
-  const bool startsFrame =
-      b == frame::kSync && at > m_base && At(at - 1) == frame::kSync &&
-      (m_starts.empty() || m_starts.back() != at - 1);
+  const bool startsFrame = b == frame::kSync && at > m_base && At(at - 1) == frame::kSync &&
+                           (m_starts.empty() || m_starts.back() != at - 1);
   m_bytes.push_back(b);
   if (startsFrame) m_starts.push_back(at - 1);
 
@@ -42,10 +41,10 @@ std::optional<ResponseReader::Found> ResponseReader::Push(std::uint8_t b) {
     const std::size_t cr = start + frame::CrOffset(length);
     const std::size_t lf = start + frame::LfOffset(length);
     if (At(cr) != frame::kCr || At(lf) != frame::kLf) {
-      m_rejected.push_back(
-          {start, "its length byte " + std::to_string(length) + " puts CR LF at offsets " +
-                      std::to_string(cr - start) + ", " + std::to_string(lf - start) +
-                      ", which hold " + Hex(At(cr)) + " " + Hex(At(lf))});
+      m_rejected.push_back({start, "its length byte " + std::to_string(length) +
+                                       " puts CR LF at offsets " + std::to_string(cr - start) + ", " +
+                                       std::to_string(lf - start) + ", which hold " + Hex(At(cr)) + " " +
+                                       Hex(At(lf))});
       it = m_starts.erase(it);
       continue;
     }
@@ -54,8 +53,7 @@ std::optional<ResponseReader::Found> ResponseReader::Push(std::uint8_t b) {
     found.bytes.assign(m_bytes.begin() + static_cast<std::ptrdiff_t>(start - m_base),
                        m_bytes.begin() + static_cast<std::ptrdiff_t>(lf - m_base + 1));
     const std::size_t checksumAt = frame::ChecksumOffset(length);
-    found.checksumMatches =
-        FrameChecksum(found.bytes.data(), checksumAt) == found.bytes[checksumAt];
+    found.checksumMatches = FrameChecksum(found.bytes.data(), checksumAt) == found.bytes[checksumAt];
     m_starts.clear();
     Forget();
     return found;

@@ -12,8 +12,8 @@ std::string ExplainDeviceAccess(const DeviceAccess& access) {
   const std::string belongs = access.device + " belongs to group " + access.group;
   if (!access.groupMayUse) {
     // Joining the group would not help: the mode is what needs changing.
-    return access.device + " (" + access.mode + ", owner " + access.owner + ", group " +
-           access.group + ") may not be read and written by its group, so user " + access.user +
+    return access.device + " (" + access.mode + ", owner " + access.owner + ", group " + access.group +
+           ") may not be read and written by its group, so user " + access.user +
            " cannot open it. Fix: a udev rule giving group " + access.group +
            " read and write access (MODE=\"0660\"), or ask the administrator.";
   }

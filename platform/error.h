@@ -10,18 +10,18 @@
 namespace platform {
 
 enum class ErrorCode {
-  kNone,              // success
-  kUnknownPort,       // the port name leads to no device
-  kNoDevice,          // the device node or its hardware is missing
-  kBusy,              // held by another opener, this program included
-  kAccessDenied,      // no permission
-  kNotSerialPort,     // the node is not a terminal device
-  kSettingRefused,    // a line setting the device or termios cannot take
-  kTimedOut,          // a bounded wait ran out
-  kHungUp,            // the line is gone (adapter pulled, far side closed)
-  kCancelled,         // a wait was ended early by its cancel event
-  kInvalidArgument,   // a caller passed something unusable
-  kOther,             // any other system failure
+  kNone,             // success
+  kUnknownPort,      // the port name leads to no device
+  kNoDevice,         // the device node or its hardware is missing
+  kBusy,             // held by another opener, this program included
+  kAccessDenied,     // no permission
+  kNotSerialPort,    // the node is not a terminal device
+  kSettingRefused,   // a line setting the device or termios cannot take
+  kTimedOut,         // a bounded wait ran out
+  kHungUp,           // the line is gone (adapter pulled, far side closed)
+  kCancelled,        // a wait was ended early by its cancel event
+  kInvalidArgument,  // a caller passed something unusable
+  kOther,            // any other system failure
 };
 
 struct Error {

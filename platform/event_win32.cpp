@@ -23,8 +23,6 @@ Error SignalEvent(Event& event) {
   return {};
 }
 
-bool IsSignalled(const Event& event) {
-  return ::WaitForSingleObject(event.handle, 0) == WAIT_OBJECT_0;
-}
+bool IsSignalled(const Event& event) { return ::WaitForSingleObject(event.handle, 0) == WAIT_OBJECT_0; }
 
 }  // namespace platform

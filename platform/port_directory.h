@@ -35,7 +35,6 @@ Publisher PublisherOf(int directory, std::uint32_t n);
 
 // Where the COM<n> link in `directory` leads, read once; nullopt when there
 // is no such entry. An entry that is not a link leads to itself.
-std::optional<std::string> ReadPortLink(int directory, const std::string& directoryPath,
-                                        std::uint32_t n);
+std::optional<std::string> ReadPortLink(int directory, const std::string& directoryPath, std::uint32_t n);
 
 }  // namespace platform

@@ -50,8 +50,7 @@ Error CheckPrivate(int fd, const std::string& path) {
 
 // The descriptor of `name` in `parent`, a directory reached without
 // following a link; created owner-only first when `create` is set.
-Result<UniqueFd> OpenLevel(int parent, const std::string& name, const std::string& path,
-                           bool create) {
+Result<UniqueFd> OpenLevel(int parent, const std::string& name, const std::string& path, bool create) {
   constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
   UniqueFd fd(::openat(parent, name.c_str(), kFlags));
   if (!fd.Valid() && errno == ENOENT && create) {
@@ -111,8 +110,7 @@ std::string PortLinkName(std::uint32_t n) { return ShortPortName(n); }
 std::string PortLockName(std::uint32_t n) { return ".COM" + std::to_string(n) + ".lock"; }
 
 Publisher PublisherOf(int directory, std::uint32_t n) {
-  const UniqueFd lock(
-      ::openat(directory, PortLockName(n).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  const UniqueFd lock(::openat(directory, PortLockName(n).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   if (!lock.Valid()) return errno == ENOENT ? Publisher::kNone : Publisher::kGone;
   return LockHeld(lock.Get()) ? Publisher::kAlive : Publisher::kGone;
 }

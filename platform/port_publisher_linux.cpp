@@ -27,8 +27,8 @@ bool TakeLock(int fd) {
 UniqueFd LockNumber(int directory, std::uint32_t n, Error& error) {
   const std::string name = PortLockName(n);
   for (;;) {
-    UniqueFd fd(::openat(directory, name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC,
-                         S_IRUSR | S_IWUSR));
+    UniqueFd fd(
+        ::openat(directory, name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR));
     if (!fd.Valid()) {
       error = ErrorFromSystem(errno, name);
       return {};
@@ -160,12 +160,12 @@ Result<std::unique_ptr<PublishedPort>> PublishedPort::Publish(const std::string&
   }
   const std::string& where = path;
   if (number) {
-    return {{}, MakeError(ErrorCode::kBusy, ShortPortName(*number) + " in " + where,
-                          "taken: " + whyNot)};
+    return {{}, MakeError(ErrorCode::kBusy, ShortPortName(*number) + " in " + where, "taken: " + whyNot)};
   }
-  return {{}, MakeError(ErrorCode::kBusy, where,
-                        "no free port from COM" + std::to_string(kFirstAutomatic) + " to COM" +
-                            std::to_string(kLast))};
+  return {{},
+          MakeError(ErrorCode::kBusy, where,
+                    "no free port from COM" + std::to_string(kFirstAutomatic) + " to COM" +
+                        std::to_string(kLast))};
 }
 
 std::string PublishedPort::Name() const { return ShortPortName(number_); }

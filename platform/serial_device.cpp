@@ -15,8 +15,9 @@ Result<SerialHandle> OpenSerialPort(const std::string& portName) {
   }
   const std::optional<PortTarget> target = PortOpenTarget(*number);
   if (!target) {
-    return {{}, MakeError(ErrorCode::kUnknownPort, ShortPortName(*number),
-                          "no device is known for this port")};
+    return {
+        {},
+        MakeError(ErrorCode::kUnknownPort, ShortPortName(*number), "no device is known for this port")};
   }
   return OpenExclusively(target->path, target->label);
 }

@@ -112,7 +112,6 @@ Result<SerialHandle> OpenExclusively(const std::string& path, const std::string&
   return {std::move(device), {}};
 }
 
-
 std::optional<PortTarget> PortOpenTarget(std::uint32_t n) {
   const std::optional<std::string> path = ResolvePortName(ShortPortName(n));
   if (!path) return std::nullopt;

@@ -14,10 +14,10 @@
 namespace platform {
 namespace {
 
-constexpr DWORD kQueueSize = 1024;        // driver input and output queues asked for
-constexpr DWORD kLineEventMask = 0x69;    // EV_RXCHAR | EV_CTS | EV_RLSD | EV_BREAK
+constexpr DWORD kQueueSize = 1024;      // driver input and output queues asked for
+constexpr DWORD kLineEventMask = 0x69;  // EV_RXCHAR | EV_CTS | EV_RLSD | EV_BREAK
 constexpr DWORD kPurgeAll = PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR;
-constexpr DWORD kReadWaitMs = 1000;       // a read of bytes already queued never needs more
+constexpr DWORD kReadWaitMs = 1000;  // a read of bytes already queued never needs more
 
 Error LastError(const std::string& where) {
   return ErrorFromSystem(static_cast<int>(::GetLastError()), where);
@@ -137,7 +137,6 @@ Result<SerialHandle> OpenExclusively(const std::string& systemName, const std::s
   }
   return {std::move(device), {}};
 }
-
 
 // COM<n> is the system's own port; errors name it as the system does.
 std::optional<PortTarget> PortOpenTarget(std::uint32_t n) {

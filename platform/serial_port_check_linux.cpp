@@ -15,7 +15,7 @@ namespace {
 // Linux's device numbers for the terminals that are not ports.
 constexpr unsigned kVirtualConsoleMajor = 4;  // minors below 64; ttyS from 64
 constexpr unsigned kFirstSerialMinorOfMajor4 = 64;
-constexpr unsigned kTerminalAliasMajor = 5;   // /dev/tty, /dev/console, /dev/ptmx
+constexpr unsigned kTerminalAliasMajor = 5;  // /dev/tty, /dev/console, /dev/ptmx
 constexpr unsigned kLegacyPtyMasterMajor = 2;
 constexpr unsigned kFirstPtyMasterMajor = 128;
 constexpr unsigned kLastPtyMasterMajor = 135;
@@ -44,8 +44,7 @@ bool SysfsPresent() { return ::access("/sys/dev/char", F_OK) == 0; }
 
 bool IsPseudoTerminalSlave(const struct stat& node) {
   const unsigned devMajor = major(node.st_rdev);
-  return S_ISCHR(node.st_mode) && devMajor >= kFirstPtySlaveMajor &&
-         devMajor <= kLastPtySlaveMajor;
+  return S_ISCHR(node.st_mode) && devMajor >= kFirstPtySlaveMajor && devMajor <= kLastPtySlaveMajor;
 }
 
 Error CheckSerialPortNode(const struct stat& node, const std::string& label) {

@@ -43,10 +43,9 @@ ErrorCode CodeOf(int systemError) {
 Error ErrorFromSystem(int systemError, const std::string& where) {
   // A lock held elsewhere reads better as "busy" than as "try again".
   const int shown = systemError == EWOULDBLOCK ? EBUSY : systemError;
-  std::string message = shown == 0 ? std::string("unknown failure")
-                                   : std::generic_category().message(shown);
-  return Error{CodeOf(systemError), systemError,
-               where.empty() ? message : where + ": " + message};
+  std::string message =
+      shown == 0 ? std::string("unknown failure") : std::generic_category().message(shown);
+  return Error{CodeOf(systemError), systemError, where.empty() ? message : where + ": " + message};
 }
 
 }  // namespace platform

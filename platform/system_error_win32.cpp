@@ -56,8 +56,7 @@ std::string MessageOf(DWORD systemError) {
   std::string message;
   if (length > 0 && text != nullptr) message.assign(text, length);
   if (text != nullptr) ::LocalFree(text);
-  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
-                              message.back() == ' ')) {
+  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' ')) {
     message.pop_back();
   }
   if (message.empty()) message = "system error " + std::to_string(systemError);

@@ -40,13 +40,14 @@ std::optional<std::int32_t> BaudOf(speed_t speed) {
 Result<termios> MakeLineTermios(std::int32_t baud, std::int32_t parity) {
   const std::optional<speed_t> speed = SpeedOf(baud);
   if (!speed) {
-    return {{}, MakeError(ErrorCode::kSettingRefused, "",
-                          "baud rate " + std::to_string(baud) + " is not supported")};
+    return {{},
+            MakeError(ErrorCode::kSettingRefused, "",
+                      "baud rate " + std::to_string(baud) + " is not supported")};
   }
   if (parity != kNoParity && parity != kOddParity && parity != kEvenParity) {
-    return {{}, MakeError(ErrorCode::kSettingRefused, "",
-                          "parity " + std::to_string(parity) +
-                              " is not supported (0 none, 1 odd, 2 even)")};
+    return {{},
+            MakeError(ErrorCode::kSettingRefused, "",
+                      "parity " + std::to_string(parity) + " is not supported (0 none, 1 odd, 2 even)")};
   }
 
   // Start from nothing: every flag not named here is off, which is raw mode

@@ -107,8 +107,7 @@ void VeskSerial::EndFrame() {
   // bad: the bytes beyond its end are left over from earlier frames and must
   // neither decide the verdict nor reach m_Settings.
   platform::WParam verdict = 1;
-  if (HoldsEveryJudgedByte(checksumPos) &&
-      FrameChecksum(m_RxBuf, checksumPos) == m_RxBuf[checksumPos]) {
+  if (HoldsEveryJudgedByte(checksumPos) && FrameChecksum(m_RxBuf, checksumPos) == m_RxBuf[checksumPos]) {
     StoreSettings();
     verdict = 0;
   }

@@ -128,8 +128,8 @@ int CXSerial::Write(const void* data, std::uint32_t len) {
     return 0;
   }
   if (data == nullptr && len > 0) {
-    Fail(platform::MakeError(platform::ErrorCode::kInvalidArgument,
-                             platform::DeviceLabel(*m_hComm), "no bytes to send"));
+    Fail(platform::MakeError(platform::ErrorCode::kInvalidArgument, platform::DeviceLabel(*m_hComm),
+                             "no bytes to send"));
     return 0;
   }
   const auto* bytes = static_cast<const std::uint8_t*>(data);
@@ -137,9 +137,9 @@ int CXSerial::Write(const void* data, std::uint32_t len) {
   int idleAttempts = 0;  // attempts in a row that sent nothing
   do {
     const std::uint32_t chunk = std::min(len - sent, kChunkSize);
-    platform::Result<std::size_t> put = platform::WriteAttempt(
-        *m_hComm, std::span(bytes + sent, chunk), std::chrono::milliseconds(kWriteWaitMs),
-        m_hCancelWrite.get());
+    platform::Result<std::size_t> put =
+        platform::WriteAttempt(*m_hComm, std::span(bytes + sent, chunk),
+                               std::chrono::milliseconds(kWriteWaitMs), m_hCancelWrite.get());
     if (put.ok() && (put.value > 0 || chunk == 0)) {
       // The attempt is over when it returns: nothing of it is still in flight.
       sent += static_cast<std::uint32_t>(put.value);
@@ -156,8 +156,8 @@ int CXSerial::Write(const void* data, std::uint32_t len) {
       platform::Purge(*m_hComm, platform::Queue::kOutput);
     }
     if (++idleAttempts >= kMaxIdleAttempts) {
-      Fail(put.ok() ? platform::MakeError(platform::ErrorCode::kOther,
-                                          platform::DeviceLabel(*m_hComm), "the line takes no bytes")
+      Fail(put.ok() ? platform::MakeError(platform::ErrorCode::kOther, platform::DeviceLabel(*m_hComm),
+                                          "the line takes no bytes")
                     : put.error);
       return 0;
     }

@@ -52,9 +52,9 @@ class CXSerial {
   // It must not call Close() (Close waits for this thread to end).
   virtual void OnReceiveChar(std::uint8_t b) = 0;
 
-  static constexpr std::uint32_t kChunkSize = 1024;   // per write attempt and per read
-  static constexpr int kWriteWaitMs = 1000;            // one write attempt waits this long
-  static constexpr int kMaxIdleAttempts = 3;           // attempts that send nothing, per chunk
+  static constexpr std::uint32_t kChunkSize = 1024;  // per write attempt and per read
+  static constexpr int kWriteWaitMs = 1000;          // one write attempt waits this long
+  static constexpr int kMaxIdleAttempts = 3;         // attempts that send nothing, per chunk
 
   // Exit codes of the receive thread.
   static constexpr int kExitStopped = 5;
@@ -81,24 +81,23 @@ class CXSerial {
   void Init();
   void Fail(const platform::Error& error);
   // The rest of Open once the device is (or failed to be) opened.
-  int TakeOpened(platform::Result<platform::SerialHandle> opened, std::int32_t baud,
-                 std::int32_t parity);
+  int TakeOpened(platform::Result<platform::SerialHandle> opened, std::int32_t baud, std::int32_t parity);
   // Takes the opened device (with a fresh write-cancel event), or releases
   // both when `device` is null, under the write lock.
   void SetDevice(platform::SerialHandle device, platform::EventHandle cancelWrite);
 
-  std::thread m_hThread;                   // the receive thread; not joinable when none
-  platform::EventHandle m_hStopEvent;      // signalled to end the thread; null when none
-  std::uint32_t m_nPort;                   // COM<n> last asked for; 0 after OpenDevice
-  std::int32_t m_nBaud;                    // baud rate last asked for by Open
-  std::int32_t m_nParity;                  // parity last asked for: 0 none, 1 odd, 2 even
-  platform::SerialHandle m_hComm;          // the open port; null when closed
-  std::mutex m_csWrite;                    // one Write at a time; guards m_hComm changes
-  platform::EventHandle m_hCancelWrite;    // signalled by Close to end a blocked Write
-  int m_nThreadExit = 0;                   // written by the thread, read after join
-  std::mutex m_listenLock;                 // guards m_bListening
+  std::thread m_hThread;                 // the receive thread; not joinable when none
+  platform::EventHandle m_hStopEvent;    // signalled to end the thread; null when none
+  std::uint32_t m_nPort;                 // COM<n> last asked for; 0 after OpenDevice
+  std::int32_t m_nBaud;                  // baud rate last asked for by Open
+  std::int32_t m_nParity;                // parity last asked for: 0 none, 1 odd, 2 even
+  platform::SerialHandle m_hComm;        // the open port; null when closed
+  std::mutex m_csWrite;                  // one Write at a time; guards m_hComm changes
+  platform::EventHandle m_hCancelWrite;  // signalled by Close to end a blocked Write
+  int m_nThreadExit = 0;                 // written by the thread, read after join
+  std::mutex m_listenLock;               // guards m_bListening
   std::condition_variable m_listenChanged;
-  bool m_bListening = false;               // the thread has purged and waits for input
+  bool m_bListening = false;  // the thread has purged and waits for input
   std::string m_sLastError;
 };
 

@@ -15,8 +15,7 @@ TApplication::ExceptionHandler& Handler() {
 void ShowMessageBox(const QString& message) {
   QString title = QApplication::applicationDisplayName();
   if (title.isEmpty()) title = QApplication::applicationName();
-  QMessageBox box(QMessageBox::Critical, title, message, QMessageBox::Ok,
-                  QApplication::activeWindow());
+  QMessageBox box(QMessageBox::Critical, title, message, QMessageBox::Ok, QApplication::activeWindow());
   box.exec();
 }
 

@@ -52,9 +52,8 @@ TsuiForm::TsuiForm(QWidget* parent) : QWidget(parent) {
   windowMenu_->addSeparator();
   windowMenu_->addAction(QStringLiteral("Close"), this, [this] { window()->close(); });
   connect(close_, &QAbstractButton::clicked, this, [this] { window()->close(); });
-  connect(controlBox_, &QAbstractButton::clicked, this, [this] {
-    ShowWindowMenu(controlBox_->mapToGlobal(QPoint(0, controlBox_->height())));
-  });
+  connect(controlBox_, &QAbstractButton::clicked, this,
+          [this] { ShowWindowMenu(controlBox_->mapToGlobal(QPoint(0, controlBox_->height()))); });
   ApplyColours();
   ApplyFont();
   PlaceButtons();
@@ -189,8 +188,7 @@ void TsuiForm::paintEvent(QPaintEvent* event) {
   painter.setFont(titleFont);
   painter.setPen(Qt::white);
   const QRect textArea(textLeft, 0, controlBox_->x() - 4 - textLeft, kTitleBarHeight);
-  const QString caption =
-      QFontMetrics(titleFont).elidedText(Caption(), Qt::ElideRight, textArea.width());
+  const QString caption = QFontMetrics(titleFont).elidedText(Caption(), Qt::ElideRight, textArea.width());
   painter.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter, caption);
 }
 

@@ -4,9 +4,7 @@
 
 #include "ui/Skin.h"
 
-TsuiGroupBox::TsuiGroupBox(QWidget* parent) : QGroupBox(parent) {
-  setFocusPolicy(Qt::NoFocus);
-}
+TsuiGroupBox::TsuiGroupBox(QWidget* parent) : QGroupBox(parent) { setFocusPolicy(Qt::NoFocus); }
 
 void TsuiGroupBox::SetBorderColor(const QColor& color) {
   borderColor_ = color;

@@ -25,8 +25,8 @@ void TsuiImagePanel::mousePressEvent(QMouseEvent* event) {
 }
 
 void TsuiImagePanel::mouseReleaseEvent(QMouseEvent* event) {
-  const bool click = pressed_ && event->button() == Qt::LeftButton &&
-                     rect().contains(event->position().toPoint());
+  const bool click =
+      pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
   pressed_ = false;
   event->accept();
   if (click) ReportHandlerErrors([this] { emit OnClick(); });

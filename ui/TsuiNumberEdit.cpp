@@ -105,8 +105,7 @@ void TsuiNumberEdit::ReadText(const QString& current) {
   // valid number back, which raises OnChange for it, then tell the user.
   const QString rejected = current;
   setText(Format(value_));
-  TApplication::ShowException(
-      QStringLiteral("'%1' is not a valid floating point value").arg(rejected));
+  TApplication::ShowException(QStringLiteral("'%1' is not a valid floating point value").arg(rejected));
 }
 
 void TsuiNumberEdit::RaiseOnChange() {
@@ -134,9 +133,9 @@ bool TsuiNumberEdit::AcceptsCharacter(const QString& character) const {
 
 void TsuiNumberEdit::keyPressEvent(QKeyEvent* event) {
   const QString typed = event->text();
-  const bool isCharacter = !typed.isEmpty() && typed.at(0).isPrint() &&
-                           !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier |
-                                                   Qt::MetaModifier));
+  const bool isCharacter =
+      !typed.isEmpty() && typed.at(0).isPrint() &&
+      !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
   // Editing and moving keys (backspace, delete, arrows, shortcuts such as
   // paste) are the line edit's; pasted text is checked when it changes the text.
   if (!isCharacter || AcceptsCharacter(typed)) {

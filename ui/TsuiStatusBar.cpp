@@ -96,8 +96,7 @@ void TsuiStatusBar::paintEvent(QPaintEvent* event) {
 
     painter.setPen(Qt::black);
     const QRect textArea = area.adjusted(3, 1, -3, -1);
-    const QString shown = fontMetrics().elidedText(panels_.at(i).Text, Qt::ElideRight,
-                                                   textArea.width());
+    const QString shown = fontMetrics().elidedText(panels_.at(i).Text, Qt::ElideRight, textArea.width());
     painter.drawText(textArea, static_cast<int>(panels_.at(i).Alignment | Qt::AlignVCenter), shown);
   }
 }

@@ -256,6 +256,7 @@ int main(int argc, char** argv) {
     ok = Save(Board(ratio), dir, QStringLiteral("board") + suffix) && ok;
     ok = Save(Logo(ratio), dir, QStringLiteral("logo") + suffix) && ok;
   }
-  for (const int size : kIconSizes) ok = Save(Icon(size), dir, QStringLiteral("icon%1.png").arg(size)) && ok;
+  for (const int size : kIconSizes)
+    ok = Save(Icon(size), dir, QStringLiteral("icon%1.png").arg(size)) && ok;
   return ok ? 0 : 1;
 }

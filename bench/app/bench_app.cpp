@@ -129,7 +129,8 @@ int StartupChild(int argc, char** argv, const Clock::time_point entered) {
   const Clock::time_point formMade = Clock::now();
   MainForm->show();  // what Run does first; FormShow probes the ports
   const Clock::time_point showCalled = Clock::now();
-  if (!RunEventsUntil([] { return MainForm->windowHandle() != nullptr && MainForm->windowHandle()->isExposed(); })) {
+  if (!RunEventsUntil(
+          [] { return MainForm->windowHandle() != nullptr && MainForm->windowHandle()->isExposed(); })) {
     return 1;
   }
   QCoreApplication::processEvents();  // the first paint
@@ -181,9 +182,11 @@ class Module {
   bool Start(const QString& portDirectory) {
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_.start(QStringLiteral(VESK7T_MODULE_PATH),
-                   {"--port-dir", portDirectory, "--any-rate", "--baud", "9600", "--freq", "868.5", "--factor", "9",
-                    "--mode", "2", "--bw", "8", "--node", "4660", "--net", "200", "--power", "5",
-                    "--sleep", "3", "--breath", "2", "--mcu-baud", "7", "--mcu-parity", "2"});
+                   {"--port-dir", portDirectory,  "--any-rate", "--baud",   "9600", "--freq",
+                    "868.5",      "--factor",     "9",          "--mode",   "2",    "--bw",
+                    "8",          "--node",       "4660",       "--net",    "200",  "--power",
+                    "5",          "--sleep",      "3",          "--breath", "2",    "--mcu-baud",
+                    "7",          "--mcu-parity", "2"});
     if (!process_.waitForReadyRead(kPatienceMs)) return false;
     while (!process_.canReadLine() && process_.waitForReadyRead(kPatienceMs)) {
     }
@@ -237,14 +240,16 @@ void SaveScreenshot(const QString& file) {
 }
 
 void PrintStartup(const StartupFigures& f) {
-  std::printf("Start-up to a shown window: %.1f ms median (min %.1f, max %.1f; %zu fresh processes, "
-              "ports 1 to 255 probed, %d listed)\n",
-              bench::Median(f.total), bench::Quantile(f.total, 0), bench::Maximum(f.total),
-              f.total.size(), f.ports);
-  std::printf("  of which in the process: %.1f ms median (application object %.1f, window %.1f, "
-              "probe and first show %.1f)\n",
-              bench::Median(f.inProcess), bench::Median(f.application), bench::Median(f.form),
-              bench::Median(f.show));
+  std::printf(
+      "Start-up to a shown window: %.1f ms median (min %.1f, max %.1f; %zu fresh processes, "
+      "ports 1 to 255 probed, %d listed)\n",
+      bench::Median(f.total), bench::Quantile(f.total, 0), bench::Maximum(f.total), f.total.size(),
+      f.ports);
+  std::printf(
+      "  of which in the process: %.1f ms median (application object %.1f, window %.1f, "
+      "probe and first show %.1f)\n",
+      bench::Median(f.inProcess), bench::Median(f.application), bench::Median(f.form),
+      bench::Median(f.show));
   std::printf("Resident memory once shown: %.1f MB median (VmRSS; max %.1f MB)\n",
               bench::Median(f.residentMb), bench::Maximum(f.residentMb));
 }
@@ -262,7 +267,7 @@ bool OpenInWindow(const QString& port) {
 bool MeasureReadAll(int clicks, std::vector<double>& times) {
   const auto result = [] { return MainForm->suiStatusBar1->PanelText(1); };
   for (int i = 0; i <= clicks; ++i) {  // the first one warms up
-    QTest::qWait(20);  // a quiet line between requests
+    QTest::qWait(20);                  // a quiet line between requests
     const Clock::time_point clicked = Clock::now();
     QTest::mouseClick(MainForm->btn_ReadAll, Qt::LeftButton);
     if (!RunEventsUntil([&] { return result() == QStringLiteral("Successful"); })) return false;
@@ -276,8 +281,8 @@ int Measure(int argc, char** argv) {
   application.Initialize();
   Options options;
   if (!ParseOptions(QCoreApplication::arguments(), options)) {
-    std::fprintf(stderr,
-                 "usage: bench_app [--startups N] [--clicks N] [--idle-seconds S] [--screenshot FILE]\n");
+    std::fprintf(
+        stderr, "usage: bench_app [--startups N] [--clicks N] [--idle-seconds S] [--screenshot FILE]\n");
     return 2;
   }
   // A private port directory: the emulated module is published there, and
@@ -298,7 +303,8 @@ int Measure(int argc, char** argv) {
               qPrintable(QGuiApplication::platformName()), qPrintable(module.Name()));
 
   StartupFigures startup;
-  if (!MeasureStartups(QCoreApplication::applicationFilePath(), portDirectory, options.startups, startup)) {
+  if (!MeasureStartups(QCoreApplication::applicationFilePath(), portDirectory, options.startups,
+                       startup)) {
     std::fprintf(stderr, "bench_app: a start-up run failed\n");
     return 1;
   }
@@ -306,7 +312,8 @@ int Measure(int argc, char** argv) {
 
   application.CreateForm(MainForm);
   MainForm->show();
-  if (!RunEventsUntil([] { return MainForm->windowHandle() != nullptr && MainForm->windowHandle()->isExposed(); }) ||
+  if (!RunEventsUntil(
+          [] { return MainForm->windowHandle() != nullptr && MainForm->windowHandle()->isExposed(); }) ||
       !OpenInWindow(module.Name())) {
     std::fprintf(stderr, "bench_app: the window did not open %s\n", qPrintable(module.Name()));
     return 1;
@@ -317,17 +324,19 @@ int Measure(int argc, char** argv) {
     return 1;
   }
   const double median = bench::Median(times);
-  std::printf("Read All click to \"Successful\" at 9600 Bd: %.1f ms median (min %.1f, p90 %.1f, max %.1f; "
-              "%zu clicks)\n",
-              median, bench::Quantile(times, 0), bench::Quantile(times, 0.9), bench::Maximum(times),
-              times.size());
+  std::printf(
+      "Read All click to \"Successful\" at 9600 Bd: %.1f ms median (min %.1f, p90 %.1f, max %.1f; "
+      "%zu clicks)\n",
+      median, bench::Quantile(times, 0), bench::Quantile(times, 0.9), bench::Maximum(times),
+      times.size());
   // The emulated module paces both legs as a wire would: it hears the request
   // once its last byte would be through, and sends its answer at line speed.
   std::vector<double> own;
   for (const double t : times) own.push_back(t - kLineTimeMs);
-  std::printf("  The window's own share: %.1f ms median (max %.1f), beyond the line time of the\n"
-              "  25-byte request and the 25-byte answer at 9600 Bd, %.1f ms\n",
-              bench::Median(own), bench::Maximum(own), kLineTimeMs);
+  std::printf(
+      "  The window's own share: %.1f ms median (max %.1f), beyond the line time of the\n"
+      "  25-byte request and the 25-byte answer at 9600 Bd, %.1f ms\n",
+      bench::Median(own), bench::Maximum(own), kLineTimeMs);
   if (!options.screenshot.isEmpty()) {
     QTest::qWait(200);  // the last repaint
     SaveScreenshot(options.screenshot);
@@ -336,8 +345,9 @@ int Measure(int argc, char** argv) {
   std::printf("Processor time with the port open and idle: %.2f %% of one core over %d s\n",
               IdleCpuPercent(options.idleSeconds), options.idleSeconds);
   module.Pull();
-  std::printf("Processor time after the module was pulled, port still open: %.2f %% of one core over %d s\n",
-              IdleCpuPercent(options.idleSeconds), options.idleSeconds);
+  std::printf(
+      "Processor time after the module was pulled, port still open: %.2f %% of one core over %d s\n",
+      IdleCpuPercent(options.idleSeconds), options.idleSeconds);
   QTest::mouseClick(MainForm->suiButton_OpenPort, Qt::LeftButton);
   platform::SetPortDirectory("");
   return 0;

@@ -64,7 +64,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
 std::string Format(double value) {
   if (value == 0) return "0";
   const double size = std::fabs(value);
-  const int decimals = size >= 100 ? 0
+  const int decimals = size >= 100  ? 0
                        : size >= 10 ? 1
                        : size >= 1  ? 2
                                     : static_cast<int>(1 - std::floor(std::log10(size)));
@@ -118,8 +118,8 @@ void AddSerialRows(const bench::ChildOutput& run, std::vector<Row>& rows) {
       Count(value("latency_rounds")) + " rounds of " + Count(value("latency_bytes")) + " bytes";
   row("Byte → `OnReceiveChar` latency over a pseudo-terminal, median (median of " + rounds + ")",
       "latency_median_us", " µs", 100, "< 100 µs");
-  row("Byte → `OnReceiveChar` latency, p99 (median of the rounds' p99)", "latency_p99_us", " µs",
-      1000, "< 1 ms");
+  row("Byte → `OnReceiveChar` latency, p99 (median of the rounds' p99)", "latency_p99_us", " µs", 1000,
+      "< 1 ms");
   row("`Close` of an open port (median of " + Count(value("ours.closes")) + "; original " +
           Count(value("original.closes")) + ")",
       "close_median_ms", " ms", 5, "< 5 ms");
@@ -163,17 +163,40 @@ void AddAppRows(const Options& options, const std::optional<bench::ChildOutput>&
   const std::vector<Wanted> wanted = {
       {"Read All → \"Successful\" at 9600 Bd, emulated module paced at line speed",
        "within 10 ms of the line time " + Format(kReadAllLineTimeMs) + " ms (50 B × 10 bit ÷ 9600 Bd)",
-       {"read all", "readall", "read_all"}, ms, Judge::kReadAll, false},
-      {"Read All: the window's own share beyond the paced line", "< 10 ms",
-       {"own share"}, ms, Judge::kBelow10Ms, true},
-      {"Start-up to a shown window (with the COM1–COM255 probe)", "< 300 ms",
-       {"start-up", "startup", "start up", "start_up", "shown"}, ms, Judge::kBelow300Ms, false},
-      {"Resident memory (VmRSS) of the window", "< 60 MB",
-       {"resident", "vmrss", "rss", "memory"}, {"mb", "mib", "kb", "kib"}, Judge::kBelow60MB, false},
-      {"CPU of the window process, port open and idle, % of one core", "none set",
-       {"open and idle"}, {"%"}, Judge::kNone, true},
-      {"CPU of the window process after the module was pulled, % of one core", "none set",
-       {"pulled"}, {"%"}, Judge::kNone, true},
+       {"read all", "readall", "read_all"},
+       ms,
+       Judge::kReadAll,
+       false},
+      {"Read All: the window's own share beyond the paced line",
+       "< 10 ms",
+       {"own share"},
+       ms,
+       Judge::kBelow10Ms,
+       true},
+      {"Start-up to a shown window (with the COM1–COM255 probe)",
+       "< 300 ms",
+       {"start-up", "startup", "start up", "start_up", "shown"},
+       ms,
+       Judge::kBelow300Ms,
+       false},
+      {"Resident memory (VmRSS) of the window",
+       "< 60 MB",
+       {"resident", "vmrss", "rss", "memory"},
+       {"mb", "mib", "kb", "kib"},
+       Judge::kBelow60MB,
+       false},
+      {"CPU of the window process, port open and idle, % of one core",
+       "none set",
+       {"open and idle"},
+       {"%"},
+       Judge::kNone,
+       true},
+      {"CPU of the window process after the module was pulled, % of one core",
+       "none set",
+       {"pulled"},
+       {"%"},
+       Judge::kNone,
+       true},
   };
   for (const Wanted& w : wanted) {
     if (!run) {
@@ -233,10 +256,12 @@ void AddCliRows(const bench::ChildOutput& run, std::vector<Row>& rows) {
   }
   const double ms = median->second;
   const std::string runs = f.count("cli_read_runs") != 0 ? Count(f.at("cli_read_runs")) : "?";
-  rows.push_back({"`vesk7t-cli read` at 9600 Bd, process start to exit, emulated module paced at "
-                  "line speed (median of " + runs + " runs)",
-                  Format(ms) + " ms (line time + " + Format(ms - kReadAllLineTimeMs) + " ms)", goal,
-                  Met(ms - kReadAllLineTimeMs <= 20), "—", "—"});
+  rows.push_back(
+      {"`vesk7t-cli read` at 9600 Bd, process start to exit, emulated module paced at "
+       "line speed (median of " +
+           runs + " runs)",
+       Format(ms) + " ms (line time + " + Format(ms - kReadAllLineTimeMs) + " ms)", goal,
+       Met(ms - kReadAllLineTimeMs <= 20), "—", "—"});
 }
 
 constexpr const char* kAssemblerRandom = "BM_AssemblerRandomBytes";
@@ -260,7 +285,8 @@ void AddProtocolRows(const bench::ChildOutput& run, std::vector<Row>& rows) {
     rows.push_back({std::move(measure), Format(mbPerSecond) + " MB/s", "> 200 MB/s",
                     Met(mbPerSecond > 200), "—", "—"});
   };
-  throughput(kAssemblerRandom, "Response assembler throughput, random bytes (median, per processor second)");
+  throughput(kAssemblerRandom,
+             "Response assembler throughput, random bytes (median, per processor second)");
   throughput(kAssemblerFrames, "Response assembler throughput, back-to-back good frames");
   const std::string measure = "Exhaustive `FreqCodeToMhz` pass over all 2^24 codes (median)";
   if (const bench::BenchmarkRow* row = median(kFrequencyCheck)) {
@@ -294,7 +320,7 @@ std::string Cell(std::string text) {
 
 void PrintFenced(std::FILE* out, const std::string& title, const std::string& text) {
   std::fprintf(out, "\n%s\n\n```\n%s%s```\n", title.c_str(), text.c_str(),
-              !text.empty() && text.back() != '\n' ? "\n" : "");
+               !text.empty() && text.back() != '\n' ? "\n" : "");
 }
 
 // The report goes to standard output, or to `path`: written beside it and
@@ -341,20 +367,20 @@ int main(int argc, char** argv) {
 
   std::vector<std::string> serialArgs = {options.serial, "--figures"};
   if (options.quick) {
-    serialArgs.insert(serialArgs.end(), {"--idle-seconds", "1", "--runs", "1", "--rounds", "2", "--bytes", "300",
-                                         "--closes", "20", "--original-closes", "3"});
+    serialArgs.insert(serialArgs.end(), {"--idle-seconds", "1", "--runs", "1", "--rounds", "2",
+                                         "--bytes", "300", "--closes", "20", "--original-closes", "3"});
   }
   std::fprintf(stderr, "bench_report: serial transport, this design and the original model\n");
   const bench::ChildOutput serial = bench::RunChild(serialArgs, 600s);
 
   std::fprintf(stderr, "bench_report: protocol (Google Benchmark)\n");
-  const bench::ChildOutput protocol = bench::RunChild(
-      {options.protocol, "--benchmark_format=csv",
-       options.quick ? "--benchmark_repetitions=2" : "--benchmark_repetitions=5",
-       "--benchmark_report_aggregates_only=true",
-       std::string("--benchmark_filter=^(") + kAssemblerRandom + "|" + kAssemblerFrames + "|" +
-           kFrequencyCheck + ")$"},
-      600s);
+  const bench::ChildOutput protocol =
+      bench::RunChild({options.protocol, "--benchmark_format=csv",
+                       options.quick ? "--benchmark_repetitions=2" : "--benchmark_repetitions=5",
+                       "--benchmark_report_aggregates_only=true",
+                       std::string("--benchmark_filter=^(") + kAssemblerRandom + "|" + kAssemblerFrames +
+                           "|" + kFrequencyCheck + ")$"},
+                      600s);
 
   std::fprintf(stderr, "bench_report: vesk7t-cli read against the paced emulated module\n");
   const bench::ChildOutput cli =
@@ -380,7 +406,8 @@ int main(int argc, char** argv) {
                date.c_str(), bench::KernelAndMachine().c_str(), bench::ProcessorModel().c_str(),
                bench::CoreCount(), loadBefore.c_str(), loadAfter.c_str(), VESK_BUILD_TYPE,
                Compiler().c_str(), options.quick ? " Quick run: rough figures." : "");
-  std::fprintf(out, "| Measure | Vesk_7T | Goal | Goal met | Original design (model) | Original ÷ Vesk_7T |\n");
+  std::fprintf(
+      out, "| Measure | Vesk_7T | Goal | Goal met | Original design (model) | Original ÷ Vesk_7T |\n");
   std::fprintf(out, "|---|---|---|---|---|---|\n");
   for (const Row& r : rows) {
     std::fprintf(out, "| %s | %s | %s | %s | %s | %s |\n", Cell(r.measure).c_str(),
@@ -399,7 +426,8 @@ int main(int argc, char** argv) {
       "write to the `OnReceiveChar` call on the steady clock; throughput is bytes per second of "
       "processor time, median of Google Benchmark repetitions.\n");
   if (app) PrintFenced(out, "What the window's benchmark (`" + options.app + "`) printed:", app->out);
-  if (!serial.ok()) PrintFenced(out, "bench_serial failed (" + serial.failure + "); it printed:", serial.out);
+  if (!serial.ok())
+    PrintFenced(out, "bench_serial failed (" + serial.failure + "); it printed:", serial.out);
   if (!cli.ok()) PrintFenced(out, "bench_cli failed (" + cli.failure + "); it printed:", cli.out);
   if (!protocol.ok()) {
     PrintFenced(out, "bench_protocol failed (" + protocol.failure + "); it printed:", protocol.out);

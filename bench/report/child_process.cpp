@@ -29,15 +29,12 @@ struct Pipe {
   }
 };
 
-std::string SystemText(const std::string& what, int error) {
-  return what + ": " + std::strerror(error);
-}
+std::string SystemText(const std::string& what, int error) { return what + ": " + std::strerror(error); }
 
 // Reads until end of file or the deadline; false when the deadline came first.
 bool ReadAll(int fd, Clock::time_point deadline, std::string& out) {
   std::array<char, 4096> buffer{};
-  const platform::Deadline until(
-      std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()));
+  const platform::Deadline until(std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()));
   for (;;) {
     const int ready = platform::WaitUntil(fd, POLLIN, until);
     if (ready == 0) return false;

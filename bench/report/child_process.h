@@ -9,9 +9,9 @@
 namespace bench {
 
 struct ChildOutput {
-  std::string out;        // everything it printed on standard output
-  int exitStatus = -1;    // its exit status; -1 when it did not exit by itself
-  std::string failure;    // why it could not run or did not finish; "" when it did
+  std::string out;      // everything it printed on standard output
+  int exitStatus = -1;  // its exit status; -1 when it did not exit by itself
+  std::string failure;  // why it could not run or did not finish; "" when it did
   bool ok() const { return failure.empty() && exitStatus == 0; }
 };
 

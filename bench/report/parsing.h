@@ -16,7 +16,7 @@ std::map<std::string, double> ParseNameValueLines(std::string_view text);
 struct BenchmarkRow {
   double realTime = 0;
   double cpuTime = 0;
-  std::string timeUnit;     // "ns", "us", "ms" or "s"
+  std::string timeUnit;  // "ns", "us", "ms" or "s"
   double bytesPerSecond = 0;
 };
 

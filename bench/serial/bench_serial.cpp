@@ -110,8 +110,7 @@ bool OpenForMeasuring(TimingSerial& port) {
 // The original's Open returns before its thread has purged the line.
 bool OpenForMeasuring(TimingOriginal& port) {
   if (port.Open(kPort, kBaud, platform::kNoParity) == 0) {
-    std::fprintf(stderr, "cannot open COM%u (original model): %s\n", kPort,
-                 port.LastErrorText().c_str());
+    std::fprintf(stderr, "cannot open COM%u (original model): %s\n", kPort, port.LastErrorText().c_str());
     return false;
   }
   if (port.WaitUntilPolling(5000ms)) return true;
@@ -231,24 +230,26 @@ struct Figures {
 };
 
 Figures FiguresOf(const Samples& s) {
-  return {bench::Median(s.idleCpuPercent), bench::Maximum(s.idleCpuPercent),
-          bench::Median(s.latencyMedianUs), bench::Median(s.latencyP99Us),
-          s.latencyMaxUs,                   bench::Median(s.closeMs),
+  return {bench::Median(s.idleCpuPercent),
+          bench::Maximum(s.idleCpuPercent),
+          bench::Median(s.latencyMedianUs),
+          bench::Median(s.latencyP99Us),
+          s.latencyMaxUs,
+          bench::Median(s.closeMs),
           bench::Maximum(s.closeMs)};
 }
 
 void PrintFigureLines(const Options& o, const Figures& ours, const Figures& original) {
-  std::printf("idle_seconds %d\nruns %d\nlatency_rounds %d\nlatency_bytes %d\n", o.idleSeconds,
-              o.runs, o.rounds, o.bytesPerRound);
-  std::printf("ours.closes %d\noriginal.closes %d\n", Closes(o, o.closes),
-              Closes(o, o.originalCloses));
+  std::printf("idle_seconds %d\nruns %d\nlatency_rounds %d\nlatency_bytes %d\n", o.idleSeconds, o.runs,
+              o.rounds, o.bytesPerRound);
+  std::printf("ours.closes %d\noriginal.closes %d\n", Closes(o, o.closes), Closes(o, o.originalCloses));
   const auto print = [](const char* design, const Figures& f) {
-    std::printf("%s.idle_cpu_percent %.6f\n%s.idle_cpu_percent_max %.6f\n", design,
-                f.idleCpuPercent, design, f.idleCpuPercentMax);
-    std::printf("%s.latency_median_us %.2f\n%s.latency_p99_us %.2f\n%s.latency_max_us %.2f\n",
-                design, f.latencyMedianUs, design, f.latencyP99Us, design, f.latencyMaxUs);
-    std::printf("%s.close_median_ms %.4f\n%s.close_max_ms %.4f\n", design, f.closeMedianMs,
-                design, f.closeMaxMs);
+    std::printf("%s.idle_cpu_percent %.6f\n%s.idle_cpu_percent_max %.6f\n", design, f.idleCpuPercent,
+                design, f.idleCpuPercentMax);
+    std::printf("%s.latency_median_us %.2f\n%s.latency_p99_us %.2f\n%s.latency_max_us %.2f\n", design,
+                f.latencyMedianUs, design, f.latencyP99Us, design, f.latencyMaxUs);
+    std::printf("%s.close_median_ms %.4f\n%s.close_max_ms %.4f\n", design, f.closeMedianMs, design,
+                f.closeMaxMs);
   };
   print("ours", ours);
   print("original", original);
@@ -263,8 +264,7 @@ void PrintText(const Options& o, const Figures& ours, const Figures& original) {
   char label[96];
   std::snprintf(label, sizeof label, "idle CPU, median of %d x %d s", o.runs, o.idleSeconds);
   row(label, ours.idleCpuPercent, original.idleCpuPercent, "%");
-  std::snprintf(label, sizeof label, "byte latency median, %d x %d bytes", o.rounds,
-                o.bytesPerRound);
+  std::snprintf(label, sizeof label, "byte latency median, %d x %d bytes", o.rounds, o.bytesPerRound);
   row(label, ours.latencyMedianUs, original.latencyMedianUs, "us");
   row("byte latency p99", ours.latencyP99Us, original.latencyP99Us, "us");
   row("byte latency max", ours.latencyMaxUs, original.latencyMaxUs, "us");

@@ -11,8 +11,7 @@ OriginalReceiveLoop::~OriginalReceiveLoop() { Close(); }
 
 int OriginalReceiveLoop::Open(std::uint32_t port, std::int32_t baud, std::int32_t parity) {
   Close();
-  platform::Result<platform::SerialHandle> opened =
-      platform::OpenSerialPort(platform::PortName(port));
+  platform::Result<platform::SerialHandle> opened = platform::OpenSerialPort(platform::PortName(port));
   if (!opened.ok()) {
     lastError_ = opened.error.text;
     return 0;

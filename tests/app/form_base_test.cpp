@@ -92,9 +92,9 @@ TEST(TFormTest, TheInheritedDispatchServesWhatTheFormDoesNotTake) {
   ASSERT_TRUE(platform::PostMessageA(form.Handle(), other, 3, 4));
   ASSERT_TRUE(QTest::qWaitFor([&] { return base.size() == 1; }, kPatienceMs));
   EXPECT_EQ(form.taken, 1);
-  EXPECT_EQ(base.front(), (QList<QVariant>{QVariant::fromValue(quint32{other}),
-                                           QVariant::fromValue(quintptr{3}),
-                                           QVariant::fromValue(qintptr{4})}));
+  EXPECT_EQ(base.front(),
+            (QList<QVariant>{QVariant::fromValue(quint32{other}), QVariant::fromValue(quintptr{3}),
+                             QVariant::fromValue(qintptr{4})}));
   form.TForm::Dispatch(nullptr);
   EXPECT_EQ(base.size(), 1);
 }

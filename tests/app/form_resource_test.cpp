@@ -310,10 +310,17 @@ TEST_F(FormResourceTest, CaptionsOfGroupsLabelsAndButtons) {
     const char* caption;
   };
   const Case groups[] = {
-      {"suiGroupBox1", "Usart"},    {"suiGroupBox2", "RF_frequency"},   {"suiGroupBox3", "RF_Factor"},
-      {"suiGroupBox10", "RF_Mode"}, {"suiGroupBox5", "RF_BW"},          {"suiGroupBox8", "Node ID"},
-      {"suiGroupBox9", "Net ID"},   {"suiGroupBox11", "Sleep_Time"},    {"suiGroupBox7", "Power"},
-      {"suiGroupBox12", "Breath Time"}, {"suiGroupBox6", "Serial Port Configuration"},
+      {"suiGroupBox1", "Usart"},
+      {"suiGroupBox2", "RF_frequency"},
+      {"suiGroupBox3", "RF_Factor"},
+      {"suiGroupBox10", "RF_Mode"},
+      {"suiGroupBox5", "RF_BW"},
+      {"suiGroupBox8", "Node ID"},
+      {"suiGroupBox9", "Net ID"},
+      {"suiGroupBox11", "Sleep_Time"},
+      {"suiGroupBox7", "Power"},
+      {"suiGroupBox12", "Breath Time"},
+      {"suiGroupBox6", "Serial Port Configuration"},
   };
   for (const Case& c : groups) {
     SCOPED_TRACE(c.name);
@@ -332,7 +339,8 @@ TEST_F(FormResourceTest, CaptionsOfGroupsLabelsAndButtons) {
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->Caption(), QString::fromLatin1(c.caption));
   }
-  const Case buttons[] = {{"suiButton_OpenPort", "Open"}, {"btn_WriteAll", "Write All"}, {"btn_ReadAll", "Read All"}};
+  const Case buttons[] = {
+      {"suiButton_OpenPort", "Open"}, {"btn_WriteAll", "Write All"}, {"btn_ReadAll", "Read All"}};
   for (const Case& c : buttons) {
     SCOPED_TRACE(c.name);
     auto* button = FindAs<TsuiButton>(c.name);
@@ -391,7 +399,8 @@ TEST_F(FormResourceTest, PicturesStatusBarAndTimer) {
   EXPECT_EQ(form_.img1->Picture().pixmap(QSize(131, 121), 1.0).size(), QSize(131, 121));
   EXPECT_EQ(form_.img2->Picture().pixmap(QSize(135, 61), 1.0).size(), QSize(135, 61));
   EXPECT_EQ(form_.suiStatusBar1->PanelSpecs(),
-            (QStringList{QStringLiteral("120 left"), QStringLiteral("160 center"), QStringLiteral("60 center")}));
+            (QStringList{QStringLiteral("120 left"), QStringLiteral("160 center"),
+                         QStringLiteral("60 center")}));
   for (int i = 0; i < 3; ++i) EXPECT_EQ(form_.suiStatusBar1->PanelText(i), QString());
   EXPECT_FALSE(form_.tmr1->Enabled());
   EXPECT_EQ(form_.tmr1->Interval(), 1000);

@@ -10,5 +10,7 @@ struct TMainFormProbe {
     form.FillSettings(settings);
     return settings;
   }
-  static void ShowSettings(TMainForm& form, const ModuleSettings& settings) { form.ShowSettings(settings); }
+  static void ShowSettings(TMainForm& form, const ModuleSettings& settings) {
+    form.ShowSettings(settings);
+  }
 };

@@ -51,9 +51,7 @@ bool Send(PseudoTerminal& line, const Frame& frame) {
   return line.Write(frame, std::chrono::milliseconds(kPatienceMs)).ok();
 }
 
-Frame GoodAnswer(const ModuleSettings& s) {
-  return EncodeFrame(frame::kCommandRead, EncodePayload(s));
-}
+Frame GoodAnswer(const ModuleSettings& s) { return EncodeFrame(frame::kCommandRead, EncodePayload(s)); }
 
 Frame BadAnswer(const ModuleSettings& s) {
   Frame answer = GoodAnswer(s);
@@ -153,12 +151,12 @@ TEST_F(MainWindowTest, TheClockShowsHoursAndMinutesInTheUsersShortFormatAtEveryT
     const ScopedLocale locale(c.locale);
     const QRegularExpression pattern(QString::fromLatin1(c.pattern));
     TMainForm& form = ShowWindow();
-    EXPECT_TRUE(pattern.match(Panel(2)).hasMatch()) << c.locale.name().toStdString() << ": "
-                                                    << Panel(2).toStdString();
+    EXPECT_TRUE(pattern.match(Panel(2)).hasMatch())
+        << c.locale.name().toStdString() << ": " << Panel(2).toStdString();
     Access::ShowStatus(form, QStringLiteral("stale"), 2);
     Tick();
-    EXPECT_TRUE(pattern.match(Panel(2)).hasMatch()) << c.locale.name().toStdString() << ": "
-                                                    << Panel(2).toStdString();
+    EXPECT_TRUE(pattern.match(Panel(2)).hasMatch())
+        << c.locale.name().toStdString() << ": " << Panel(2).toStdString();
     EXPECT_EQ(Panel(1), QString());  // an idle watch shows nothing
   }
 }
@@ -258,8 +256,7 @@ TEST_F(MainWindowTest, APortRefusedForItsPermissionsExplainsTheGroupAndTheFixInT
   // The test owns the device, so its own permissions are what refuse it.
   EXPECT_TRUE(why.contains(QString::fromStdString(*device + " (c---------) belongs to user ")))
       << why.toStdString();
-  EXPECT_TRUE(why.contains(QString::fromStdString("Fix: chmod u+rw " + *device)))
-      << why.toStdString();
+  EXPECT_TRUE(why.contains(QString::fromStdString("Fix: chmod u+rw " + *device))) << why.toStdString();
 }
 
 TEST_F(MainWindowTest, AnIgnoredPortDirectorySaysWhyInThePortStateTooltip) {
@@ -268,8 +265,9 @@ TEST_F(MainWindowTest, AnIgnoredPortDirectorySaysWhyInThePortStateTooltip) {
   TMainForm& form = ShowWindow();
   EXPECT_EQ(form.suiComboBox_PcPort->findText(QString::fromStdString(module_.Name())), -1);
   const QString why = Access::PortError(form);
-  EXPECT_EQ(why.toStdString(), ports_.Path() + ": others could change it (others may write to "
-                                               "it); its links are ignored");
+  EXPECT_EQ(why.toStdString(), ports_.Path() +
+                                   ": others could change it (others may write to "
+                                   "it); its links are ignored");
   ::chmod(ports_.Path().c_str(), 0700);
 }
 
@@ -285,7 +283,8 @@ TEST_F(MainWindowTest, ReadAllShowsWaitingThenSuccessfulAndLoadsTheModulesRecord
   EXPECT_EQ(Access::ReplyWait(form), 0);
   ASSERT_TRUE(AwaitResult(kSuccessful));
   EXPECT_EQ(Access::ReplyWait(form), -1);
-  EXPECT_TRUE(test_support::SameParameters(Access::FillSettings(form), ReadBack(test_support::OtherRecord())));
+  EXPECT_TRUE(
+      test_support::SameParameters(Access::FillSettings(form), ReadBack(test_support::OtherRecord())));
   EXPECT_EQ(form.suiNumberEdit_RfFrequency->text(), QStringLiteral("868.00"));
   EXPECT_EQ(form.suiNumberEdit_CustID_H->text(), QStringLiteral("4660"));
 }
@@ -305,7 +304,8 @@ TEST_F(MainWindowTest, WriteAllLeavesTheModuleHoldingTheValuesSent) {
   Click(form.btn_ReadAll);
   EXPECT_EQ(Panel(1), kWaiting);
   ASSERT_TRUE(AwaitResult(kSuccessful));
-  EXPECT_TRUE(test_support::SameParameters(Access::FillSettings(form), ReadBack(test_support::ThirdRecord())));
+  EXPECT_TRUE(
+      test_support::SameParameters(Access::FillSettings(form), ReadBack(test_support::ThirdRecord())));
 }
 
 // A module keeps its own UART settings: once a Write All has moved it to
@@ -394,7 +394,8 @@ TEST_P(MainWindowFaults, EveryAnswerEndsTheWatchWithItsVerdict) {
   ASSERT_TRUE(AwaitResult(GetParam().good ? kSuccessful : kCheckSum));
   EXPECT_EQ(Access::ReplyWait(form), -1);
   if (GetParam().good) {
-    EXPECT_TRUE(test_support::SameParameters(Access::FillSettings(form), ReadBack(test_support::OtherRecord())));
+    EXPECT_TRUE(
+        test_support::SameParameters(Access::FillSettings(form), ReadBack(test_support::OtherRecord())));
   } else {
     EXPECT_TRUE(test_support::SameParameters(Access::FillSettings(form), before));
   }
@@ -405,10 +406,8 @@ TEST_P(MainWindowFaults, EveryAnswerEndsTheWatchWithItsVerdict) {
 
 INSTANTIATE_TEST_SUITE_P(
     Switches, MainWindowFaults,
-    testing::Values(FaultCase{"Plain", {}, true},
-                    FaultCase{"BadChecksum", {"--bad-checksum"}, false},
-                    FaultCase{"SplitAnswer", {"--split=50"}, true},
-                    FaultCase{"Noise", {"--noise"}, true},
+    testing::Values(FaultCase{"Plain", {}, true}, FaultCase{"BadChecksum", {"--bad-checksum"}, false},
+                    FaultCase{"SplitAnswer", {"--split=50"}, true}, FaultCase{"Noise", {"--noise"}, true},
                     FaultCase{"FalseFrameStart", {"--noise=false-start"}, true},
                     FaultCase{"DelayedAnswer", {"--delay", "100"}, true}),
     [](const testing::TestParamInfo<FaultCase>& param) { return std::string(param.param.name); });
@@ -500,7 +499,8 @@ TEST_F(MainWindowTest, AGoodReplyAfterTheTimeOutIsStillLoaded) {
   Tick();
   EXPECT_EQ(Panel(1), kTimeOut);
   ASSERT_TRUE(AwaitResult(kSuccessful));
-  EXPECT_TRUE(test_support::SameParameters(Access::FillSettings(form), ReadBack(test_support::OtherRecord())));
+  EXPECT_TRUE(
+      test_support::SameParameters(Access::FillSettings(form), ReadBack(test_support::OtherRecord())));
 }
 
 TEST_F(MainWindowTest, AFrameTheModuleSendsUnaskedIsHandledTheSameWay) {
@@ -517,7 +517,8 @@ TEST_F(MainWindowTest, AFrameTheModuleSendsUnaskedIsHandledTheSameWay) {
   ASSERT_TRUE(Send(*line, GoodAnswer(test_support::OtherRecord())));
   ASSERT_TRUE(AwaitResult(kSuccessful));
   EXPECT_EQ(Access::ReplyWait(form), -1);
-  EXPECT_TRUE(test_support::SameParameters(Access::FillSettings(form), ReadBack(test_support::OtherRecord())));
+  EXPECT_TRUE(
+      test_support::SameParameters(Access::FillSettings(form), ReadBack(test_support::OtherRecord())));
 }
 
 TEST_F(MainWindowTest, ANotificationEndsTheWatchWhateverItsCount) {
@@ -548,11 +549,13 @@ TEST_F(MainWindowTest, DispatchTakesOnlyTheRegisteredNotification) {
     platform::MessageId id;
     bool toBase;
   };
-  for (const Case c : {Case{other, true}, Case{0, true}, Case{0xC000 - 1, true}, Case{notification, false}}) {
+  for (const Case c :
+       {Case{other, true}, Case{0, true}, Case{0xC000 - 1, true}, Case{notification, false}}) {
     base.clear();
     Access::ShowStatus(form, QString(), 1);
     ASSERT_TRUE(platform::PostMessageA(form.Handle(), c.id, 0, 0));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return base.size() == 1 || Panel(1) == kSuccessful; }, kPatienceMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return base.size() == 1 || Panel(1) == kSuccessful; }, kPatienceMs));
     EXPECT_EQ(base.size(), c.toBase ? 1 : 0) << "id " << c.id;
     EXPECT_EQ(Panel(1), c.toBase ? QString() : kSuccessful) << "id " << c.id;
     if (c.toBase) {
@@ -665,7 +668,8 @@ TEST_F(MainWindowTest, ClickingTheLogoOpensTheUserGuide) {
   Click(form.img2);
   QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
   QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-  const QString guide = QFileInfo(QStringLiteral(VESK_SOURCE_DIR "/docs/user-guide.html")).canonicalFilePath();
+  const QString guide =
+      QFileInfo(QStringLiteral(VESK_SOURCE_DIR "/docs/user-guide.html")).canonicalFilePath();
   EXPECT_EQ(browser.urls, QList<QUrl>{QUrl::fromLocalFile(guide)});
 }
 

@@ -55,9 +55,9 @@ struct ByteCase {
 };
 
 const ByteCase kBytes[] = {
-    {"Zero", 0, 0, 0},           {"Plus255", 255, 255, 0},      {"Plus256", 256, 0, 1},
-    {"Plus300", 300, 44, 1},     {"Plus65535", 65535, 255, 255}, {"Plus65536", 65536, 0, 0},
-    {"Minus1", -1, 255, 255},    {"Minus5", -5, 251, 255},
+    {"Zero", 0, 0, 0},        {"Plus255", 255, 255, 0},       {"Plus256", 256, 0, 1},
+    {"Plus300", 300, 44, 1},  {"Plus65535", 65535, 255, 255}, {"Plus65536", 65536, 0, 0},
+    {"Minus1", -1, 255, 255}, {"Minus5", -5, 251, 255},
 };
 
 class CodeBytesTest : public testing::TestWithParam<ByteCase> {};

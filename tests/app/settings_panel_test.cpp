@@ -121,7 +121,13 @@ TEST_P(SettingsPanelCodeTest, ReceivedCodeSelectsItsItem) {
 }
 
 TEST_F(SettingsPanelTest, ReceivedCodesShowTheirItemsTexts) {
-  Show([&] { ModuleSettings s = Fill(); s.RfFactor = 12; s.RfBw = 9; s.McuBaudRate = 0; return s; }());
+  Show([&] {
+    ModuleSettings s = Fill();
+    s.RfFactor = 12;
+    s.RfBw = 9;
+    s.McuBaudRate = 0;
+    return s;
+  }());
   EXPECT_EQ(List("suiComboBox_RfFactor")->Text(), QStringLiteral("4096"));
   EXPECT_EQ(List("suiComboBox_RFBW")->Text(), QStringLiteral("500K"));
   EXPECT_EQ(List("suiComboBox_McuBaudRate")->Text(), QStringLiteral("115200"));
@@ -210,16 +216,20 @@ struct FrequencyCase {
 };
 
 const FrequencyCase kReceivedFrequencies[] = {
-    {"Mhz868_50", 868.5, "868.50", 868.5},   {"Mhz1000", 1000.0, "433.00", 433.0},
-    {"Mhz120", 120.0, "433.00", 433.0},      {"Mhz50", 50.0, "50.00", 50.0},
-    {"Mhz990", 990.0, "990.00", 990.0},      {"Mhz990_01", 990.01, "433.00", 433.0},
-    {"Mhz140", 140.0, "140.00", 140.0},      {"Mhz139_99", 139.99, "433.00", 433.0},
-    {"Mhz100", 100.0, "433.00", 433.0},      {"Mhz99_99", 99.99, "99.99", 99.99},
+    {"Mhz868_50", 868.5, "868.50", 868.5},
+    {"Mhz1000", 1000.0, "433.00", 433.0},
+    {"Mhz120", 120.0, "433.00", 433.0},
+    {"Mhz50", 50.0, "50.00", 50.0},
+    {"Mhz990", 990.0, "990.00", 990.0},
+    {"Mhz990_01", 990.01, "433.00", 433.0},
+    {"Mhz140", 140.0, "140.00", 140.0},
+    {"Mhz139_99", 139.99, "433.00", 433.0},
+    {"Mhz100", 100.0, "433.00", 433.0},
+    {"Mhz99_99", 99.99, "99.99", 99.99},
     {"Mhz0", 0.0, "0.00", 0.0},
 };
 
-class AReceivedFrequency : public SettingsPanelTest,
-                           public testing::WithParamInterface<FrequencyCase> {};
+class AReceivedFrequency : public SettingsPanelTest, public testing::WithParamInterface<FrequencyCase> {};
 
 INSTANTIATE_TEST_SUITE_P(Received, AReceivedFrequency, testing::ValuesIn(kReceivedFrequencies),
                          test_support::RowName<FrequencyCase>);
@@ -240,8 +250,8 @@ TEST_F(SettingsPanelTest, NodeIdIsSplitIntoTwoCodesAndJoinedAgain) {
     std::uint8_t high;
     std::uint8_t low;
   };
-  const Case cases[] = {{0, 0, 0}, {255, 0, 255}, {256, 1, 0}, {300, 1, 44}, {65535, 255, 255},
-                        {256.9, 1, 1}};  // shown, and so read back, as 257
+  const Case cases[] = {{0, 0, 0},         {255, 0, 255}, {256, 1, 0}, {300, 1, 44},
+                        {65535, 255, 255}, {256.9, 1, 1}};  // shown, and so read back, as 257
   for (const Case& c : cases) {
     SCOPED_TRACE(c.nodeId);
     form_.suiNumberEdit_CustID_H->SetValue(c.nodeId);
@@ -271,9 +281,12 @@ TEST_F(SettingsPanelTest, SetValuesAreClampedLikeTypedOnes) {
     const char* shown;
   };
   const Case cases[] = {
-      {"suiNumberEdit_RfFrequency", 139.99, "433.00"}, {"suiNumberEdit_RfFrequency", 990.01, "433.00"},
-      {"suiNumberEdit_RfFrequency", 1e12, "433.00"},   {"suiNumberEdit_CustID_H", 65536, "65535"},
-      {"suiNumberEdit_CustID_H", 1e30, "65535"},       {"suiNumberEdit_NetID", 256, "255"},
+      {"suiNumberEdit_RfFrequency", 139.99, "433.00"},
+      {"suiNumberEdit_RfFrequency", 990.01, "433.00"},
+      {"suiNumberEdit_RfFrequency", 1e12, "433.00"},
+      {"suiNumberEdit_CustID_H", 65536, "65535"},
+      {"suiNumberEdit_CustID_H", 1e30, "65535"},
+      {"suiNumberEdit_NetID", 256, "255"},
       {"suiNumberEdit_NetID", 255, "255"},
   };
   for (const Case& c : cases) {
@@ -379,7 +392,8 @@ TEST_F(SettingsPanelTest, EnteringTheFrequencySelectsItsDecimals) {
 }
 
 TEST_F(SettingsPanelTest, TheParameterControlsStayEnabled) {
-  for (const char* name : {"suiNumberEdit_RfFrequency", "suiNumberEdit_CustID_H", "suiNumberEdit_NetID"}) {
+  for (const char* name :
+       {"suiNumberEdit_RfFrequency", "suiNumberEdit_CustID_H", "suiNumberEdit_NetID"}) {
     EXPECT_TRUE(Edit(name)->isEnabled()) << name;
   }
   for (TsuiComboBox* list : form_.findChildren<TsuiComboBox*>()) {

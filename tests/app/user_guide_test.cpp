@@ -42,25 +42,23 @@ TEST_P(FindUserGuideTest, PicksTheCopyThatBelongsToThisProgram) {
   if (c.installed) Touch(QStringLiteral("usr/share/doc/vesk7t/user-guide.html"));
   if (c.inSource) Touch(QStringLiteral("src/docs/user-guide.html"));
 
-  const UserGuidePlaces places{Path(QString::fromLatin1(c.programDir)),
-                               QStringLiteral("../share/doc/vesk7t/user-guide.html"),
-                               Path(QStringLiteral("build")),
-                               Path(QStringLiteral("src/docs/user-guide.html"))};
-  const QString expected = *c.expected == '\0' ? QString()
-                                               : QFileInfo(Path(QString::fromLatin1(c.expected)))
-                                                     .canonicalFilePath();
+  const UserGuidePlaces places{
+      Path(QString::fromLatin1(c.programDir)), QStringLiteral("../share/doc/vesk7t/user-guide.html"),
+      Path(QStringLiteral("build")), Path(QStringLiteral("src/docs/user-guide.html"))};
+  const QString expected = *c.expected == '\0'
+                               ? QString()
+                               : QFileInfo(Path(QString::fromLatin1(c.expected))).canonicalFilePath();
   EXPECT_EQ(FindUserGuide(places), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Places, FindUserGuideTest,
-    testing::Values(
-        GuideCase{"Installed", "usr/bin", true, true, "usr/share/doc/vesk7t/user-guide.html"},
-        GuideCase{"InstalledWithoutTheGuide", "usr/bin", false, true, ""},
-        GuideCase{"InTheBuildTree", "build/app", false, true, "src/docs/user-guide.html"},
-        GuideCase{"InTheBuildTreeWithoutTheGuide", "build/app", false, false, ""},
-        // A directory whose name merely starts like the build tree's is not in it.
-        GuideCase{"BesideTheBuildTree", "build-other/app", false, true, ""}),
+    testing::Values(GuideCase{"Installed", "usr/bin", true, true, "usr/share/doc/vesk7t/user-guide.html"},
+                    GuideCase{"InstalledWithoutTheGuide", "usr/bin", false, true, ""},
+                    GuideCase{"InTheBuildTree", "build/app", false, true, "src/docs/user-guide.html"},
+                    GuideCase{"InTheBuildTreeWithoutTheGuide", "build/app", false, false, ""},
+                    // A directory whose name merely starts like the build tree's is not in it.
+                    GuideCase{"BesideTheBuildTree", "build-other/app", false, true, ""}),
     [](const testing::TestParamInfo<GuideCase>& param) { return std::string(param.param.name); });
 
 }  // namespace

@@ -67,7 +67,9 @@ class CliTest : public ::testing::Test {
     logs_.push_back(log);
     return module;
   }
-  std::string ModuleLog(std::size_t index = 0) const { return test_support::ReadFileText(logs_.at(index)); }
+  std::string ModuleLog(std::size_t index = 0) const {
+    return test_support::ReadFileText(logs_.at(index));
+  }
 
   CliResult Cli(const Args& args, const std::string& input = "") const {
     return cli_test::RunCli(args, runtime_, input);
@@ -101,9 +103,9 @@ Json DefaultProfile() {
 
 TEST_F(CliTest, ReadPrintsTheElevenParametersWhicheverWayThePortIsNamed) {
   test_support::EmulatorProcess& module =
-      StartModule({"--mcu-baud", "0", "--mcu-parity", "2", "--freq", "868.50", "--factor", "7",
-                   "--mode", "2", "--bw", "6", "--node", "4660", "--net", "200", "--power", "3",
-                   "--sleep", "4", "--breath", "5"});
+      StartModule({"--mcu-baud", "0", "--mcu-parity", "2", "--freq",   "868.50", "--factor", "7",
+                   "--mode",     "2", "--bw",         "6", "--node",   "4660",   "--net",    "200",
+                   "--power",    "3", "--sleep",      "4", "--breath", "5"});
   const std::string expected =
       "module baud rate   115200 bit/s\n"
       "module parity      even\n"
@@ -116,8 +118,7 @@ TEST_F(CliTest, ReadPrintsTheElevenParametersWhicheverWayThePortIsNamed) {
       "power              3\n"
       "sleep time         10 s\n"
       "breath time        64 ms\n";
-  for (const std::string& port :
-       {module.Name(), std::to_string(module.Number()), module.Device()}) {
+  for (const std::string& port : {module.Name(), std::to_string(module.Number()), module.Device()}) {
     const CliResult r = Cli({"read", "-p", port});
     EXPECT_EQ(r.exitCode, 0) << port << ": " << r.err;
     EXPECT_EQ(r.out, expected) << port;
@@ -130,7 +131,8 @@ TEST_F(CliTest, ReadPrintsTheElevenParametersWhicheverWayThePortIsNamed) {
   EXPECT_EQ(profile.dump(), Json::parse(R"({"format": "vesk7t-profile", "version": 1,
     "module_baud": 115200, "module_parity": "even", "frequency_mhz": 868.5,
     "frequency_code": 14229540, "spreading_factor": 7, "mode": "node", "bandwidth_khz": 62.5,
-    "node_id": 4660, "net_id": 200, "power": 3, "sleep_s": 10, "breath_ms": 64})").dump());
+    "node_id": 4660, "net_id": 200, "power": 3, "sleep_s": 10, "breath_ms": 64})")
+                                .dump());
 }
 
 TEST_F(CliTest, WriteChangesOnlyWhatWasGivenThenVerifies) {
@@ -180,10 +182,9 @@ TEST_F(CliTest, WriteChangesOnlyWhatWasGivenThenVerifies) {
 TEST_F(CliTest, ExportThenImportWritesBackEveryPayloadByte) {
   // Every coded parameter outside its table, and a frequency code that no
   // MHz value of the window's produces (434.00 MHz exactly: 6C 80 00).
-  test_support::EmulatorProcess& first =
-      StartModule({"--mcu-baud", "8", "--mcu-parity", "3", "--factor", "6", "--mode", "3", "--bw",
-                   "10", "--node", "3338", "--net", "255", "--power", "0", "--sleep", "255",
-                   "--breath", "6"});
+  test_support::EmulatorProcess& first = StartModule(
+      {"--mcu-baud", "8",    "--mcu-parity", "3",   "--factor", "6", "--mode",  "3",   "--bw",     "10",
+       "--node",     "3338", "--net",        "255", "--power",  "0", "--sleep", "255", "--breath", "6"});
   Json profile = Json::parse(Cli({"export", "-p", first.Name()}).out);
   EXPECT_EQ(profile["sleep_s"].dump(), R"({"code":255})");
   EXPECT_EQ(profile["power"].dump(), R"({"code":0})");
@@ -201,7 +202,8 @@ TEST_F(CliTest, ExportThenImportWritesBackEveryPayloadByte) {
   test_support::EmulatorProcess& second = StartModule({"--freq", "915"});
   r = Cli({"import", "-p", second.Device(), exported});
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_NE(ModuleLog(1).find("write request AF AF 00 00 AF 80 01 0E 08 03 6C 80 00 06 03 0A 0D 0A FF 00 FF 06"),
+  EXPECT_NE(ModuleLog(1).find(
+                "write request AF AF 00 00 AF 80 01 0E 08 03 6C 80 00 06 03 0A 0D 0A FF 00 FF 06"),
             std::string::npos)
       << ModuleLog(1);
   EXPECT_EQ(Cli({"export", "-p", second.Name()}).out, test_support::ReadFileText(exported));
@@ -290,10 +292,12 @@ INSTANTIATE_TEST_SUITE_P(
     Cli, RecordsTheWindowCannotRead,
     ::testing::Values(UnreadableRecord{"NodeIdAFAF", {"--node", "44975"}, "node_id", 44975},
                       UnreadableRecord{"NodeId0D0A", {"--node", "3338"}, "node_id", 3338},
-                      UnreadableRecord{"FrequencyAFAF79", {"--freq", "702.74"}, "frequency_code", 0xAFAF79},
+                      UnreadableRecord{
+                          "FrequencyAFAF79", {"--freq", "702.74"}, "frequency_code", 0xAFAF79},
                       UnreadableRecord{"CrLfAcrossFrequencyAndFactor",
                                        {"--freq", FrequencyCodeEndingInCr(), "--sf", "10"},
-                                       "spreading_factor", 10}),
+                                       "spreading_factor",
+                                       10}),
     [](const ::testing::TestParamInfo<UnreadableRecord>& row) { return std::string(row.param.name); });
 
 TEST_F(CliTest, ExitStatusesOfFaultyModulesAndPorts) {
@@ -397,8 +401,7 @@ TEST_F(CliTest, HelpShowsEveryCommandAndVersionComesFirstOnItsLine) {
   for (const char* section : {"\nvesk7t-cli ports:\n", "\nvesk7t-cli read -p PORT:\n",
                               "\nvesk7t-cli write -p PORT:\n", "\nvesk7t-cli export -p PORT:\n",
                               "\nvesk7t-cli import -p PORT FILE:\n", "\nvesk7t-cli decode HEX...:\n",
-                              "\nvesk7t-cli detect -p PORT:\n",
-                              "\nExit status:\n  0  success\n"}) {
+                              "\nvesk7t-cli detect -p PORT:\n", "\nExit status:\n  0  success\n"}) {
     EXPECT_NE(r.out.find(section), std::string::npos) << section;
   }
   for (const char* command : {"ports", "read", "write", "export", "import", "decode", "detect"}) {
@@ -462,23 +465,27 @@ INSTANTIATE_TEST_SUITE_P(
                      "--node: \"65536\" is not allowed: give a whole number from 0 to 65535"},
         RefusedInput{"ModeUnknown", Write({"--mode", "relay"}), "",
                      "--mode: \"relay\" is not allowed: give one of standard, central, node"},
-        RefusedInput{"PortZero", {"read", "-p", "COM0"}, "",
+        RefusedInput{"PortZero",
+                     {"read", "-p", "COM0"},
+                     "",
                      "-p/--port: \"COM0\" is no port: give COM1 to COM255, a number from 1 to 255, "
                      "or a device path such as /dev/ttyUSB0"},
-        RefusedInput{"PcParity", {"read", "-p", "COM253", "--parity", "mark"}, "",
+        RefusedInput{"PcParity",
+                     {"read", "-p", "COM253", "--parity", "mark"},
+                     "",
                      "--parity: \"mark\" is not allowed: give none, odd or even"},
-        RefusedInput{"GarbageHex", {"decode", "AF", "AF", "ZZ"}, "",
-                     "not hex bytes: \"Z\" at character 7"},
-        RefusedInput{"OddHex", {"decode", "AFA"}, "",
+        RefusedInput{
+            "GarbageHex", {"decode", "AF", "AF", "ZZ"}, "", "not hex bytes: \"Z\" at character 7"},
+        RefusedInput{"OddHex",
+                     {"decode", "AFA"},
+                     "",
                      "not hex bytes: a lone hex digit \"A\" at character 3 (every byte is two digits)"},
         RefusedInput{"ProfileTruncated", kImport, R"({"format": "vesk7t-profile", "vers)",
                      "-: not a JSON profile: parse error at line 1, column 35: syntax error while "
                      "parsing object key - invalid string: missing closing quote; last read: "
                      "'\"vers'; expected string literal"},
-        RefusedInput{"ProfileArray", kImport, "[1, 2]",
-                     "-: a profile is one JSON object, not array"},
-        RefusedInput{"ProfileUnknownKey", kImport,
-                     Profile([](Json& p) { p["frequncy_mhz"] = 434.0; }),
+        RefusedInput{"ProfileArray", kImport, "[1, 2]", "-: a profile is one JSON object, not array"},
+        RefusedInput{"ProfileUnknownKey", kImport, Profile([](Json& p) { p["frequncy_mhz"] = 434.0; }),
                      "-: unknown key \"frequncy_mhz\""},
         RefusedInput{"ProfileMissingKey", kImport, Profile([](Json& p) { p.erase("net_id"); }),
                      "-: the key \"net_id\" is missing"},
@@ -489,12 +496,12 @@ INSTANTIATE_TEST_SUITE_P(
                      "-: \"version\": 2 is newer than this tool reads (1)"},
         RefusedInput{"ProfileWrongType", kImport, Profile([](Json& p) { p["node_id"] = "12"; }),
                      "-: \"node_id\": \"12\" is not allowed: give a whole number from 0 to 65535"},
-        RefusedInput{"ProfileBadCodeObject", kImport,
-                     Profile([](Json& p) { p["sleep_s"] = Json{{"code", 300}}; }),
+        RefusedInput{"ProfileBadCodeObject", kImport, Profile([](Json& p) {
+                       p["sleep_s"] = Json{{"code", 300}};
+                     }),
                      "-: \"sleep_s\": {\"code\":300} is not allowed: an object must be {\"code\": "
                      "N}, N from 0 to 255"},
-        RefusedInput{"ProfileValueNotInTable", kImport,
-                     Profile([](Json& p) { p["breath_ms"] = 3; }),
+        RefusedInput{"ProfileValueNotInTable", kImport, Profile([](Json& p) { p["breath_ms"] = 3; }),
                      "-: \"breath_ms\": 3 is not allowed: give one of 2, 4, 8, 16, 32, 64, or "
                      "{\"code\": N}"},
         RefusedInput{"ProfileEditedMhzOutOfRange", kImport,

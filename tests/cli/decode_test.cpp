@@ -40,8 +40,10 @@ TEST_P(Decode, ExplainsEveryOffsetAndBothReadings) {
   const DecodeCase& c = GetParam();
   cli_test::CliResult r = cli_test::RunCli({"decode", c.hex}, scratch_);
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_NE(r.out.find(std::string("\nlength-aware reader: ") + c.reader + "\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find(std::string("\nwindow's assembler: ") + c.window + "\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(std::string("\nlength-aware reader: ") + c.reader + "\n"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find(std::string("\nwindow's assembler: ") + c.window + "\n"), std::string::npos)
+      << r.out;
   EXPECT_NE(r.out.find(std::string("\n") + c.row + "\n"), std::string::npos) << r.out;
 
   r = cli_test::RunCli({"decode", "--json", c.hex}, scratch_);
@@ -54,42 +56,51 @@ TEST_P(Decode, ExplainsEveryOffsetAndBothReadings) {
 INSTANTIATE_TEST_SUITE_P(
     Cli, Decode,
     ::testing::Values(
-        DecodeCase{"ReadRequest", "AF AF 00 00 AF 80 02 0E 00 00 00 00 00 00 00 00 00 00 00 00 00 00 9D 0D 0A",
+        DecodeCase{"ReadRequest",
+                   "AF AF 00 00 AF 80 02 0E 00 00 00 00 00 00 00 00 00 00 00 00 00 00 9D 0D 0A",
                    "a good frame, offsets 0 to 24", "a good frame",
                    "    22  9D    checksum           matches: offsets 0 to 21 of the frame sum to 0x9D"},
         DecodeCase{"ExampleWriteRequest", "AFAF0000AF80010E04006C80120B00070000000700 04BB0D0A",
                    "a good frame, offsets 0 to 24", "a good frame",
                    "    10  6C    frequency code     434.00 MHz (code 7110674, 0x6C8012)"},
-        DecodeCase{"ZeroPayloadWrite", "AF AF 00 00 AF 80 01 0E 00 00 00 00 00 00 00 00 00 00 00 00 00 00 9C 0D 0A",
+        DecodeCase{"ZeroPayloadWrite",
+                   "AF AF 00 00 AF 80 01 0E 00 00 00 00 00 00 00 00 00 00 00 00 00 00 9C 0D 0A",
                    "a good frame, offsets 0 to 24", "a good frame",
                    "    13  00    spreading factor   code 0 (not in the table)"},
-        DecodeCase{"ChangedPayloadByte", "AF AF 00 00 AF 80 01 0E 04 00 6C 80 12 0B 00 07 00 00 00 06 00 04 BB 0D 0A",
-                   "a bad checksum, offsets 0 to 24",
-                   "a bad checksum: offset 24: CR LF end the frame after 25 bytes; the window judges "
-                   "it a bad checksum",
-                   "    22  BB    checksum           does not match: offsets 0 to 21 of the frame sum to 0xBA"},
-        DecodeCase{"NodeIdAFAF", "AF AF 00 00 AF 80 02 0E 04 00 6C 80 12 0B 00 07 AF AF 00 07 00 04 1A 0D 0A",
+        DecodeCase{
+            "ChangedPayloadByte",
+            "AF AF 00 00 AF 80 01 0E 04 00 6C 80 12 0B 00 07 00 00 00 06 00 04 BB 0D 0A",
+            "a bad checksum, offsets 0 to 24",
+            "a bad checksum: offset 24: CR LF end the frame after 25 bytes; the window judges "
+            "it a bad checksum",
+            "    22  BB    checksum           does not match: offsets 0 to 21 of the frame sum to 0xBA"},
+        DecodeCase{"NodeIdAFAF",
+                   "AF AF 00 00 AF 80 02 0E 04 00 6C 80 12 0B 00 07 AF AF 00 07 00 04 1A 0D 0A",
                    "a good frame, offsets 0 to 24",
                    "no frame: offset 16: two 0xAF in a row in the payload restart the frame; the 16 "
                    "bytes collected since offset 0 are dropped; the bytes end inside a frame: 9 bytes "
                    "held since offset 16, waiting for CR LF",
                    "    16  AF    node id            44975"},
-        DecodeCase{"NodeId0D0A", "AF AF 00 00 AF 80 02 0E 04 00 6C 80 12 0B 00 07 0D 0A 00 07 00 04 D3 0D 0A",
+        DecodeCase{"NodeId0D0A",
+                   "AF AF 00 00 AF 80 02 0E 04 00 6C 80 12 0B 00 07 0D 0A 00 07 00 04 D3 0D 0A",
                    "a good frame, offsets 0 to 24",
                    "a bad checksum: offset 17: CR LF end the frame after 18 bytes, not the 25 its "
                    "length byte 14 gives; the window judges it a bad checksum",
                    "    16  0D    node id            3338"},
-        DecodeCase{"NoiseAndAFalseStartBeforeTheFrame",
-                   "13 AF AF 55 AF AF 00 00 AF 80 02 0E 00 00 00 00 00 00 00 00 00 00 00 00 00 00 9D 0D 0A",
-                   "a good frame, offsets 4 to 28 of 0 to 28", "a good frame, but not of all the bytes: "
-                   "offset 4: two 0xAF in a row restart the frame; the 3 bytes collected since offset 1 "
-                   "are dropped; offset 28: CR LF end the frame after 25 bytes; checksum matches: the "
-                   "window takes these parameters",
-                   "     0  13    (before the frame)"},
-        DecodeCase{"Truncated", "AF AF 00 00 AF 80 02 0E 00 00",
-                   "no frame: the frame at offset 0 is incomplete, 15 bytes short",
-                   "no frame: the bytes end inside a frame: 10 bytes held since offset 0, waiting for CR LF",
-                   "     7  0E    payload length     14 bytes: the frame is 25 bytes long"}),
+        DecodeCase{
+            "NoiseAndAFalseStartBeforeTheFrame",
+            "13 AF AF 55 AF AF 00 00 AF 80 02 0E 00 00 00 00 00 00 00 00 00 00 00 00 00 00 9D 0D 0A",
+            "a good frame, offsets 4 to 28 of 0 to 28",
+            "a good frame, but not of all the bytes: "
+            "offset 4: two 0xAF in a row restart the frame; the 3 bytes collected since offset 1 "
+            "are dropped; offset 28: CR LF end the frame after 25 bytes; checksum matches: the "
+            "window takes these parameters",
+            "     0  13    (before the frame)"},
+        DecodeCase{
+            "Truncated", "AF AF 00 00 AF 80 02 0E 00 00",
+            "no frame: the frame at offset 0 is incomplete, 15 bytes short",
+            "no frame: the bytes end inside a frame: 10 bytes held since offset 0, waiting for CR LF",
+            "     7  0E    payload length     14 bytes: the frame is 25 bytes long"}),
     [](const ::testing::TestParamInfo<DecodeCase>& row) { return std::string(row.param.name); });
 
 }  // namespace

@@ -52,7 +52,9 @@ double FreqCodeToMhz(std::uint32_t code) {
 
 }  // namespace in_long_double
 
-bool SameDouble(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+bool SameDouble(double a, double b) {
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
 
 // ---------------------------------------------------------------- emulation
 
@@ -163,13 +165,24 @@ TEST(FreqCodeToMhz, WorkedExamples) {
   };
   const Case cases[] = {
       // Exact multiples of 250 kHz, and their neighbours.
-      {0x00, 0x00, 0x00, 0.00},   {0x6C, 0x80, 0x00, 434.00},  {0x6C, 0x7F, 0xFF, 433.99},
-      {0x6C, 0x80, 0x01, 434.00}, {0x6C, 0x20, 0x00, 432.50},  {0x3E, 0x40, 0x00, 248.99},
-      {0x7A, 0x40, 0x00, 488.99}, {0xFF, 0xFF, 0xFF, 1023.99},
+      {0x00, 0x00, 0x00, 0.00},
+      {0x6C, 0x80, 0x00, 434.00},
+      {0x6C, 0x7F, 0xFF, 433.99},
+      {0x6C, 0x80, 0x01, 434.00},
+      {0x6C, 0x20, 0x00, 432.50},
+      {0x3E, 0x40, 0x00, 248.99},
+      {0x7A, 0x40, 0x00, 488.99},
+      {0xFF, 0xFF, 0xFF, 1023.99},
       // Codes that the write conversion makes from whole frequencies.
-      {0x19, 0x00, 0x04, 100.00}, {0x23, 0x00, 0x05, 140.00},  {0x6C, 0x40, 0x12, 433.00},
-      {0x6C, 0x7A, 0xF3, 433.92}, {0x6C, 0x80, 0x12, 434.00},  {0x75, 0x80, 0x13, 470.00},
-      {0xD9, 0x00, 0x24, 868.00}, {0xE4, 0xC0, 0x26, 915.00},  {0xF7, 0x80, 0x29, 990.00},
+      {0x19, 0x00, 0x04, 100.00},
+      {0x23, 0x00, 0x05, 140.00},
+      {0x6C, 0x40, 0x12, 433.00},
+      {0x6C, 0x7A, 0xF3, 433.92},
+      {0x6C, 0x80, 0x12, 434.00},
+      {0x75, 0x80, 0x13, 470.00},
+      {0xD9, 0x00, 0x24, 868.00},
+      {0xE4, 0xC0, 0x26, 915.00},
+      {0xF7, 0x80, 0x29, 990.00},
       {0xAF, 0xAF, 0x79, 702.74},
   };
   for (const Case& c : cases) {
@@ -201,8 +214,8 @@ TEST(MhzToFreqCode, TwoDecimalFrequenciesReadBack) {
     const double mhz = static_cast<double>(k) / 100.0;
     const auto code = static_cast<std::uint32_t>(MhzToFreqCode(mhz)) & frame::kFreqCodeMask;
     const double back = FreqCodeToMhz(code);
-    const bool ok = k >= 2282 ? back == mhz
-                              : (back == mhz || (k > 0 && back == static_cast<double>(k - 1) / 100.0));
+    const bool ok =
+        k >= 2282 ? back == mhz : (back == mhz || (k > 0 && back == static_cast<double>(k - 1) / 100.0));
     if (ok) continue;
     ADD_FAILURE() << mhz << " read back as " << back;
     if (++failures == kMaxReportedFailures) break;
@@ -240,7 +253,7 @@ TEST(MhzToFreqCode, SpecialInputsHaveDefinedResults) {
       {std::numeric_limits<double>::denorm_min(), 0},
       {std::numeric_limits<double>::min(), 0},
       {0x1p-20, 0},
-      {0.000061, 0},            // 61 Hz: less than one step
+      {0.000061, 0},  // 61 Hz: less than one step
       {-0.000061, 0},
       {0.5, 8192},
       {-0.5, -8192},
@@ -293,8 +306,8 @@ TEST(MhzToFreqCode, ArbitraryDoublesMatchTheStepsInDoubleExtended) {
     if (!check(mhz)) break;
   }
   // Around the limits that the conversion treats specially.
-  for (const double edge : {0x1p-20, 0x1p18, 131071.0, 131072.0,
-                            static_cast<double>(2147483648.0L / stepsPerMhz)}) {
+  for (const double edge :
+       {0x1p-20, 0x1p18, 131071.0, 131072.0, static_cast<double>(2147483648.0L / stepsPerMhz)}) {
     for (std::int64_t ulps = -1000; ulps <= 1000; ++ulps) {
       if (!check(nextBits(edge, ulps)) || !check(-nextBits(edge, ulps))) return;
     }

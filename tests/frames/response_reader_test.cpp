@@ -60,24 +60,34 @@ TEST_P(ReadsByLength, FindsTheFrameItsLengthByteDescribes) {
   }
 }
 
-const std::string kResponse = "AF AF 00 00 AF 80 02 0E 04 00 6C 80 12 0B 00 07 00 00 00 07 00 04 BC 0D 0A";
+const std::string kResponse =
+    "AF AF 00 00 AF 80 02 0E 04 00 6C 80 12 0B 00 07 00 00 00 07 00 04 BC 0D 0A";
 
 INSTANTIATE_TEST_SUITE_P(
     Frames, ReadsByLength,
     testing::Values(
         ReaderCase{"ExampleAnswer", kResponse, 0, 25, true, ""},
-        ReaderCase{"NodeIdAFAF", "AF AF 00 00 AF 80 02 0E 04 00 6C 80 12 0B 00 07 AF AF 00 07 00 04 1A 0D 0A", 0, 25, true, ""},
-        ReaderCase{"NodeId0D0A", "AF AF 00 00 AF 80 02 0E 04 00 6C 80 12 0B 00 07 0D 0A 00 07 00 04 D3 0D 0A", 0, 25, true, ""},
-        ReaderCase{"FrequencyAFAF79", "AF AF 00 00 AF 80 02 0E 04 00 AF AF 79 0B 00 07 00 00 00 07 00 04 95 0D 0A", 0, 25, true,
-                   "its length byte 0 puts CR LF at offsets 9, 10, which hold 07 00"},
+        ReaderCase{"NodeIdAFAF",
+                   "AF AF 00 00 AF 80 02 0E 04 00 6C 80 12 0B 00 07 AF AF 00 07 00 04 1A 0D 0A", 0, 25,
+                   true, ""},
+        ReaderCase{"NodeId0D0A",
+                   "AF AF 00 00 AF 80 02 0E 04 00 6C 80 12 0B 00 07 0D 0A 00 07 00 04 D3 0D 0A", 0, 25,
+                   true, ""},
+        ReaderCase{"FrequencyAFAF79",
+                   "AF AF 00 00 AF 80 02 0E 04 00 AF AF 79 0B 00 07 00 00 00 07 00 04 95 0D 0A", 0, 25,
+                   true, "its length byte 0 puts CR LF at offsets 9, 10, which hold 07 00"},
         ReaderCase{"StrayAFBefore", "AF " + kResponse, 1, 25, true,
                    "its length byte 2 puts CR LF at offsets 11, 12, which hold 6C 80"},
         ReaderCase{"NoiseAndAFalseStartWithAHugeLength",
                    "13 55 AF AF 01 02 03 04 05 F0 07 08 " + kResponse, 12, 25, true, ""},
-        ReaderCase{"BadChecksum", "AF AF 00 00 AF 80 02 0E 04 00 6C 80 12 0B 00 07 00 00 00 07 00 04 BD 0D 0A", 0, 25, false, ""},
+        ReaderCase{"BadChecksum",
+                   "AF AF 00 00 AF 80 02 0E 04 00 6C 80 12 0B 00 07 00 00 00 07 00 04 BD 0D 0A", 0, 25,
+                   false, ""},
         ReaderCase{"EmptyPayload", "AF AF 00 00 AF 80 02 00 8F 0D 0A", 0, 11, true, ""},
-        ReaderCase{"NoCrLfWhereTheLengthSays", "AF AF 00 00 AF 80 02 0E 04 00 6C 80 12 0B 00 07 00 00 00 07 00 04 BC 0D 41",
-                   std::nullopt, 0, true, "its length byte 14 puts CR LF at offsets 23, 24, which hold 0D 41"},
+        ReaderCase{"NoCrLfWhereTheLengthSays",
+                   "AF AF 00 00 AF 80 02 0E 04 00 6C 80 12 0B 00 07 00 00 00 07 00 04 BC 0D 41",
+                   std::nullopt, 0, true,
+                   "its length byte 14 puts CR LF at offsets 23, 24, which hold 0D 41"},
         ReaderCase{"NoFrameStart", "0D 0A AF 0D 0A 00 AF", std::nullopt, 0, true, ""}),
     [](const testing::TestParamInfo<ReaderCase>& row) { return std::string(row.param.name); });
 

@@ -78,8 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
 class InspectDeviceAccessTest : public testing::Test {
  protected:
   void SetUp() override {
-    path_ = std::filesystem::temp_directory_path() /
-            ("vesk7t-access-" + std::to_string(::getpid()));
+    path_ = std::filesystem::temp_directory_path() / ("vesk7t-access-" + std::to_string(::getpid()));
     std::ofstream(path_).put('x');
   }
   void TearDown() override { std::filesystem::remove(path_); }

@@ -12,15 +12,17 @@
 
 namespace line_test {
 
-inline constexpr std::int32_t kOfferedBaudRates[] = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
+inline constexpr std::int32_t kOfferedBaudRates[] = {1200,  2400,  4800,  9600,
+                                                     19200, 38400, 57600, 115200};
 
 struct OfferedParity {
   const char* label;
   std::int32_t code;
 };
 
-inline constexpr OfferedParity kOfferedParities[] = {
-    {"NoParity", platform::kNoParity}, {"OddParity", platform::kOddParity}, {"EvenParity", platform::kEvenParity}};
+inline constexpr OfferedParity kOfferedParities[] = {{"NoParity", platform::kNoParity},
+                                                     {"OddParity", platform::kOddParity},
+                                                     {"EvenParity", platform::kEvenParity}};
 
 using OfferedSetting = std::tuple<std::int32_t, OfferedParity>;
 

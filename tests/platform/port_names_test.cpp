@@ -46,14 +46,14 @@ class ParsePortNameRow : public testing::TestWithParam<ParseCase> {};
 INSTANTIATE_TEST_SUITE_P(
     Names, ParsePortNameRow,
     testing::Values(ParseCase{"COM1", "COM1", 1}, ParseCase{"COM9", "COM9", 9},
-                    ParseCase{"DeviceNamespaceCOM10", R"(\\.\COM10)", 10}, ParseCase{"COM10", "COM10", 10},
-                    ParseCase{"DeviceNamespaceCOM3", R"(\\.\COM3)", 3},
+                    ParseCase{"DeviceNamespaceCOM10", R"(\\.\COM10)", 10},
+                    ParseCase{"COM10", "COM10", 10}, ParseCase{"DeviceNamespaceCOM3", R"(\\.\COM3)", 3},
                     ParseCase{"Largest", "COM4294967295", 4294967295U}, ParseCase{"Zero", "COM0", {}},
                     ParseCase{"LeadingZero", "COM05", {}}, ParseCase{"NoNumber", "COM", {}},
                     ParseCase{"LowerCase", "com5", {}}, ParseCase{"TrailingSpace", "COM5 ", {}},
                     ParseCase{"Negative", "COM-1", {}}, ParseCase{"TooLarge", "COM4294967296", {}},
-                    ParseCase{"OtherNamespace", R"(\\?\COM5)", {}}, ParseCase{"DevicePath", "/dev/ttyS0", {}},
-                    ParseCase{"Empty", "", {}}),
+                    ParseCase{"OtherNamespace", R"(\\?\COM5)", {}},
+                    ParseCase{"DevicePath", "/dev/ttyS0", {}}, ParseCase{"Empty", "", {}}),
     RowName<ParseCase>);
 
 TEST_P(ParsePortNameRow, AcceptsBothFormsAndNothingElse) {
@@ -84,15 +84,16 @@ class FixedTable : public Resolver, public testing::WithParamInterface<TableCase
 
 INSTANTIATE_TEST_SUITE_P(
     Names, FixedTable,
-    testing::Values(TableCase{"COM1", "COM1", "/dev/ttyS0"}, TableCase{"COM32", "COM32", "/dev/ttyS31"},
-                    TableCase{"COM33", "COM33", "/dev/ttyUSB0"}, TableCase{"COM64", "COM64", "/dev/ttyUSB31"},
-                    TableCase{"COM65", "COM65", "/dev/ttyACM0"},
-                    TableCase{"DeviceNamespaceCOM96", R"(\\.\COM96)", "/dev/ttyACM31"},
-                    TableCase{"COM97", "COM97", "/dev/ttyAMA0"}, TableCase{"COM128", "COM128", "/dev/ttyAMA31"},
-                    TableCase{"COM129", "COM129", "/dev/rfcomm0"}, TableCase{"COM160", "COM160", "/dev/rfcomm31"},
-                    TableCase{"DeviceNamespaceCOM10", R"(\\.\COM10)", "/dev/ttyS9"},
-                    TableCase{"COM161", "COM161", {}}, TableCase{"COM255", "COM255", {}},
-                    TableCase{"COM0", "COM0", {}}, TableCase{"LPT1", "LPT1", {}}),
+    testing::Values(
+        TableCase{"COM1", "COM1", "/dev/ttyS0"}, TableCase{"COM32", "COM32", "/dev/ttyS31"},
+        TableCase{"COM33", "COM33", "/dev/ttyUSB0"}, TableCase{"COM64", "COM64", "/dev/ttyUSB31"},
+        TableCase{"COM65", "COM65", "/dev/ttyACM0"},
+        TableCase{"DeviceNamespaceCOM96", R"(\\.\COM96)", "/dev/ttyACM31"},
+        TableCase{"COM97", "COM97", "/dev/ttyAMA0"}, TableCase{"COM128", "COM128", "/dev/ttyAMA31"},
+        TableCase{"COM129", "COM129", "/dev/rfcomm0"}, TableCase{"COM160", "COM160", "/dev/rfcomm31"},
+        TableCase{"DeviceNamespaceCOM10", R"(\\.\COM10)", "/dev/ttyS9"},
+        TableCase{"COM161", "COM161", {}}, TableCase{"COM255", "COM255", {}},
+        TableCase{"COM0", "COM0", {}}, TableCase{"LPT1", "LPT1", {}}),
     RowName<TableCase>);
 
 TEST_P(FixedTable, ResolvesWithoutLinks) {
@@ -141,8 +142,9 @@ TEST_F(Resolver, DirectoryReachedThroughALinkIsIgnoredAndTheReasonIsGiven) {
   platform::SetPortDirectory(dir_.Base() + "/swapped/ports");
   EXPECT_EQ(ResolvePortName("COM5"), "/dev/ttyS4");
   EXPECT_EQ(platform::PortDirectoryProblem(),
-            dir_.Base() + "/swapped: others could change it (it is reached through a symbolic "
-                          "link); its links are ignored");
+            dir_.Base() +
+                "/swapped: others could change it (it is reached through a symbolic "
+                "link); its links are ignored");
   platform::SetPortDirectory(real + "/ports");
   EXPECT_EQ(ResolvePortName("COM5"), "/dev/null");
   EXPECT_EQ(platform::PortDirectoryProblem(), "");
@@ -155,8 +157,9 @@ TEST_F(Resolver, DirectoryOfAnotherUserIsIgnored) {
   ASSERT_EQ(::chown(dir_.Base().c_str(), 4242, 4242), 0);
   EXPECT_EQ(ResolvePortName("COM5"), "/dev/ttyS4");
   EXPECT_EQ(platform::PortDirectoryProblem(),
-            dir_.Base() + ": others could change it (it belongs to user 4242, not to this user); "
-                          "its links are ignored");
+            dir_.Base() +
+                ": others could change it (it belongs to user 4242, not to this user); "
+                "its links are ignored");
   ASSERT_EQ(::chown(dir_.Base().c_str(), 0, 0), 0);
   EXPECT_EQ(ResolvePortName("COM5"), "/dev/null");
 }

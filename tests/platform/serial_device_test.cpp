@@ -66,8 +66,7 @@ TEST_F(VirtualPort, ExclusiveAgainstEveryOtherOpenerEvenRoot) {
   auto second = platform::OpenSerialPort("COM200");
   EXPECT_FALSE(second.ok());
   EXPECT_EQ(second.error.code, ErrorCode::kBusy);
-  EXPECT_EQ(second.error.text,
-            "COM200 (" + far_->DevicePath() + "): Device or resource busy");
+  EXPECT_EQ(second.error.text, "COM200 (" + far_->DevicePath() + "): Device or resource busy");
   // The refused opener must not have lifted the holder's exclusivity.
   auto third = platform::OpenSerialPort("COM200");
   EXPECT_EQ(third.error.code, ErrorCode::kBusy);
@@ -94,7 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 "COM202 (/dev/vesk7t-no-such-device): No such file or directory"},
                     OpenFailure{"NoDeviceKnown", "COM203", ErrorCode::kUnknownPort,
                                 "COM203: no device is known for this port"},
-                    OpenFailure{"NotAPortName", "PORT7", ErrorCode::kUnknownPort, "PORT7: not a port name"}),
+                    OpenFailure{"NotAPortName", "PORT7", ErrorCode::kUnknownPort,
+                                "PORT7: not a port name"}),
     [](const testing::TestParamInfo<OpenFailure>& row) { return std::string(row.param.label); });
 
 TEST_P(OpenFailures, SayWhy) {
@@ -147,7 +147,8 @@ TEST_P(PathFailures, SayWhy) {
   EXPECT_EQ(r.error.text, path + c.error);
 }
 
-class OfferedSettings : public VirtualPort, public testing::WithParamInterface<line_test::OfferedSetting> {};
+class OfferedSettings : public VirtualPort,
+                        public testing::WithParamInterface<line_test::OfferedSetting> {};
 
 INSTANTIATE_TEST_SUITE_P(TheWindowOffers, OfferedSettings, line_test::EveryOfferedSetting(),
                          line_test::OfferedSettingName);

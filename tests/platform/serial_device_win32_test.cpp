@@ -24,8 +24,8 @@ using Bytes = std::vector<std::uint8_t>;
 
 std::string SystemText(DWORD error) {
   char text[512] = {};
-  const DWORD n = ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                   nullptr, error, 0, text, sizeof text, nullptr);
+  const DWORD n = ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                   error, 0, text, sizeof text, nullptr);
   std::string s(text, n);
   while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ')) s.pop_back();
   return s;
@@ -55,8 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
                     MappingCase{"NoSuchPort", ERROR_FILE_NOT_FOUND, ErrorCode::kNoDevice},
                     MappingCase{"AdapterGone", ERROR_DEVICE_NOT_CONNECTED, ErrorCode::kNoDevice},
                     MappingCase{"NotATerminal", ERROR_INVALID_FUNCTION, ErrorCode::kNotSerialPort},
-                    MappingCase{"RefusedSetting", ERROR_INVALID_PARAMETER,
-                                ErrorCode::kSettingRefused},
+                    MappingCase{"RefusedSetting", ERROR_INVALID_PARAMETER, ErrorCode::kSettingRefused},
                     MappingCase{"Timeout", ERROR_SEM_TIMEOUT, ErrorCode::kTimedOut},
                     MappingCase{"Pulled", ERROR_BAD_COMMAND, ErrorCode::kHungUp},
                     MappingCase{"BadHandle", ERROR_INVALID_HANDLE, ErrorCode::kInvalidArgument},
@@ -96,8 +95,7 @@ TEST(OpenSerialPort, FailuresSayWhy) {
 }
 
 TEST(Wait, WithoutStopEventFails) {
-  EXPECT_EQ(platform::WaitForInputOrStop(nullptr, nullptr).error.code,
-            ErrorCode::kInvalidArgument);
+  EXPECT_EQ(platform::WaitForInputOrStop(nullptr, nullptr).error.code, ErrorCode::kInvalidArgument);
 }
 
 // Both ends of the wired pair, opened raw; whatever an earlier test left on

@@ -17,20 +17,23 @@ struct ErrnoCase {
 
 class ErrorFromErrno : public testing::TestWithParam<ErrnoCase> {};
 
-INSTANTIATE_TEST_SUITE_P(
-    Errnos, ErrorFromErrno,
-    testing::Values(ErrnoCase{"ENOENT", ENOENT, ErrorCode::kNoDevice},
-                    ErrnoCase{"ENODEV", ENODEV, ErrorCode::kNoDevice},
-                    ErrnoCase{"ENXIO", ENXIO, ErrorCode::kNoDevice}, ErrnoCase{"EBUSY", EBUSY, ErrorCode::kBusy},
-                    ErrnoCase{"EWOULDBLOCK", EWOULDBLOCK, ErrorCode::kBusy},
-                    ErrnoCase{"EACCES", EACCES, ErrorCode::kAccessDenied},
-                    ErrnoCase{"EPERM", EPERM, ErrorCode::kAccessDenied},
-                    ErrnoCase{"ENOTTY", ENOTTY, ErrorCode::kNotSerialPort},
-                    ErrnoCase{"EINVAL", EINVAL, ErrorCode::kSettingRefused},
-                    ErrnoCase{"EIO", EIO, ErrorCode::kHungUp},
-                    ErrnoCase{"EBADF", EBADF, ErrorCode::kInvalidArgument},
-                    ErrnoCase{"ENOMEM", ENOMEM, ErrorCode::kOther}, ErrnoCase{"None", 0, ErrorCode::kOther}),
-    [](const testing::TestParamInfo<ErrnoCase>& row) { return std::string(row.param.label); });
+INSTANTIATE_TEST_SUITE_P(Errnos, ErrorFromErrno,
+                         testing::Values(ErrnoCase{"ENOENT", ENOENT, ErrorCode::kNoDevice},
+                                         ErrnoCase{"ENODEV", ENODEV, ErrorCode::kNoDevice},
+                                         ErrnoCase{"ENXIO", ENXIO, ErrorCode::kNoDevice},
+                                         ErrnoCase{"EBUSY", EBUSY, ErrorCode::kBusy},
+                                         ErrnoCase{"EWOULDBLOCK", EWOULDBLOCK, ErrorCode::kBusy},
+                                         ErrnoCase{"EACCES", EACCES, ErrorCode::kAccessDenied},
+                                         ErrnoCase{"EPERM", EPERM, ErrorCode::kAccessDenied},
+                                         ErrnoCase{"ENOTTY", ENOTTY, ErrorCode::kNotSerialPort},
+                                         ErrnoCase{"EINVAL", EINVAL, ErrorCode::kSettingRefused},
+                                         ErrnoCase{"EIO", EIO, ErrorCode::kHungUp},
+                                         ErrnoCase{"EBADF", EBADF, ErrorCode::kInvalidArgument},
+                                         ErrnoCase{"ENOMEM", ENOMEM, ErrorCode::kOther},
+                                         ErrnoCase{"None", 0, ErrorCode::kOther}),
+                         [](const testing::TestParamInfo<ErrnoCase>& row) {
+                           return std::string(row.param.label);
+                         });
 
 TEST_P(ErrorFromErrno, MapsToOurCodeAndKeepsTheText) {
   const ErrnoCase& c = GetParam();

@@ -11,8 +11,8 @@ namespace {
 
 using platform::MakeLineTermios;
 
-constexpr tcflag_t kRawInputOff = IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
-                                  IXON | IXOFF | IXANY | IGNPAR;
+constexpr tcflag_t kRawInputOff =
+    IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY | IGNPAR;
 constexpr tcflag_t kLocalOff = ECHO | ECHONL | ICANON | ISIG | IEXTEN;
 
 TEST(LineTermios, NineteenTwoHundredEvenParity) {

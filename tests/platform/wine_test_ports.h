@@ -51,8 +51,7 @@ inline std::optional<std::pair<std::uint32_t, std::uint32_t>> LinePorts() {
   return std::make_pair(*a, *b);
 }
 
-inline constexpr const char* kNoLine =
-    "VESK7T_TEST_LINE=COM<a>,COM<b> names no two wired ports";
+inline constexpr const char* kNoLine = "VESK7T_TEST_LINE=COM<a>,COM<b> names no two wired ports";
 inline constexpr const char* kNoModule = "VESK7T_TEST_MODULE=COM<m> names no module port";
 inline constexpr const char* kWineSkips =
     "Wine does not emulate this on a pseudo-terminal; it runs on Windows";

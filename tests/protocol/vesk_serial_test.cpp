@@ -27,9 +27,9 @@
 
 namespace {
 
+using platform::WParam;
 using test_support::Bytes;
 using test_support::Concat;
-using platform::WParam;
 
 constexpr std::chrono::milliseconds kDeadline{10000};
 
@@ -127,8 +127,8 @@ std::vector<StreamCase> StreamCases() {
   const Bytes example = kExampleRequest;
 
   cases.push_back({"WriteRequestLoopedBack", example, {0}, kExampleStored});
-  cases.push_back({"ReadRequestLoopedBackReplacesTheRecord", Concat({example, ReadFrame()}),
-                   {0, 0}, kReadStored});
+  cases.push_back(
+      {"ReadRequestLoopedBackReplacesTheRecord", Concat({example, ReadFrame()}), {0, 0}, kReadStored});
   cases.push_back({"ChangedPayloadByteKeepsTheRecord",
                    Concat({example, WithByte(example, frame::kOffsetRfFactor, 12)}),
                    {0, 1},
@@ -145,8 +145,8 @@ std::vector<StreamCase> StreamCases() {
                    {0},
                    kReadStored});
   // Each AF AF pair starts afresh, the second pair right after the first.
-  cases.push_back({"EverySyncPairRestartsTheFrame", Concat({{0xAF, 0xAF}, example}), {0},
-                   kExampleStored});
+  cases.push_back(
+      {"EverySyncPairRestartsTheFrame", Concat({{0xAF, 0xAF}, example}), {0}, kExampleStored});
   {
     // Single 0xAF bytes (offset 4, node id high byte, net id, sleep time) are
     // data as long as no two follow each other.
@@ -154,8 +154,8 @@ std::vector<StreamCase> StreamCases() {
     s.CustID_H = 0xAF;
     s.NetID = 0xAF;
     s.SleepTime = 0xAF;
-    cases.push_back({"SingleSyncBytesInAFrameAreData", WriteFrame(s), {0},
-                     WithCmd(s, frame::kCommandWrite)});
+    cases.push_back(
+        {"SingleSyncBytesInAFrameAreData", WriteFrame(s), {0}, WithCmd(s, frame::kCommandWrite)});
   }
   {
     // AF AF restarts at the node id; the remaining 9 bytes are too few for
@@ -198,9 +198,8 @@ std::vector<StreamCase> StreamCases() {
     std::copy(early.begin(), early.end(), composite.begin());
     composite = Balanced(composite, frame::kOffsetMcuParity, 22, composite[22]);
     composite.resize(early.size());
-    cases.push_back({"EarlyEndIsNotJudgedOnLeftoverBytes", Concat({example, composite}),
-                     {0, 1},
-                     kExampleStored});
+    cases.push_back(
+        {"EarlyEndIsNotJudgedOnLeftoverBytes", Concat({example, composite}), {0, 1}, kExampleStored});
   }
   {
     // L = 18 puts the checksum at 26, beyond the CR LF at 23 and 24: a longer
@@ -211,9 +210,8 @@ std::vector<StreamCase> StreamCases() {
     composite[24] = 0x0A;
     composite = Balanced(composite, frame::kOffsetMcuParity, 26, composite[26]);
     composite.resize(25);
-    cases.push_back({"CrLfBeforeAChecksumBeyondTheParameters", Concat({longer, composite}),
-                     {0, 1},
-                     kExampleStored});
+    cases.push_back(
+        {"CrLfBeforeAChecksumBeyondTheParameters", Concat({longer, composite}), {0, 1}, kExampleStored});
   }
   {
     // L = 0 with a matching checksum at offset 8: the parameters would come
@@ -221,8 +219,7 @@ std::vector<StreamCase> StreamCases() {
     Bytes f = RawFrame(0x03, 0, {});
     f.push_back(FrameChecksum(f.data(), f.size()));
     f.insert(f.end(), {0x0D, 0x0A});
-    cases.push_back({"ZeroLengthFrameIsNotStored", Concat({ReadFrame(), f}), {0, 1},
-                     kReadStored});
+    cases.push_back({"ZeroLengthFrameIsNotStored", Concat({ReadFrame(), f}), {0, 1}, kReadStored});
   }
   cases.push_back({"CrLfAtTheTenthByteBeforeAFarChecksum",
                    Concat({ReadFrame(), RawFrame(frame::kCommandWrite, 249, {0x0D, 0x0A})}),
@@ -240,8 +237,8 @@ std::vector<StreamCase> StreamCases() {
     s.Power = f[frame::kOffsetPower];
     s.SleepTime = 0x0D;
     s.BreathTime = 0x0A;
-    cases.push_back({"FrameEndingAtOffset21IsJudged", Concat({example, f}), {0, 0},
-                     WithCmd(s, frame::kCommandWrite)});
+    cases.push_back(
+        {"FrameEndingAtOffset21IsJudged", Concat({example, f}), {0, 0}, WithCmd(s, frame::kCommandWrite)});
   }
   {
     // One byte shorter (L = 12, checksum on the LF at 20): BreathTime would
@@ -251,19 +248,18 @@ std::vector<StreamCase> StreamCases() {
     f[19] = 0x0D;
     f[20] = 0x0A;
     f = Balanced(f, frame::kOffsetNetId, 20, 0x0A);
-    cases.push_back({"FrameEndingAtOffset20IsNotStored", Concat({example, f}), {0, 1},
-                     kExampleStored});
+    cases.push_back({"FrameEndingAtOffset20IsNotStored", Concat({example, f}), {0, 1}, kExampleStored});
   }
-  cases.push_back({"ExtraBytesBeforeCrLfWithinTheOverrunLimit",
-                   Concat({ReadFrame(), GoodFrame(frame::kCommandWrite, kExamplePayload,
-                                                  {1, 2, 3, 4, 5})}),
-                   {0, 0},
-                   kExampleStored});
-  cases.push_back({"OverrunAtTheThirtiethByte",
-                   Concat({ReadFrame(), GoodFrame(frame::kCommandWrite, kExamplePayload,
-                                                  {1, 2, 3, 4, 5, 6})}),
-                   {0},
-                   kReadStored});
+  cases.push_back(
+      {"ExtraBytesBeforeCrLfWithinTheOverrunLimit",
+       Concat({ReadFrame(), GoodFrame(frame::kCommandWrite, kExamplePayload, {1, 2, 3, 4, 5})}),
+       {0, 0},
+       kExampleStored});
+  cases.push_back(
+      {"OverrunAtTheThirtiethByte",
+       Concat({ReadFrame(), GoodFrame(frame::kCommandWrite, kExamplePayload, {1, 2, 3, 4, 5, 6})}),
+       {0},
+       kReadStored});
   {
     // CR LF at offsets 6 and 7 is too early to end a frame: it is the command
     // and a length of 10. The frame then ends at offset 24 with extra bytes.
@@ -305,8 +301,7 @@ TEST(Assembler, OverflowDropsTheFrameAtItsByte513) {
   const struct {
     const char* name;
     Bytes run;  // follows AF AF; its 511th byte is the frame's 513th
-  } runs[] = {{"LF run", Repeat(0x0A, 511)},
-              {"single 0xAF between LFs", Concat({singleSyncs, {0xAF}})}};
+  } runs[] = {{"LF run", Repeat(0x0A, 511)}, {"single 0xAF between LFs", Concat({singleSyncs, {0xAF}})}};
   for (const auto& r : runs) {
     SCOPED_TRACE(r.name);
     ProbedVeskSerial serial;

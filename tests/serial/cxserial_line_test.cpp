@@ -42,8 +42,7 @@ class WiredSerials : public testing::Test {
   }
 
   static void Send(CXSerial& s, const Bytes& bytes) {
-    ASSERT_EQ(s.Write(bytes.data(), static_cast<std::uint32_t>(bytes.size())), 1)
-        << s.LastErrorText();
+    ASSERT_EQ(s.Write(bytes.data(), static_cast<std::uint32_t>(bytes.size())), 1) << s.LastErrorText();
   }
 
   std::uint32_t a_ = 0;

@@ -143,17 +143,19 @@ class FailedOpens : public CXSerialPort, public testing::WithParamInterface<Fail
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FailedOpens,
-    testing::Values(FailedOpen{"NoDeviceKnown", 4000, 9600, 0, false, "COM4000: no device is known for this port"},
-                    FailedOpen{"NotASerialPort", 202, 9600, 0, false, "COM202 (/dev/null): not a serial port"},
-                    FailedOpen{"BaudRateRefused", 200, 12345, 0, true, ": baud rate 12345 is not supported"},
-                    FailedOpen{"ParityRefused", 200, 9600, 3, true,
-                               ": parity 3 is not supported (0 none, 1 odd, 2 even)"}),
+    testing::Values(
+        FailedOpen{"NoDeviceKnown", 4000, 9600, 0, false, "COM4000: no device is known for this port"},
+        FailedOpen{"NotASerialPort", 202, 9600, 0, false, "COM202 (/dev/null): not a serial port"},
+        FailedOpen{"BaudRateRefused", 200, 12345, 0, true, ": baud rate 12345 is not supported"},
+        FailedOpen{"ParityRefused", 200, 9600, 3, true,
+                   ": parity 3 is not supported (0 none, 1 odd, 2 even)"}),
     [](const testing::TestParamInfo<FailedOpen>& row) { return std::string(row.param.label); });
 
 TEST_P(FailedOpens, LeaveTheObjectClosedAndThePortFree) {
   fs::create_symlink("/dev/null", dir_.Path() + "/COM202");
   const FailedOpen& c = GetParam();
-  const std::string text = (c.onPort200 ? "COM200 (" + Far().DevicePath() + ")" : std::string()) + c.error;
+  const std::string text =
+      (c.onPort200 ? "COM200 (" + Far().DevicePath() + ")" : std::string()) + c.error;
   RecordingSerial s;
   ASSERT_EQ(s.Open(201, 9600, platform::kNoParity), 1) << s.LastErrorText();
   EXPECT_EQ(s.Open(c.port, c.baud, c.parity), 0) << text;
@@ -209,7 +211,8 @@ TEST_F(CXSerialPort, PortExistsFollowsNameRuleAndDevice) {
   EXPECT_EQ(s.Open(10, 9600, platform::kNoParity), 1) << s.LastErrorText();
 }
 
-class OfferedSettings : public CXSerialPort, public testing::WithParamInterface<line_test::OfferedSetting> {};
+class OfferedSettings : public CXSerialPort,
+                        public testing::WithParamInterface<line_test::OfferedSetting> {};
 
 INSTANTIATE_TEST_SUITE_P(TheWindowOffers, OfferedSettings, line_test::EveryOfferedSetting(),
                          line_test::OfferedSettingName);
@@ -217,7 +220,8 @@ INSTANTIATE_TEST_SUITE_P(TheWindowOffers, OfferedSettings, line_test::EveryOffer
 TEST_P(OfferedSettings, AreTakenByAVirtualPort) {
   const auto& [baud, parity] = GetParam();
   RecordingSerial s;
-  EXPECT_EQ(s.Config(200, baud, parity.code), 1) << baud << "/" << parity.code << ": " << s.LastErrorText();
+  EXPECT_EQ(s.Config(200, baud, parity.code), 1)
+      << baud << "/" << parity.code << ": " << s.LastErrorText();
   EXPECT_EQ(s.Open(201, baud, parity.code), 1) << baud << "/" << parity.code << ": " << s.LastErrorText();
 }
 

@@ -30,8 +30,7 @@ class RecordingSerial : public CXSerial {
   // Waits until at least `count` bytes have come, 10 s at most.
   bool WaitForBytes(std::size_t count) {
     std::unique_lock guard(lock_);
-    return arrived_.wait_for(guard, std::chrono::seconds(10),
-                             [&] { return bytes_.size() >= count; });
+    return arrived_.wait_for(guard, std::chrono::seconds(10), [&] { return bytes_.size() >= count; });
   }
 
   std::vector<std::uint8_t> Bytes() {

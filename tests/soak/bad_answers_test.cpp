@@ -71,10 +71,9 @@ TEST_F(SoakTest, OnlyGoodAnswersLoadTheControlsAndEachFaultyOneEndsInItsOwnStatu
   // Faulty modules between visits to the good one; the noisy ones for long
   // enough to see noise runs of many lengths.
   const std::vector<Visit> visits = {
-      {kGood, "RWR"},        {kBadChecksum, "RWR"},         {kGood, "R"},
-      {kSplit, "WRWR"},      {kBadChecksum, "R"},           {kPlainNoise, "WRWRWRWRWRWR"},
-      {kGood, "R"},          {kFalseStart, "WRWRWRWRWRWR"}, {kSilent, "RW"},
-      {kEverything, "RWRR"}, {kGood, "WR"},
+      {kGood, "RWR"},      {kBadChecksum, "RWR"},         {kGood, "R"},  {kSplit, "WRWR"},
+      {kBadChecksum, "R"}, {kPlainNoise, "WRWRWRWRWRWR"}, {kGood, "R"},  {kFalseStart, "WRWRWRWRWRWR"},
+      {kSilent, "RW"},     {kEverything, "RWRR"},         {kGood, "WR"},
   };
 
   std::mt19937 random(kSeed);
@@ -108,7 +107,8 @@ TEST_F(SoakTest, OnlyGoodAnswersLoadTheControlsAndEachFaultyOneEndsInItsOwnStatu
       } else {
         // Other values in the controls first, so a load shows.
         ModuleSettings typed = RandomRecord(random);
-        while (SameParameters(ReadBack(typed), ReadBack(holds[visit.module]))) typed = RandomRecord(random);
+        while (SameParameters(ReadBack(typed), ReadBack(holds[visit.module])))
+          typed = RandomRecord(random);
         EnterRecord(form, typed);
         shown = module.verdict == kSuccessful ? ReadBack(holds[visit.module]) : typed;
         button = form.btn_ReadAll;

@@ -26,9 +26,15 @@ void CountingMainForm::Dispatch(TMessage* message) {
   TMainForm::Dispatch(message);
   if (!notification) return;
   switch (message->WParam) {
-    case 0: ++good_; break;
-    case 1: ++bad_; break;
-    default: ++other_; break;
+    case 0:
+      ++good_;
+      break;
+    case 1:
+      ++bad_;
+      break;
+    default:
+      ++other_;
+      break;
   }
   if (listener_) listener_();
 }
@@ -64,16 +70,17 @@ testing::AssertionResult SoakTest::AwaitNotifications(int total) {
     counting_->SetListener(nullptr);
   }
   if (counting_->Total() >= total) return testing::AssertionSuccess();
-  return testing::AssertionFailure() << "waited for notification " << total << ", "
-                                     << counting_->Total() << " came; panel 1 shows \""
-                                     << Panel(1).toStdString() << "\"; module trace ends:\n"
-                                     << TraceTail(TraceFile());
+  return testing::AssertionFailure()
+         << "waited for notification " << total << ", " << counting_->Total()
+         << " came; panel 1 shows \"" << Panel(1).toStdString() << "\"; module trace ends:\n"
+         << TraceTail(TraceFile());
 }
 
 testing::AssertionResult SoakTest::Request(QWidget* button, const QString& verdict) {
   Click(button);
   if (Panel(1) != kWaiting) {
-    return testing::AssertionFailure() << "after the click panel 1 shows \"" << Panel(1).toStdString() << '"';
+    return testing::AssertionFailure()
+           << "after the click panel 1 shows \"" << Panel(1).toStdString() << '"';
   }
   if (verdict == kSuccessful) {
     ++expected_.good;
@@ -81,11 +88,12 @@ testing::AssertionResult SoakTest::Request(QWidget* button, const QString& verdi
     ++expected_.bad;
   }
   if (testing::AssertionResult came = AwaitNotifications(expected_.Total()); !came) return came;
-  if (counting_->Good() != expected_.good || counting_->Bad() != expected_.bad || counting_->Total() != expected_.Total()) {
-    return testing::AssertionFailure() << "notifications: " << counting_->Good() << " good, "
-                                       << counting_->Bad() << " bad, " << counting_->Total()
-                                       << " in all; expected " << expected_.good << " good, "
-                                       << expected_.bad << " bad";
+  if (counting_->Good() != expected_.good || counting_->Bad() != expected_.bad ||
+      counting_->Total() != expected_.Total()) {
+    return testing::AssertionFailure()
+           << "notifications: " << counting_->Good() << " good, " << counting_->Bad() << " bad, "
+           << counting_->Total() << " in all; expected " << expected_.good << " good, " << expected_.bad
+           << " bad";
   }
   if (Panel(1) != verdict) {
     return testing::AssertionFailure() << "panel 1 shows \"" << Panel(1).toStdString() << "\", not \""
@@ -96,41 +104,47 @@ testing::AssertionResult SoakTest::Request(QWidget* button, const QString& verdi
   }
   Tick();
   if (Panel(1) != verdict) {
-    return testing::AssertionFailure() << "a tick after the answer shows \"" << Panel(1).toStdString() << '"';
+    return testing::AssertionFailure()
+           << "a tick after the answer shows \"" << Panel(1).toStdString() << '"';
   }
   return testing::AssertionSuccess();
 }
 
 testing::AssertionResult SoakTest::RequestTimingOut(QWidget* button, const std::string& silenceTrace) {
-  const auto refusals = [&] { return Occurrences(test_support::ReadFileText(silenceTrace), "no answer"); };
+  const auto refusals = [&] {
+    return Occurrences(test_support::ReadFileText(silenceTrace), "no answer");
+  };
   const std::size_t before = silenceTrace.empty() ? 0 : refusals();
   Click(button);
   if (Panel(1) != kWaiting) {
-    return testing::AssertionFailure() << "after the click panel 1 shows \"" << Panel(1).toStdString() << '"';
+    return testing::AssertionFailure()
+           << "after the click panel 1 shows \"" << Panel(1).toStdString() << '"';
   }
   if (!silenceTrace.empty()) {
     if (!QTest::qWaitFor([&] { return refusals() > before; }, kPatienceMs)) {
-      return testing::AssertionFailure() << "the module never took the request:\n" << TraceTail(silenceTrace);
+      return testing::AssertionFailure() << "the module never took the request:\n"
+                                         << TraceTail(silenceTrace);
     }
     // Whatever was on its way has been handled: nothing is.
     QCoreApplication::processEvents();
   }
   for (int tick = 1; tick <= 3; ++tick) {
     if (Panel(1) != kWaiting) {
-      return testing::AssertionFailure() << "before tick " << tick << " panel 1 shows \""
-                                         << Panel(1).toStdString() << '"';
+      return testing::AssertionFailure()
+             << "before tick " << tick << " panel 1 shows \"" << Panel(1).toStdString() << '"';
     }
     Tick();
   }
   if (Panel(1) != kTimeOut) {
-    return testing::AssertionFailure() << "after the third tick panel 1 shows \"" << Panel(1).toStdString() << '"';
+    return testing::AssertionFailure()
+           << "after the third tick panel 1 shows \"" << Panel(1).toStdString() << '"';
   }
   if (Access::ReplyWait(*form_) != -1) {
     return testing::AssertionFailure() << "the watch still runs: " << Access::ReplyWait(*form_);
   }
   if (counting_->Total() != expected_.Total()) {
-    return testing::AssertionFailure() << counting_->Total() << " notifications, expected "
-                                       << expected_.Total();
+    return testing::AssertionFailure()
+           << counting_->Total() << " notifications, expected " << expected_.Total();
   }
   return testing::AssertionSuccess();
 }
@@ -145,10 +159,10 @@ testing::AssertionResult SoakTest::ClosePortAndCheckCounts() {
   QCoreApplication::processEvents();
   if (counting_->Good() != expected_.good || counting_->Bad() != expected_.bad ||
       counting_->Total() != expected_.Total()) {
-    return testing::AssertionFailure() << "notifications in all: " << counting_->Good() << " good, "
-                                       << counting_->Bad() << " bad, " << counting_->Total()
-                                       << " in all; expected " << expected_.good << " good, "
-                                       << expected_.bad << " bad";
+    return testing::AssertionFailure()
+           << "notifications in all: " << counting_->Good() << " good, " << counting_->Bad() << " bad, "
+           << counting_->Total() << " in all; expected " << expected_.good << " good, " << expected_.bad
+           << " bad";
   }
   return testing::AssertionSuccess();
 }

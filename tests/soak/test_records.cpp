@@ -11,9 +11,9 @@ namespace {
 
 // Frequencies in hundredths of a MHz that no clamp changes.
 constexpr int kLowestHundredths = 0;
-constexpr int kBelowGapHundredths = 9999;    // 99.99 MHz
-constexpr int kAboveGapHundredths = 14000;   // 140.00 MHz
-constexpr int kHighestHundredths = 99000;    // 990.00 MHz
+constexpr int kBelowGapHundredths = 9999;   // 99.99 MHz
+constexpr int kAboveGapHundredths = 14000;  // 140.00 MHz
+constexpr int kHighestHundredths = 99000;   // 990.00 MHz
 
 // The answer to a request with `command`: the module sends back the
 // parameters it holds with the request's command byte.
@@ -29,7 +29,6 @@ bool IsOneFrame(const Frame& frame) {
   }
   return true;
 }
-
 
 }  // namespace
 

@@ -62,8 +62,8 @@ class NotificationWindow final : private platform::MessageSink {
                        std::chrono::milliseconds patience = kPatience) {
     std::unique_lock guard(m_lock);
     return m_arrived.wait_for(guard, patience, [&] {
-      return static_cast<std::size_t>(std::ranges::count(m_received, verdict,
-                                                         &platform::PostedMessage::wParam)) >= count;
+      return static_cast<std::size_t>(
+                 std::ranges::count(m_received, verdict, &platform::PostedMessage::wParam)) >= count;
     });
   }
 

@@ -38,8 +38,7 @@ testing::AssertionResult SameRecord(const ModuleSettings& actual, const ModuleSe
   return Same(actual, expected, true);
 }
 
-testing::AssertionResult SameParameters(const ModuleSettings& actual,
-                                        const ModuleSettings& expected) {
+testing::AssertionResult SameParameters(const ModuleSettings& actual, const ModuleSettings& expected) {
   return Same(actual, expected, false);
 }
 

@@ -90,8 +90,7 @@ struct StopSignal {
 
 void PrintTo(const StopSignal& signal, std::ostream* os) { *os << signal.name; }
 
-class EmulatorStopSignal : public EmulatorSafety,
-                           public testing::WithParamInterface<StopSignal> {};
+class EmulatorStopSignal : public EmulatorSafety, public testing::WithParamInterface<StopSignal> {};
 
 TEST_P(EmulatorStopSignal, EndsCleanlyAndTakesItsLinkAndLock) {
   EmulatorProcess module;
@@ -103,13 +102,15 @@ TEST_P(EmulatorStopSignal, EndsCleanlyAndTakesItsLinkAndLock) {
   EXPECT_FALSE(LockExists(module.Number()));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Signals, EmulatorStopSignal,
-    testing::Values(StopSignal{"SIGTERM", SIGTERM}, StopSignal{"SIGINT", SIGINT},
-                    StopSignal{"SIGHUP", SIGHUP}, StopSignal{"SIGQUIT", SIGQUIT},
-                    StopSignal{"SIGUSR1", SIGUSR1}, StopSignal{"SIGUSR2", SIGUSR2},
-                    StopSignal{"SIGALRM", SIGALRM}, StopSignal{"SIGRTMIN", SIGRTMIN}),
-    [](const testing::TestParamInfo<StopSignal>& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Signals, EmulatorStopSignal,
+                         testing::Values(StopSignal{"SIGTERM", SIGTERM}, StopSignal{"SIGINT", SIGINT},
+                                         StopSignal{"SIGHUP", SIGHUP}, StopSignal{"SIGQUIT", SIGQUIT},
+                                         StopSignal{"SIGUSR1", SIGUSR1}, StopSignal{"SIGUSR2", SIGUSR2},
+                                         StopSignal{"SIGALRM", SIGALRM},
+                                         StopSignal{"SIGRTMIN", SIGRTMIN}),
+                         [](const testing::TestParamInfo<StopSignal>& row) {
+                           return std::string(row.param.name);
+                         });
 
 TEST_F(EmulatorSafety, NeverLiftsTheExclusiveHoldOfALiveOpener) {
   // Openers that come and go back to back, each setting the exclusive flag

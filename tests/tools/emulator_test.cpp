@@ -47,8 +47,8 @@ constexpr std::int32_t kBaud = 115200;
 
 // The emulator started with every parameter of OtherRecord().
 const std::vector<std::string> kOtherParameters = {
-    "--mcu-baud", "7", "--mcu-parity", "2", "--freq", "868.00", "--factor", "7",
-    "--mode",     "2", "--bw",         "9", "--node", "4660",   "--net",    "200",
+    "--mcu-baud", "7", "--mcu-parity", "2", "--freq",   "868.00", "--factor", "7",
+    "--mode",     "2", "--bw",         "9", "--node",   "4660",   "--net",    "200",
     "--power",    "3", "--sleep",      "4", "--breath", "5"};
 
 // Polls `done` until it holds or the patience runs out: for conditions that
@@ -78,7 +78,9 @@ class EmulatorEndToEnd : public testing::Test {
     return args;
   }
 
-  std::string ErrorFile() { return m_ports.Base() + "/emulator-" + std::to_string(m_started++) + ".err"; }
+  std::string ErrorFile() {
+    return m_ports.Base() + "/emulator-" + std::to_string(m_started++) + ".err";
+  }
 
   testing::AssertionResult Start(EmulatorProcess& module, std::vector<std::string> more = {}) {
     return module.Start(Args(std::move(more)), ErrorFile());
@@ -184,9 +186,8 @@ TEST_F(EmulatorEndToEnd, ItListensOnlyAtItsOwnRateAndFollowsAWriteThatChangesIt)
   const std::string trace = m_ports.Base() + "/own-rate.err";
   ASSERT_TRUE(module.Start({"--port-dir", Directory(), "--verbose"}, trace));
   const auto noiseHeard = [&](std::size_t times) {
-    return Eventually([&] {
-      return Occurrences(test_support::ReadFileText(trace), "line noise to it") == times;
-    });
+    return Eventually(
+        [&] { return Occurrences(test_support::ReadFileText(trace), "line noise to it") == times; });
   };
 
   ASSERT_EQ(m_serial.Config(module.Number(), 115200, 0), 1) << m_serial.LastErrorText();
@@ -258,8 +259,8 @@ INSTANTIATE_TEST_SUITE_P(
                     FaultCase{"PlainNoise", {"--noise"}, kMatched},
                     FaultCase{"FalseFrameStart", {"--noise=false-start"}, kMatched},
                     FaultCase{"DelayedAnswer", {"--delay", "300"}, kMatched},
-                    FaultCase{"AllAtOnce", {"--split=100", "--noise=false-start", "--delay", "100"},
-                              kMatched}),
+                    FaultCase{
+                        "AllAtOnce", {"--split=100", "--noise=false-start", "--delay", "100"}, kMatched}),
     [](const testing::TestParamInfo<FaultCase>& param) { return param.param.name; });
 
 TEST_F(EmulatorEndToEnd, VanishedReaderIsSurvivedAndTheNextOpenerServed) {
@@ -341,8 +342,7 @@ TEST_F(EmulatorEndToEnd, StaleLinksAreReplacedAndOthersLeftAlone) {
     std::string com200Afterwards;  // "" when COM200 is to be ours
   };
   const std::vector<Case> cases = {
-      {"dangling link", [&] { fs::create_symlink(m_ports.Base() + "/gone", dir + "/COM200"); }, 200,
-       ""},
+      {"dangling link", [&] { fs::create_symlink(m_ports.Base() + "/gone", dir + "/COM200"); }, 200, ""},
       {"left by a killed emulator",
        [&] {
          EmulatorProcess killed;
@@ -358,8 +358,8 @@ TEST_F(EmulatorEndToEnd, StaleLinksAreReplacedAndOthersLeftAlone) {
          std::ofstream(dir + "/.COM200.lock") << device << '\n';
        },
        200, ""},
-      {"a user's link to a present device",
-       [&] { fs::create_symlink(device, dir + "/COM200"); }, 201, device},
+      {"a user's link to a present device", [&] { fs::create_symlink(device, dir + "/COM200"); }, 201,
+       device},
       {"not a link", [&] { std::ofstream(dir + "/COM200") << "x"; }, 201, "not a link"},
   };
   for (const Case& c : cases) {
@@ -420,15 +420,24 @@ struct BadArguments {
 };
 
 const BadArguments kBadArguments[] = {
-    {"Port0", {"--port", "0"}},          {"Port256", {"--port", "256"}},
-    {"PortWithoutNumber", {"--port"}},   {"Freq1024", {"--freq", "1024"}},
-    {"FreqAbc", {"--freq", "abc"}},      {"FreqMinus1", {"--freq", "-1"}},
-    {"Net256", {"--net", "256"}},        {"Node65536", {"--node", "65536"}},
-    {"Baud0", {"--baud", "0"}},          {"PowerX", {"--power", "x"}},
-    {"DelayMinus5", {"--delay", "-5"}},  {"SplitExponent", {"--split=1e3"}},
-    {"NoiseLoud", {"--noise=loud"}},     {"UnknownOption", {"--bogus"}},
-    {"ExtraArgument", {"extra"}},        {"ShortOption", {"-v"}},
-    {"MismatchLoud", {"--mismatch=loud"}}, {"MismatchWithoutKind", {"--mismatch"}},
+    {"Port0", {"--port", "0"}},
+    {"Port256", {"--port", "256"}},
+    {"PortWithoutNumber", {"--port"}},
+    {"Freq1024", {"--freq", "1024"}},
+    {"FreqAbc", {"--freq", "abc"}},
+    {"FreqMinus1", {"--freq", "-1"}},
+    {"Net256", {"--net", "256"}},
+    {"Node65536", {"--node", "65536"}},
+    {"Baud0", {"--baud", "0"}},
+    {"PowerX", {"--power", "x"}},
+    {"DelayMinus5", {"--delay", "-5"}},
+    {"SplitExponent", {"--split=1e3"}},
+    {"NoiseLoud", {"--noise=loud"}},
+    {"UnknownOption", {"--bogus"}},
+    {"ExtraArgument", {"extra"}},
+    {"ShortOption", {"-v"}},
+    {"MismatchLoud", {"--mismatch=loud"}},
+    {"MismatchWithoutKind", {"--mismatch"}},
 };
 
 class EmulatorBadArguments : public testing::TestWithParam<BadArguments> {};
@@ -459,10 +468,11 @@ TEST(EmulatorCommandLine, HelpListsEveryOption) {
   TempPortDirectory ports;
   const test_support::Finished run = test_support::RunToEnd({"--help"}, ports.Base());
   for (const char* option :
-       {"--port N", "--port-dir DIR", "--baud B", "--any-rate", "--mismatch KIND", "--mcu-baud CODE", "--mcu-parity CODE",
-        "--freq MHZ", "--factor CODE", "--mode CODE", "--bw CODE", "--node ID", "--net ID",
-        "--power CODE", "--sleep CODE", "--breath CODE", "--silent", "--bad-checksum",
-        "--stores-other", "--split[=MS]", "--delay MS", "--noise[=KIND]", "--seed N", "--verbose", "--help",
+       {"--port N",        "--port-dir DIR",    "--baud B",       "--any-rate",     "--mismatch KIND",
+        "--mcu-baud CODE", "--mcu-parity CODE", "--freq MHZ",     "--factor CODE",  "--mode CODE",
+        "--bw CODE",       "--node ID",         "--net ID",       "--power CODE",   "--sleep CODE",
+        "--breath CODE",   "--silent",          "--bad-checksum", "--stores-other", "--split[=MS]",
+        "--delay MS",      "--noise[=KIND]",    "--seed N",       "--verbose",      "--help",
         "--version"}) {
     EXPECT_NE(run.out.find(std::string("  ") + option + " "), std::string::npos) << option;
   }

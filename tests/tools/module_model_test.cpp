@@ -19,14 +19,14 @@
 
 namespace {
 
-using tools::Faults;
-using tools::ModuleModel;
-using tools::Noise;
-using tools::Reply;
 using test_support::Bytes;
 using test_support::Concat;
 using test_support::Hex;
 using test_support::OtherRecord;
+using tools::Faults;
+using tools::ModuleModel;
+using tools::Noise;
+using tools::Reply;
 
 constexpr std::size_t kChecksumAt = frame::ChecksumOffset(frame::kPayloadLength);
 
@@ -98,8 +98,8 @@ struct FrequencyCase {
 const FrequencyCase kFrequencyCases[] = {
     {"Mhz434", 434.00, 0x6C8012, 434.00},
     {"Mhz1023_99", 1023.99, 0xFFFF87, 1023.99},
-    {"Mhz1024", 1024.00, 0x00002A, 0.00},   // the bits above 23 are lost
-    {"Mhz22_81", 22.81, 0x05B3D7, 22.80},   // the read conversion's finer step shows below 22.82
+    {"Mhz1024", 1024.00, 0x00002A, 0.00},  // the bits above 23 are lost
+    {"Mhz22_81", 22.81, 0x05B3D7, 22.80},  // the read conversion's finer step shows below 22.82
 };
 
 class ModuleModelFrequency : public testing::TestWithParam<FrequencyCase> {};
@@ -153,8 +153,7 @@ std::string BadInputName(const testing::TestParamInfo<std::tuple<BadInput, bool>
 }
 
 INSTANTIATE_TEST_SUITE_P(ModuleModelIgnores, ModuleModelBadInput,
-                         testing::Combine(testing::ValuesIn(BadInputs()), testing::Bool()),
-                         BadInputName);
+                         testing::Combine(testing::ValuesIn(BadInputs()), testing::Bool()), BadInputName);
 
 TEST_P(ModuleModelBadInput, GetsNoAnswerAndTheNextRequestIsAnswered) {
   const BadInput& c = std::get<0>(GetParam());
@@ -238,8 +237,7 @@ TEST(ModuleModelFinds, EveryRequestHiddenInRandomGarbage) {
   ModuleModel model(kDefaultSettings);
   std::vector<std::uint8_t> answeredNetIds;
   for (std::size_t at = 0; at < stream.size();) {
-    const std::size_t n =
-        std::min(stream.size() - at, static_cast<std::size_t>(blockLength(random)));
+    const std::size_t n = std::min(stream.size() - at, static_cast<std::size_t>(blockLength(random)));
     for (const Reply& r : model.Feed(std::span(stream.data() + at, n))) {
       answeredNetIds.push_back(r.request[frame::kOffsetNetId]);
     }

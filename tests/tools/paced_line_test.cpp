@@ -8,9 +8,9 @@
 
 namespace {
 
-using tools::PacedLine;
 using test_support::Bytes;
 using test_support::Hex;
+using tools::PacedLine;
 using namespace std::chrono_literals;
 
 const PacedLine::Clock::time_point kStart{1s};

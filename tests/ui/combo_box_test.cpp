@@ -153,8 +153,8 @@ struct PortNameCase {
 class PortNameLook : public PortListLook, public testing::WithParamInterface<PortNameCase> {};
 
 INSTANTIATE_TEST_SUITE_P(UpToCom255, PortNameLook,
-                         testing::Values(PortNameCase{"COM1"}, PortNameCase{"COM200"}, PortNameCase{"COM255"},
-                                         PortNameCase{"COM188"}),
+                         testing::Values(PortNameCase{"COM1"}, PortNameCase{"COM200"},
+                                         PortNameCase{"COM255"}, PortNameCase{"COM188"}),
                          RowName<PortNameCase>);
 
 TEST_P(PortNameLook, ShowsWholeInTheFiftySevenPixelList) {

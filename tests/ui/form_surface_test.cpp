@@ -45,16 +45,16 @@ struct TitleBarButtonCase {
 class TitleBarButtons : public FormSurfaceTest, public testing::WithParamInterface<TitleBarButtonCase> {
  protected:
   TitleBarButton* Button() const {
-    return GetParam().kind == TitleBarButton::Kind::Close ? form_->CloseButton() : form_->ControlBoxButton();
+    return GetParam().kind == TitleBarButton::Kind::Close ? form_->CloseButton()
+                                                          : form_->ControlBoxButton();
   }
 };
 
-INSTANTIATE_TEST_SUITE_P(Kinds, TitleBarButtons,
-                         testing::Values(TitleBarButtonCase{"ControlBox", TitleBarButton::Kind::ControlBox},
-                                         TitleBarButtonCase{"Close", TitleBarButton::Kind::Close}),
-                         [](const testing::TestParamInfo<TitleBarButtonCase>& row) {
-                           return std::string(row.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, TitleBarButtons,
+    testing::Values(TitleBarButtonCase{"ControlBox", TitleBarButton::Kind::ControlBox},
+                    TitleBarButtonCase{"Close", TitleBarButton::Kind::Close}),
+    [](const testing::TestParamInfo<TitleBarButtonCase>& row) { return std::string(row.param.name); });
 
 TEST_P(TitleBarButtons, Are19PixelsSquareTwoPixelsFromTheTop) {
   TitleBarButton* button = Button();

@@ -238,16 +238,16 @@ struct RefusedCase {
 
 class NumberEditTypingAccepts : public NumberEditTest, public testing::WithParamInterface<RefusedCase> {};
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, NumberEditTypingAccepts,
-    testing::Values(RefusedCase{"OneDecimalSeparator", "0.00", "1.2.3", "1.23"},
-                    RefusedCase{"NoSeparatorWithoutDecimalsInTheMask", "0", "1.5", "15"},
-                    RefusedCase{"NoMinusWithoutOneInTheMask", "0.00", "-5", "5"},
-                    RefusedCase{"AMinusWithOneInTheMask", "-0", "-5", "-5"},
-                    RefusedCase{"NoLettersOrSpaces", "0.00", "x7a ", "7"},
-                    RefusedCase{"NoGroupSeparator", "0.00", "1,5", "15"},
-                    RefusedCase{"NoPlusOrExponent", "0.00", "+1e2", "12"}),
-    RowName<RefusedCase>);
+INSTANTIATE_TEST_SUITE_P(Keys, NumberEditTypingAccepts,
+                         testing::Values(RefusedCase{"OneDecimalSeparator", "0.00", "1.2.3", "1.23"},
+                                         RefusedCase{"NoSeparatorWithoutDecimalsInTheMask", "0", "1.5",
+                                                     "15"},
+                                         RefusedCase{"NoMinusWithoutOneInTheMask", "0.00", "-5", "5"},
+                                         RefusedCase{"AMinusWithOneInTheMask", "-0", "-5", "-5"},
+                                         RefusedCase{"NoLettersOrSpaces", "0.00", "x7a ", "7"},
+                                         RefusedCase{"NoGroupSeparator", "0.00", "1,5", "15"},
+                                         RefusedCase{"NoPlusOrExponent", "0.00", "+1e2", "12"}),
+                         RowName<RefusedCase>);
 
 TEST_P(NumberEditTypingAccepts, OnlyDigitsAndWhatTheMaskAllows) {
   const RefusedCase& c = GetParam();

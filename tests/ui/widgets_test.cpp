@@ -44,7 +44,9 @@ INSTANTIATE_TEST_SUITE_P(WindowPanels, StatusBarPanel,
                          testing::Values(PanelCase{"Port", 0, 120, Qt::AlignLeft, 0},
                                          PanelCase{"Result", 1, 160, Qt::AlignHCenter, 120},
                                          PanelCase{"Clock", 2, 60, Qt::AlignHCenter, 280}),
-                         [](const testing::TestParamInfo<PanelCase>& row) { return std::string(row.param.name); });
+                         [](const testing::TestParamInfo<PanelCase>& row) {
+                           return std::string(row.param.name);
+                         });
 
 TEST_P(StatusBarPanel, IsLaidOutFromItsSpec) {
   const PanelCase& c = GetParam();
@@ -61,13 +63,14 @@ TEST_P(StatusBarPanel, IsLaidOutFromItsSpec) {
 TEST(StatusBarTest, PanelSpecsReadBackAsWritten) {
   TsuiStatusBar bar;
   bar.SetPanelSpecs(kWindowPanels);
-  EXPECT_EQ(bar.PanelSpecs(),
-            (QStringList{QStringLiteral("120 left"), QStringLiteral("160 center"), QStringLiteral("60 center")}));
+  EXPECT_EQ(bar.PanelSpecs(), (QStringList{QStringLiteral("120 left"), QStringLiteral("160 center"),
+                                           QStringLiteral("60 center")}));
 }
 
 TEST(StatusBarTest, BadSpecsGiveEmptyLeftPanels) {
   TsuiStatusBar bar;
-  bar.SetPanelSpecs({QStringLiteral("abc"), QStringLiteral("50 middle"), QString(), QStringLiteral("-5 right")});
+  bar.SetPanelSpecs(
+      {QStringLiteral("abc"), QStringLiteral("50 middle"), QString(), QStringLiteral("-5 right")});
   ASSERT_EQ(bar.PanelCount(), 4);
   EXPECT_EQ(bar.Panel(0).Width, 0);
   EXPECT_EQ(bar.Panel(1).Width, 50);
@@ -79,7 +82,8 @@ TEST(StatusBarTest, BadSpecsGiveEmptyLeftPanels) {
 
 TEST(StatusBarTest, TextsGoToTheirPanelAndIndexesOutsideChangeNothing) {
   TsuiStatusBar bar;
-  bar.SetPanelSpecs({QStringLiteral("120 left"), QStringLiteral("160 center"), QStringLiteral("60 center")});
+  bar.SetPanelSpecs(
+      {QStringLiteral("120 left"), QStringLiteral("160 center"), QStringLiteral("60 center")});
   bar.SetPanelText(0, QStringLiteral("Closed"));
   bar.SetPanelText(1, QStringLiteral("......"));
   bar.SetPanelText(2, QStringLiteral("12:34"));
@@ -142,7 +146,8 @@ TEST(StatusBarTest, RepaintsOnlyThePanelWhoseTextChanged) {
   surface.resize(393, 322);
   auto* bar = new TsuiStatusBar(&surface);
   bar->setGeometry(0, 301, 393, 21);
-  bar->SetPanelSpecs({QStringLiteral("120 left"), QStringLiteral("160 center"), QStringLiteral("60 center")});
+  bar->SetPanelSpecs(
+      {QStringLiteral("120 left"), QStringLiteral("160 center"), QStringLiteral("60 center")});
   bar->SetPanelText(2, QStringLiteral("12:34"));
   surface.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&surface));

@@ -37,8 +37,10 @@ std::string CommandMeaning(std::uint8_t command) {
 std::size_t FrameStart(const ResponseReader& reader, const std::optional<ResponseReader::Found>& found) {
   if (found) return found->start;
   std::optional<std::size_t> first;
-  for (const ResponseReader::Rejected& r : reader.RejectedStarts()) first = std::min(first.value_or(r.start), r.start);
-  for (const ResponseReader::Pending& p : reader.PendingStarts()) first = std::min(first.value_or(p.start), p.start);
+  for (const ResponseReader::Rejected& r : reader.RejectedStarts())
+    first = std::min(first.value_or(r.start), r.start);
+  for (const ResponseReader::Pending& p : reader.PendingStarts())
+    first = std::min(first.value_or(p.start), p.start);
   return first.value_or(0);
 }
 
@@ -74,7 +76,8 @@ std::vector<Row> Layout(const std::vector<std::uint8_t>& bytes, std::size_t star
                     std::to_string(frame::FrameLength(bytes[i])) + " bytes long";
     } else if (k < checksumAt) {
       const Parameter* p = length == frame::kPayloadLength ? ParameterAtOffset(k) : nullptr;
-      row.field = p != nullptr ? std::string(p->label) : "payload byte " + std::to_string(k - frame::kOffsetPayload);
+      row.field = p != nullptr ? std::string(p->label)
+                               : "payload byte " + std::to_string(k - frame::kOffsetPayload);
       if (p != nullptr && wholePayload) {
         if (p->kind == ParameterKind::kFrequency) {
           row.field = "frequency code";
@@ -105,8 +108,8 @@ std::vector<Row> Layout(const std::vector<std::uint8_t>& bytes, std::size_t star
 }
 
 // What the length-aware reader makes of the bytes, in one line.
-std::string ReaderSummary(const ResponseReader& reader, const std::optional<ResponseReader::Found>& found,
-                          std::size_t total) {
+std::string ReaderSummary(const ResponseReader& reader,
+                          const std::optional<ResponseReader::Found>& found, std::size_t total) {
   if (found) {
     const std::size_t end = found->start + found->bytes.size() - 1;
     std::string text = std::string(found->checksumMatches ? "a good frame" : "a bad checksum") +
@@ -164,12 +167,15 @@ Runner AddDecodeCommand(CLI::App& app) {
       result["bytes"] = HexText(bytes);
       Json list = Json::array();
       for (const Row& r : rows) {
-        list.push_back({{"offset", r.offset}, {"byte", HexText({&r.byte, 1})}, {"field", r.field},
+        list.push_back({{"offset", r.offset},
+                        {"byte", HexText({&r.byte, 1})},
+                        {"field", r.field},
                         {"meaning", r.meaning}});
       }
       result["offsets"] = list;
       Json readerJson;
-      readerJson["outcome"] = found ? (found->checksumMatches ? "good frame" : "bad checksum") : "no frame";
+      readerJson["outcome"] =
+          found ? (found->checksumMatches ? "good frame" : "bad checksum") : "no frame";
       readerJson["summary"] = readerText;
       if (found) {
         readerJson["start"] = found->start;

@@ -33,9 +33,9 @@ struct Found {
 std::optional<Payload> TryReadAll(ModuleLink& link, const LineSetting& setting,
                                   std::chrono::milliseconds margin) {
   if (link.SetParams(setting.baud, setting.parity) == 0) {
-    throw Failure(ExitStatus::kPortFailed,
-                  link.Name() + ": cannot set " + std::to_string(setting.baud) + " Bd, parity " +
-                      ParityName(setting.parity) + ": " + link.LastErrorText());
+    throw Failure(ExitStatus::kPortFailed, link.Name() + ": cannot set " + std::to_string(setting.baud) +
+                                               " Bd, parity " + ParityName(setting.parity) + ": " +
+                                               link.LastErrorText());
   }
   link.SetTimeout(AnswerTime(setting, margin));
   try {
@@ -102,12 +102,12 @@ Runner AddDetectCommand(CLI::App& app) {
   return [args] {
     const PortArgument port = ParsePortArgument(args->port);
     const LineSetting first = SearchOrder().front();
-    ModuleLink link(port, LineOptions{args->port, first.baud, first.parity, std::chrono::milliseconds(1000)});
+    ModuleLink link(port,
+                    LineOptions{args->port, first.baud, first.parity, std::chrono::milliseconds(1000)});
     const std::vector<Found> found = Search(link, args->all, std::chrono::milliseconds(args->marginMs));
     if (found.empty()) {
-      throw Failure(ExitStatus::kNotFound,
-                    port.text + ": no module answers at any of the " +
-                        std::to_string(SearchOrder().size()) + " settings");
+      throw Failure(ExitStatus::kNotFound, port.text + ": no module answers at any of the " +
+                                               std::to_string(SearchOrder().size()) + " settings");
     }
     if (args->json) {
       Json result{{"port", port.text}};

@@ -39,7 +39,8 @@ std::vector<std::uint8_t> ParseHexBytes(const std::vector<std::string>& words) {
     std::string where(1, '"');
     where.append(1, text[i]).append("\" at character ").append(std::to_string(i + 1));
     if (high < 0) refuse(where);
-    if (low < 0) refuse(std::string("a lone hex digit ").append(where).append(" (every byte is two digits)"));
+    if (low < 0)
+      refuse(std::string("a lone hex digit ").append(where).append(" (every byte is two digits)"));
     bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));
     i += 2;
   }

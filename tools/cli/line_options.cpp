@@ -12,8 +12,7 @@ namespace {
 constexpr std::uint32_t kLongestTimeoutMs = 600'000;
 constexpr std::uint32_t kHighestBaud = 4'000'000;
 
-std::optional<std::uint32_t> WholeNumber(const std::string& text, std::uint32_t low,
-                                         std::uint32_t high) {
+std::optional<std::uint32_t> WholeNumber(const std::string& text, std::uint32_t low, std::uint32_t high) {
   std::uint32_t n = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
   if (error != std::errc() || end != text.data() + text.size() || n < low || n > high) {
@@ -23,24 +22,26 @@ std::optional<std::uint32_t> WholeNumber(const std::string& text, std::uint32_t 
 }
 
 [[noreturn]] void Refuse(const std::string& option, const std::string& text, const std::string& allowed) {
-  throw Failure(ExitStatus::kInvalidValue,
-                option + ": \"" + text + "\" is not allowed: give " + allowed);
+  throw Failure(ExitStatus::kInvalidValue, option + ": \"" + text + "\" is not allowed: give " + allowed);
 }
 
 }  // namespace
 
 void AddLineOptions(CLI::App& command, LineArguments& arguments) {
-  command.add_option("-p,--port", arguments.port,
-                     "the module's port: COM<n>, <n>, or a device path (/dev/ttyUSB0, "
-                     "/dev/serial/by-id/...)")
+  command
+      .add_option("-p,--port", arguments.port,
+                  "the module's port: COM<n>, <n>, or a device path (/dev/ttyUSB0, "
+                  "/dev/serial/by-id/...)")
       ->required()
       ->type_name("PORT");
   command.add_option("-b,--baud", arguments.baud, "the PC side's baud rate (default 9600)")
       ->type_name("BAUD");
-  command.add_option("--parity", arguments.parity, "the PC side's parity: none, odd or even (default none)")
+  command
+      .add_option("--parity", arguments.parity, "the PC side's parity: none, odd or even (default none)")
       ->type_name("PARITY");
-  command.add_option("--timeout", arguments.timeout,
-                     "how long to wait for each answer, in milliseconds (default 1000)")
+  command
+      .add_option("--timeout", arguments.timeout,
+                  "how long to wait for each answer, in milliseconds (default 1000)")
       ->type_name("MS");
 }
 
@@ -52,7 +53,8 @@ CheckedLine CheckLineArguments(const LineArguments& arguments) {
   checked.line.baud = static_cast<std::int32_t>(*baud);
   // The PC side's parity takes the same names as the module's.
   const std::optional<codes::CodeRow> parity = codes::kMcuParity.FindValue(arguments.parity);
-  if (!parity || parity->value != arguments.parity) Refuse("--parity", arguments.parity, "none, odd or even");
+  if (!parity || parity->value != arguments.parity)
+    Refuse("--parity", arguments.parity, "none, odd or even");
   checked.line.parity = parity->code;
   const std::optional<std::uint32_t> timeout = WholeNumber(arguments.timeout, 1, kLongestTimeoutMs);
   if (!timeout) Refuse("--timeout", arguments.timeout, "milliseconds from 1 to 600000");

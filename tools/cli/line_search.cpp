@@ -16,7 +16,8 @@ std::array<LineSetting, kSearchRates.size() * kSearchParities.size()> SearchOrde
 }
 
 std::chrono::milliseconds AnswerTime(const LineSetting& setting, std::chrono::milliseconds margin) {
-  constexpr std::int64_t kAnswerBytes = frame::kHeaderLength + frame::kPayloadLength + frame::kTrailerLength;
+  constexpr std::int64_t kAnswerBytes =
+      frame::kHeaderLength + frame::kPayloadLength + frame::kTrailerLength;
   const std::int64_t bytes = static_cast<std::int64_t>(ReadRequest().size()) + kAnswerBytes;
   const std::int64_t bitsPerByte = setting.parity == 0 ? 10 : 11;
   const std::int64_t lineMicroseconds = bytes * bitsPerByte * 1'000'000 / setting.baud;

@@ -15,7 +15,7 @@ struct LineSetting {
   std::int32_t parity;  // 0 none, 1 odd, 2 even
 };
 
-inline constexpr std::array<std::int32_t, 8> kSearchRates = {9600, 115200, 57600, 38400,
+inline constexpr std::array<std::int32_t, 8> kSearchRates = {9600,  115200, 57600, 38400,
                                                              19200, 4800,   2400,  1200};
 inline constexpr std::array<std::int32_t, 3> kSearchParities = {0, 2, 1};  // none, even, odd
 

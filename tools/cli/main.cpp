@@ -34,16 +34,17 @@ int main(int argc, char** argv) {
   app.set_version_flag("--version", version);
   app.require_subcommand(1, 1);
   app.fallthrough(false);
-  const std::string footer = std::string(cli::kExitStatusHelp) +
-             "\n\nExamples:\n"
-             "  vesk7t-cli ports\n\n"
-             "  vesk7t-cli read -p COM33\n\n"
-             "  vesk7t-cli write -p /dev/ttyUSB0 --freq 868.5 --power 5\n\n"
-             "  vesk7t-cli export -p COM33 -o module.json\n\n"
-             "  vesk7t-cli import -p COM33 module.json\n\n"
-             "  vesk7t-cli detect -p COM33\n\n"
-             "  vesk7t-cli decode AF AF 00 00 AF 80 02 0E 00 00 00 00 00 00 00 00 00 00 00 00 00 00 9D 0D 0A\n"
-             "\nRun 'vesk7t-cli COMMAND --help' for the options of one command.";
+  const std::string footer =
+      std::string(cli::kExitStatusHelp) +
+      "\n\nExamples:\n"
+      "  vesk7t-cli ports\n\n"
+      "  vesk7t-cli read -p COM33\n\n"
+      "  vesk7t-cli write -p /dev/ttyUSB0 --freq 868.5 --power 5\n\n"
+      "  vesk7t-cli export -p COM33 -o module.json\n\n"
+      "  vesk7t-cli import -p COM33 module.json\n\n"
+      "  vesk7t-cli detect -p COM33\n\n"
+      "  vesk7t-cli decode AF AF 00 00 AF 80 02 0E 00 00 00 00 00 00 00 00 00 00 00 00 00 00 9D 0D 0A\n"
+      "\nRun 'vesk7t-cli COMMAND --help' for the options of one command.";
   app.footer(footer);
 
   std::vector<std::pair<CLI::App*, cli::Runner>> commands;

@@ -83,13 +83,13 @@ Answer ModuleLink::Exchange(const Frame& request) {
   if (reader.BytesPushed() == 0) throw Failure(ExitStatus::kNoAnswer, m_name + ": no answer" + within);
   if (!reader.RejectedStarts().empty()) {
     const ResponseReader::Rejected& first = reader.RejectedStarts().front();
-    throw Failure(ExitStatus::kBadAnswer,
-                  m_name + ": a malformed answer: the frame at byte " + std::to_string(first.start) +
-                      " is none: " + first.why + "; received " + HexText(seen));
+    throw Failure(ExitStatus::kBadAnswer, m_name + ": a malformed answer: the frame at byte " +
+                                              std::to_string(first.start) + " is none: " + first.why +
+                                              "; received " + HexText(seen));
   }
   throw Failure(ExitStatus::kNoAnswer, m_name + ": no whole answer" + within + "; received " +
-                                           std::to_string(reader.BytesPushed()) + " bytes: " +
-                                           HexText(seen));
+                                           std::to_string(reader.BytesPushed()) +
+                                           " bytes: " + HexText(seen));
 }
 
 }  // namespace cli

@@ -27,12 +27,8 @@ constexpr int kGapToMhz = static_cast<int>(limits::kFrequencyGapToMhz);
 
 std::size_t Index(std::size_t frameOffset) { return frameOffset - frame::kOffsetPayload; }
 
-std::uint8_t& CodeIn(const Parameter& p, Payload& payload) {
-  return payload[Index(p.offset)];
-}
-std::uint8_t CodeIn(const Parameter& p, const Payload& payload) {
-  return payload[Index(p.offset)];
-}
+std::uint8_t& CodeIn(const Parameter& p, Payload& payload) { return payload[Index(p.offset)]; }
+std::uint8_t CodeIn(const Parameter& p, const Payload& payload) { return payload[Index(p.offset)]; }
 
 std::uint32_t NodeId(const Payload& payload) {
   return std::uint32_t{payload[Index(frame::kOffsetCustIdHigh)]} << 8 |
@@ -118,8 +114,8 @@ const std::array<Parameter, 11>& Parameters() {
       {"module_parity", "module parity", "--module-parity", K::kCoded, kOffsetMcuParity, 1,
        &codes::kMcuParity, false, true},
       {"frequency_mhz", "frequency", "--freq", K::kFrequency, kOffsetFreqCodeHigh, 3},
-      {"spreading_factor", "spreading factor", "--sf", K::kCoded, kOffsetRfFactor, 1,
-       &codes::kRfFactor, true},
+      {"spreading_factor", "spreading factor", "--sf", K::kCoded, kOffsetRfFactor, 1, &codes::kRfFactor,
+       true},
       {"mode", "mode", "--mode", K::kCoded, kOffsetRfMode, 1, &codes::kRfMode, false, true},
       {"bandwidth_khz", "bandwidth", "--bw", K::kCoded, kOffsetRfBw, 1, &codes::kRfBw},
       {"node_id", "node id", "--node", K::kNodeId, kOffsetCustIdHigh, 2},
@@ -215,7 +211,8 @@ void SetFromOption(const Parameter& p, std::string_view text, Payload& payload) 
     case ParameterKind::kFrequency: {
       const std::optional<double> mhz = PlainDecimal(text);
       if (!mhz) Refuse(p.option, Quoted(text) + " is not a frequency in MHz");
-      SetFrequencyCode(payload, static_cast<std::uint32_t>(MhzToFreqCode(CheckFrequency(*mhz, p.option))));
+      SetFrequencyCode(payload,
+                       static_cast<std::uint32_t>(MhzToFreqCode(CheckFrequency(*mhz, p.option))));
       return;
     }
     case ParameterKind::kNodeId:
@@ -289,8 +286,7 @@ void SetFromJson(const Parameter& p, const Json& value, Payload& payload) {
     row = RowForNumber(p, value.get<double>());
   }
   if (!row) {
-    Refuse(key, value.dump() + " is not allowed: give one of " + AllowedValues(p) +
-                    ", or {\"code\": N}");
+    Refuse(key, value.dump() + " is not allowed: give one of " + AllowedValues(p) + ", or {\"code\": N}");
   }
   CodeIn(p, payload) = row->code;
 }

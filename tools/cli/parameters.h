@@ -28,8 +28,8 @@ struct Parameter {
   std::size_t offset;  // frame offset of its first byte
   std::size_t width;   // its bytes: 3 for the frequency code, 2 for the node id, else 1
   const codes::CodeTable* table = nullptr;  // kCoded only
-  bool codeIsValue = false;  // given and shown as the code itself (spreading factor)
-  bool valueIsText = false;  // a name in JSON ("none"), else a number
+  bool codeIsValue = false;                 // given and shown as the code itself (spreading factor)
+  bool valueIsText = false;                 // a name in JSON ("none"), else a number
 };
 
 // In the order of a profile and of plain output.

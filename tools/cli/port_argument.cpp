@@ -12,10 +12,10 @@ namespace {
 constexpr std::uint32_t kHighestPort = 255;  // the window's port list ends at COM255
 
 [[noreturn]] void Refuse(const std::string& text) {
-  throw Failure(ExitStatus::kInvalidValue,
-                "-p/--port: \"" + text + "\" is no port: give COM1 to COM" +
-                    std::to_string(kHighestPort) + ", a number from 1 to " +
-                    std::to_string(kHighestPort) + ", or a device path such as /dev/ttyUSB0");
+  throw Failure(ExitStatus::kInvalidValue, "-p/--port: \"" + text + "\" is no port: give COM1 to COM" +
+                                               std::to_string(kHighestPort) + ", a number from 1 to " +
+                                               std::to_string(kHighestPort) +
+                                               ", or a device path such as /dev/ttyUSB0");
 }
 
 }  // namespace
@@ -24,7 +24,8 @@ PortArgument ParsePortArgument(const std::string& text) {
   PortArgument port;
   port.text = text;
   if (text.empty()) Refuse(text);
-  const bool digitsOnly = std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  const bool digitsOnly =
+      std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
   std::optional<std::uint32_t> number =
       digitsOnly ? platform::ParsePortName("COM" + text) : platform::ParsePortName(text);
   if (number) {
@@ -34,8 +35,7 @@ PortArgument ParsePortArgument(const std::string& text) {
   }
   // Anything that looks like a port name or number but is not a valid one is
   // a mistake, not a file name.
-  if (digitsOnly || text.starts_with("COM") || text.starts_with("com") ||
-      text.starts_with("\\\\.\\")) {
+  if (digitsOnly || text.starts_with("COM") || text.starts_with("com") || text.starts_with("\\\\.\\")) {
     Refuse(text);
   }
   port.path = text;

@@ -36,8 +36,7 @@ std::uint32_t FrequencyCodeOf(const Json& profile, const std::string& source,
   const auto written = static_cast<std::uint32_t>(MhzToFreqCode(mhz)) & kHighestFrequencyCode;
   notes.push_back(source + ": \"frequency_mhz\" " + MhzText(mhz) + " and \"frequency_code\" " +
                   std::to_string(code) + " (" + MhzText(FreqCodeToMhz(code)) +
-                  ") disagree: the MHz value wins, code " + std::to_string(written) +
-                  " is written");
+                  ") disagree: the MHz value wins, code " + std::to_string(written) + " is written");
   return written;
 }
 
@@ -57,7 +56,8 @@ Json ProfileOf(const Payload& payload) {
 }
 
 ImportedProfile PayloadOfProfile(const Json& profile, const std::string& source) {
-  if (!profile.is_object()) Refuse(source, "a profile is one JSON object, not " + std::string(profile.type_name()));
+  if (!profile.is_object())
+    Refuse(source, "a profile is one JSON object, not " + std::string(profile.type_name()));
 
   std::set<std::string> known = {"format", "version", "port", "comment", std::string(kFrequencyCodeKey)};
   for (const Parameter& p : Parameters()) known.insert(std::string(p.key));

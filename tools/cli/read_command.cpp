@@ -42,9 +42,11 @@ class ProfileFile {
     m_out << text;
     m_out.close();
     std::error_code error;
-    if (m_out.fail()) throw Failure(ExitStatus::kInvalidValue, "-o/--output: cannot write " + m_temporary);
+    if (m_out.fail())
+      throw Failure(ExitStatus::kInvalidValue, "-o/--output: cannot write " + m_temporary);
     std::filesystem::rename(m_temporary, m_path, error);
-    if (error) throw Failure(ExitStatus::kInvalidValue, "-o/--output: " + m_path + ": " + error.message());
+    if (error)
+      throw Failure(ExitStatus::kInvalidValue, "-o/--output: " + m_path + ": " + error.message());
     m_done = true;
   }
 
@@ -86,8 +88,8 @@ Runner AddExportCommand(CLI::App& app) {
     std::string output;
   };
   auto args = std::make_shared<Arguments>();
-  CLI::App* command = app.add_subcommand(
-      "export", "Read the module and write its profile (JSON) to stdout or a file.");
+  CLI::App* command =
+      app.add_subcommand("export", "Read the module and write its profile (JSON) to stdout or a file.");
   AddLineOptions(*command, args->line);
   command->add_option("-o,--output", args->output, "write the profile to FILE instead of stdout")
       ->type_name("FILE");

@@ -59,8 +59,8 @@ WindowAssemblerReport RunWindowAssembler(std::span<const std::uint8_t> bytes) {
       const std::size_t due = frame::FrameLength(static_cast<std::size_t>(lengthBefore));
       std::string text = At(i) + "CR LF end the frame after " + std::to_string(held) + " bytes";
       if (held != due) {
-        text += ", not the " + std::to_string(due) + " its length byte " +
-                std::to_string(lengthBefore) + " gives";
+        text += ", not the " + std::to_string(due) + " its length byte " + std::to_string(lengthBefore) +
+                " gives";
       }
       text += good ? "; checksum matches: the window takes these parameters"
                    : "; the window judges it a bad checksum";
@@ -96,8 +96,7 @@ WindowAssemblerReport RunWindowAssembler(std::span<const std::uint8_t> bytes) {
       report.events.push_back(
           At(i) + (overflow ? std::string("the frame passes 512 bytes and is dropped")
                             : "the frame runs more than 4 bytes past its length byte " +
-                                  std::to_string(lengthBefore) +
-                                  " without CR LF and is dropped"));
+                                  std::to_string(lengthBefore) + " without CR LF and is dropped"));
     }
   }
   if (starts == 0) {

@@ -15,8 +15,8 @@ namespace cli {
 
 struct WindowAssemblerReport {
   enum class Outcome { kGoodFrame, kBadChecksum, kNoFrame };
-  Outcome outcome = Outcome::kNoFrame;  // what the first frame end (if any) tells the window
-  std::vector<std::string> events;      // "offset 16: two 0xAF restart the frame ..."
+  Outcome outcome = Outcome::kNoFrame;   // what the first frame end (if any) tells the window
+  std::vector<std::string> events;       // "offset 16: two 0xAF restart the frame ..."
   std::optional<ModuleSettings> stored;  // the record the window takes, for a good frame
   // The bytes are one frame from their first to their last byte, taken as good.
   bool readAsOneFrame = false;

@@ -43,14 +43,15 @@ WriteOutcome WriteRecord(ModuleLink& link, const Payload& payload, bool verify) 
   outcome.request = EncodeFrame(frame::kCommandWrite, payload);
   const Answer echo = link.Exchange(outcome.request);
   if (echo.payload != payload) {
-    throw Failure(ExitStatus::kMismatch,
-                  link.Name() + ": the answer to the write differs from what was sent: " +
-                      Differences(payload, echo.payload));
+    throw Failure(ExitStatus::kMismatch, link.Name() +
+                                             ": the answer to the write differs from what was sent: " +
+                                             Differences(payload, echo.payload));
   }
   if (verify) {
     const Answer back = link.Exchange(ReadRequest());
     if (back.payload != payload) {
-      throw Failure(ExitStatus::kMismatch, link.Name() + ": reading back, the module holds other values: " +
+      throw Failure(ExitStatus::kMismatch, link.Name() +
+                                               ": reading back, the module holds other values: " +
                                                Differences(payload, back.payload));
     }
     outcome.verified = true;
@@ -100,19 +101,22 @@ Runner AddWriteCommand(CLI::App& app) {
 
   for (const Parameter& p : Parameters()) {
     const std::string option(p.option);
-    command->add_option_function<std::string>(
-        option, [args, &p](const std::string& value) { args->values[&p] = value; },
-        OptionHelp(p))->type_name("VALUE");
+    command
+        ->add_option_function<std::string>(
+            option, [args, &p](const std::string& value) { args->values[&p] = value; }, OptionHelp(p))
+        ->type_name("VALUE");
   }
-  command->add_flag("--dry-run", args->dryRun,
-                    "read the module, print what would change and the write request in hex; write nothing");
+  command->add_flag(
+      "--dry-run", args->dryRun,
+      "read the module, print what would change and the write request in hex; write nothing");
   command->add_flag("--no-verify", args->noVerify, "do not read the record back after writing");
   command->add_flag("--json", args->json, "print one JSON object");
   return [args] {
     const CheckedLine checked = CheckLineArguments(args->line);
     if (args->values.empty()) {
-      throw Failure(ExitStatus::kUsage, "write: nothing to change: give at least one parameter option "
-                                        "(see vesk7t-cli write --help)");
+      throw Failure(ExitStatus::kUsage,
+                    "write: nothing to change: give at least one parameter option "
+                    "(see vesk7t-cli write --help)");
     }
     // Every value is checked before the port is opened.
     Payload scratch{};

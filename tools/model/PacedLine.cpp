@@ -23,8 +23,7 @@ PacedLine::PacedLine(std::uint32_t baud) : m_byteTime(ByteTimeAt(baud)) {}
 
 void PacedLine::SetBaud(std::uint32_t baud) { m_byteTime = ByteTimeAt(baud); }
 
-void PacedLine::Send(Clock::time_point now, std::span<const std::uint8_t> bytes,
-                     Clock::duration pause) {
+void PacedLine::Send(Clock::time_point now, std::span<const std::uint8_t> bytes, Clock::duration pause) {
   Clock::time_point at = std::max(now, m_lineFree) + pause;
   for (const std::uint8_t b : bytes) {
     at += m_byteTime;

@@ -50,8 +50,7 @@ std::vector<Frame> RequestFinder::Feed(std::span<const std::uint8_t> bytes) {
     if (m_held.size() - start < kFrameLength) break;  // wait for the rest
     if (IsRequest(m_held.data() + start)) {
       Frame request{};
-      std::copy_n(m_held.begin() + static_cast<std::ptrdiff_t>(start), kFrameLength,
-                  request.begin());
+      std::copy_n(m_held.begin() + static_cast<std::ptrdiff_t>(start), kFrameLength, request.begin());
       found.push_back(request);
       start += kFrameLength;
     } else {

@@ -13,7 +13,8 @@ std::optional<std::uint32_t> UartBaudOf(std::uint8_t code) {
   if (!row) return std::nullopt;
   std::uint32_t baud = 0;
   const std::string_view text = row->value;
-  if (std::from_chars(text.data(), text.data() + text.size(), baud).ec != std::errc()) return std::nullopt;
+  if (std::from_chars(text.data(), text.data() + text.size(), baud).ec != std::errc())
+    return std::nullopt;
   return baud;
 }
 

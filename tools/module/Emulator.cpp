@@ -79,9 +79,14 @@ void Emulator::Run(int stopFd) {
     if (fds[kStop].revents != 0) return;
     if (fds[kWatch].revents != 0) {
       switch (m_line.TakeWatchEvents()) {
-        case platform::PseudoTerminal::Openers::kFirstArrived: m_log.Line("port opened"); break;
-        case platform::PseudoTerminal::Openers::kLastLeft: m_log.Line("port closed"); break;
-        case platform::PseudoTerminal::Openers::kUnchanged: break;
+        case platform::PseudoTerminal::Openers::kFirstArrived:
+          m_log.Line("port opened");
+          break;
+        case platform::PseudoTerminal::Openers::kLastLeft:
+          m_log.Line("port closed");
+          break;
+        case platform::PseudoTerminal::Openers::kUnchanged:
+          break;
       }
     }
     const short master = fds[kMaster].revents;
@@ -119,8 +124,7 @@ void Emulator::TakeRequests() {
     }
     // The module hears a request only once its last byte is through the
     // line, so the answer starts then, as it would on a wire.
-    m_inboundFree = std::max(now, m_inboundFree) +
-                    m_paced.ByteTime() * static_cast<Clock::rep>(taken);
+    m_inboundFree = std::max(now, m_inboundFree) + m_paced.ByteTime() * static_cast<Clock::rep>(taken);
     for (const tools::Reply& reply : replies) {
       Answer(reply, m_inboundFree);
       if (reply.request[frame::kOffsetCommand] == frame::kCommandWrite) FollowRecordUart();
@@ -169,9 +173,8 @@ void Emulator::Answer(const tools::Reply& reply, Clock::time_point now) {
     return;
   }
   for (std::size_t i = 0; i < reply.parts.size(); ++i) {
-    const std::string what = reply.parts.size() == 1
-                                 ? "answer       "
-                                 : "answer part " + std::to_string(i + 1);
+    const std::string what =
+        reply.parts.size() == 1 ? "answer       " : "answer part " + std::to_string(i + 1);
     m_log.Bytes(what, reply.parts[i]);
     m_paced.Send(now, reply.parts[i], i == 0 ? m_pacing.delay : m_pacing.splitPause);
   }

@@ -94,8 +94,8 @@ const CLI::Validator kDecimal(
     "", "DECIMAL");
 
 // A whole number from `low` to `high`, handed to `set`.
-CLI::Option* AddWhole(CLI::App& app, const std::string& name, std::uint32_t low,
-                      std::uint32_t high, std::function<void(std::uint32_t)> set) {
+CLI::Option* AddWhole(CLI::App& app, const std::string& name, std::uint32_t low, std::uint32_t high,
+                      std::function<void(std::uint32_t)> set) {
   return app.add_option_function<std::uint32_t>(name, std::move(set))
       ->transform(kDecimal)
       ->check(CLI::Range(low, high));
@@ -104,8 +104,8 @@ CLI::Option* AddWhole(CLI::App& app, const std::string& name, std::uint32_t low,
 std::string FrequencyError(const std::string& text) {
   char* end = nullptr;
   const double mhz = std::strtod(text.c_str(), &end);
-  const bool ok = end != text.c_str() && *end == '\0' && std::isfinite(mhz) && mhz >= 0.0 &&
-                  mhz < kFrequencyLimit;
+  const bool ok =
+      end != text.c_str() && *end == '\0' && std::isfinite(mhz) && mhz >= 0.0 && mhz < kFrequencyLimit;
   return ok ? std::string() : "not a frequency from 0 to below 1024: " + text;
 }
 
@@ -167,8 +167,7 @@ void Describe(CLI::App& app, Options& o) {
       ->option_text("N")
       ->description("serve as COM<N> (1 to 255); default: the first free number from COM200 up")
       ->group(kPortGroup);
-  app.add_option("--port-dir", o.portDirectory,
-                 "publish in DIR instead of the per-user port directory")
+  app.add_option("--port-dir", o.portDirectory, "publish in DIR instead of the per-user port directory")
       ->option_text("DIR")
       ->check([](const std::string& dir) { return dir.empty() ? "an empty directory" : ""; })
       ->group(kPortGroup);
@@ -197,7 +196,8 @@ void Describe(CLI::App& app, Options& o) {
         ->group(kParameterGroup);
   }
   app.add_option_function<std::string>(
-         "--freq", [&o](const std::string& text) { o.initial.RfFrequency = std::strtod(text.c_str(), nullptr); })
+         "--freq",
+         [&o](const std::string& text) { o.initial.RfFrequency = std::strtod(text.c_str(), nullptr); })
       ->check(FrequencyError)
       ->option_text("MHZ")
       ->description("RF frequency, 0 to below 1024 (default 434.00)")
@@ -213,8 +213,7 @@ void Describe(CLI::App& app, Options& o) {
 
   app.add_flag("--silent", o.faults.silent, "answer nothing (a write is still applied)")
       ->group(kFaultGroup);
-  app.add_flag("--bad-checksum", o.faults.badChecksum,
-               "answer with a checksum that does not match")
+  app.add_flag("--bad-checksum", o.faults.badChecksum, "answer with a checksum that does not match")
       ->group(kFaultGroup);
   app.add_flag("--stores-other", o.faults.storesOther,
                "answer a write as sent, but keep a net id one higher")
@@ -250,8 +249,7 @@ void Describe(CLI::App& app, Options& o) {
       ->description("seed of the noise (default 1)")
       ->group(kFaultGroup);
 
-  app.add_flag("--verbose", o.verbose,
-               "print each request and answer as hex, with the time, to stderr")
+  app.add_flag("--verbose", o.verbose, "print each request and answer as hex, with the time, to stderr")
       ->group(kOtherGroup);
   // Set last, so that they close the help.
   app.set_help_flag("--help", "show this help and exit")->group(kOtherGroup);

@@ -13,8 +13,8 @@
 namespace emulator {
 
 struct Options {
-  std::optional<std::uint32_t> port;       // none: the first free from COM200
-  std::string portDirectory;               // "": the per-user port directory
+  std::optional<std::uint32_t> port;  // none: the first free from COM200
+  std::string portDirectory;          // "": the per-user port directory
   // The line speed the answers are paced at; none: the module's own UART
   // rate, which follows its record's McuBaudRate.
   std::optional<std::uint32_t> baud;

@@ -19,9 +19,8 @@ namespace {
 // the process itself went wrong: each ends the serving loop cleanly, so the
 // link and its lock go with it. SIGKILL cannot be caught; the next emulator
 // that starts removes what such an end leaves behind.
-constexpr std::array kStopSignals = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1,
-                                     SIGUSR2, SIGALRM,   SIGVTALRM, SIGPROF, SIGPOLL,
-                                     SIGPWR,  SIGSTKFLT, SIGXCPU, SIGXFSZ};
+constexpr std::array kStopSignals = {SIGINT,    SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1,   SIGUSR2, SIGALRM,
+                                     SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR,  SIGSTKFLT, SIGXCPU, SIGXFSZ};
 
 // Written by the handler: only async-signal-safe calls there.
 volatile sig_atomic_t g_writeFd = -1;

@@ -8,7 +8,7 @@ namespace emulator {
 
 class StopSignals {
  public:
-  StopSignals();  // throws std::system_error; one object per process
+  StopSignals();   // throws std::system_error; one object per process
   ~StopSignals();  // restores the previous handling
   StopSignals(const StopSignals&) = delete;
   StopSignals& operator=(const StopSignals&) = delete;

@@ -21,12 +21,10 @@ constexpr int kExitUsage = 2;
 int Serve(const emulator::Options& options) {
   // First, so a stop signal during start-up still ends in a clean exit.
   emulator::StopSignals stop;
-  platform::Result<std::unique_ptr<platform::PseudoTerminal>> opened =
-      platform::PseudoTerminal::Open();
+  platform::Result<std::unique_ptr<platform::PseudoTerminal>> opened = platform::PseudoTerminal::Open();
   if (!opened.ok()) throw std::runtime_error(opened.error.text);
   platform::PseudoTerminal& line = *opened.value;
-  if (platform::Error published = line.Publish(options.port, options.portDirectory);
-      !published.ok()) {
+  if (platform::Error published = line.Publish(options.port, options.portDirectory); !published.ok()) {
     throw std::runtime_error(published.text);
   }
   const platform::PublishedPort& link = *line.Published();

@@ -6,12 +6,17 @@ namespace main_window_test {
 
 std::vector<std::string> ParameterArgs(const ModuleSettings& s) {
   const auto text = [](unsigned value) { return std::to_string(value); };
-  return {"--mcu-baud", text(s.McuBaudRate),  "--mcu-parity", text(s.McuParity),
-          "--freq",     std::to_string(s.RfFrequency),
-          "--factor",   text(s.RfFactor),     "--mode",       text(s.RfMode),
-          "--bw",       text(s.RfBw),         "--node",       text(s.CustID_H * 256U + s.CustID_L),
-          "--net",      text(s.NetID),        "--power",      text(s.Power),
-          "--sleep",    text(s.SleepTime),    "--breath",     text(s.BreathTime)};
+  return {"--mcu-baud",   text(s.McuBaudRate),
+          "--mcu-parity", text(s.McuParity),
+          "--freq",       std::to_string(s.RfFrequency),
+          "--factor",     text(s.RfFactor),
+          "--mode",       text(s.RfMode),
+          "--bw",         text(s.RfBw),
+          "--node",       text(s.CustID_H * 256U + s.CustID_L),
+          "--net",        text(s.NetID),
+          "--power",      text(s.Power),
+          "--sleep",      text(s.SleepTime),
+          "--breath",     text(s.BreathTime)};
 }
 
 void MainWindowTest::SetUp() {
@@ -51,8 +56,8 @@ testing::AssertionResult MainWindowTest::OpenPort(const std::string& portName) {
   form_->suiComboBox_PcPort->SetItemIndex(index);
   Click(form_->suiButton_OpenPort);
   if (Panel(0) != kOpened) {
-    return testing::AssertionFailure() << portName << " did not open: "
-                                       << MainWindowTestAccess::PortError(*form_).toStdString();
+    return testing::AssertionFailure()
+           << portName << " did not open: " << MainWindowTestAccess::PortError(*form_).toStdString();
   }
   return testing::AssertionSuccess();
 }
@@ -61,8 +66,8 @@ testing::AssertionResult MainWindowTest::AwaitResult(const QString& text) {
   if (QTest::qWaitFor([&] { return Panel(1) == text; }, kPatienceMs)) {
     return testing::AssertionSuccess();
   }
-  return testing::AssertionFailure() << "panel 1 shows \"" << Panel(1).toStdString()
-                                     << "\", not \"" << text.toStdString() << "\"; module trace:\n"
+  return testing::AssertionFailure() << "panel 1 shows \"" << Panel(1).toStdString() << "\", not \""
+                                     << text.toStdString() << "\"; module trace:\n"
                                      << test_support::ReadFileText(TraceFile());
 }
 

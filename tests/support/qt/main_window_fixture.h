@@ -27,7 +27,9 @@ struct MainWindowTestAccess {
   static void SetRecvMessage(TMainForm& form, std::uint32_t id) { form.FRecvMessage = id; }
   static bool HasSerial(const TMainForm& form) { return form.FSerial != nullptr; }
   static QString PortError(const TMainForm& form) { return form.FPortError; }
-  static void ShowStatus(TMainForm& form, const QString& text, int panel) { form.ShowStatus(text, panel); }
+  static void ShowStatus(TMainForm& form, const QString& text, int panel) {
+    form.ShowStatus(text, panel);
+  }
   static ModuleSettings FillSettings(const TMainForm& form) {
     ModuleSettings settings;
     form.FillSettings(settings);
