@@ -67,7 +67,6 @@ class TMainForm : public TForm, public Ui::TMainForm {
 
  private:
   // Tests reach the private members through these.
-  friend struct TMainFormProbe;
   friend struct MainWindowTestAccess;
 
   // Sets the text of status panel `panel` (0 port state, 1 last result,

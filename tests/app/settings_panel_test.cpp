@@ -12,7 +12,7 @@
 
 #include "app/MainUnit.h"
 #include "frames/default_settings.h"
-#include "tests/app/main_form_probe.h"
+#include "tests/support/qt/main_window_fixture.h"
 #include "tests/support/record_matcher.h"
 #include "tests/support/row_name.h"
 #include "ui/TApplication.h"
@@ -23,8 +23,8 @@ using Field = std::uint8_t ModuleSettings::*;
 
 class SettingsPanelTest : public ::testing::Test {
  protected:
-  ModuleSettings Fill() const { return TMainFormProbe::FillSettings(form_); }
-  void Show(const ModuleSettings& settings) { TMainFormProbe::ShowSettings(form_, settings); }
+  ModuleSettings Fill() const { return MainWindowTestAccess::FillSettings(form_); }
+  void Show(const ModuleSettings& settings) { MainWindowTestAccess::ShowSettings(form_, settings); }
 
   TsuiComboBox* List(const char* name) {
     auto* list = form_.findChild<TsuiComboBox*>(QString::fromLatin1(name));
