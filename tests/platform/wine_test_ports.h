@@ -8,13 +8,6 @@
 //   VESK7T_TEST_MODULE=COM<m>        a port with the radio module on it
 //   VESK7T_TEST_NOT_SERIAL=COM<k>    a COM name that leads to no serial device
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -23,6 +16,7 @@
 #include <utility>
 
 #include "platform/port_names.h"
+#include "platform/win32_handles.h"  // windows.h, as the backend includes it
 
 namespace wine_test {
 
