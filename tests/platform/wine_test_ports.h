@@ -8,7 +8,6 @@
 //   VESK7T_TEST_MODULE=COM<m>        a port with the radio module on it
 //   VESK7T_TEST_NOT_SERIAL=COM<k>    a COM name that leads to no serial device
 
-
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
