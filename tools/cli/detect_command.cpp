@@ -1,8 +1,6 @@
 // detect: finds the PC-side settings at which the module answers, by trying
 // them in turn, each only as long as an answer can take at that setting.
 
-#include <unistd.h>
-
 #include <charconv>
 #include <iostream>
 #include <memory>
@@ -22,51 +20,6 @@ namespace cli {
 namespace {
 
 constexpr std::uint32_t kLongestMarginMs = 60'000;
-
-struct Found {
-  LineSetting setting;
-  Payload payload;
-};
-
-// One Read All at `setting`; nullopt when nothing or nothing sound came back
-// in time (on a real line, bytes at the wrong speed arrive as garbage).
-std::optional<Payload> TryReadAll(ModuleLink& link, const LineSetting& setting,
-                                  std::chrono::milliseconds margin) {
-  if (link.SetParams(setting.baud, setting.parity) == 0) {
-    throw Failure(ExitStatus::kPortFailed, link.Name() + ": cannot set " + std::to_string(setting.baud) +
-                                               " Bd, parity " + ParityName(setting.parity) + ": " +
-                                               link.LastErrorText());
-  }
-  link.SetTimeout(AnswerTime(setting, margin));
-  try {
-    return link.Exchange(ReadRequest()).payload;
-  } catch (const Failure& failure) {
-    if (failure.Status() == ExitStatus::kNoAnswer || failure.Status() == ExitStatus::kBadAnswer) {
-      return std::nullopt;
-    }
-    throw;
-  }
-}
-
-// The settings that answer, in search order: the first only, or all of them.
-// A hit is asked once more before it counts, so that a late answer to the
-// try before is never taken for an answer at this setting.
-std::vector<Found> Search(ModuleLink& link, bool all, std::chrono::milliseconds margin) {
-  const bool progress = ::isatty(STDERR_FILENO) == 1;
-  std::vector<Found> found;
-  for (const LineSetting& setting : SearchOrder()) {
-    if (progress) {
-      std::cerr << "trying " << setting.baud << " Bd, parity " << ParityName(setting.parity) << "...";
-    }
-    std::optional<Payload> payload = TryReadAll(link, setting, margin);
-    if (payload) payload = TryReadAll(link, setting, margin);
-    if (progress) std::cerr << (payload ? " answers\n" : " no answer\n");
-    if (!payload) continue;
-    found.push_back({setting, *payload});
-    if (!all) break;
-  }
-  return found;
-}
 
 Json SettingJson(const LineSetting& setting) {
   return Json{{"baud", setting.baud}, {"parity", ParityName(setting.parity)}};
@@ -104,7 +57,7 @@ Runner AddDetectCommand(CLI::App& app) {
     const LineSetting first = SearchOrder().front();
     ModuleLink link(port,
                     LineOptions{args->port, first.baud, first.parity, std::chrono::milliseconds(1000)});
-    const std::vector<Found> found = Search(link, args->all, std::chrono::milliseconds(args->marginMs));
+    const std::vector<Found> found = SearchLine(link, args->all, std::chrono::milliseconds(args->marginMs));
     if (found.empty()) {
       throw Failure(ExitStatus::kNotFound, port.text + ": no module answers at any of the " +
                                                std::to_string(SearchOrder().size()) + " settings");

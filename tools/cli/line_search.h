@@ -1,12 +1,16 @@
 #pragma once
 // The search for a module's line settings: the 24 PC-side settings in the
 // order a module is most likely set (9600 and the fast rates first, parity
-// none before even before odd), and how long an answer can take at each.
+// none before even before odd), how long an answer can take at each, and
+// the search itself, shared by detect and every command's --detect.
 
 #include <array>
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "frames/frames.h"
 
 namespace cli {
 
@@ -28,5 +32,17 @@ std::chrono::milliseconds AnswerTime(const LineSetting& setting, std::chrono::mi
 
 // "none", "odd", "even".
 std::string ParityName(std::int32_t parity);
+
+class ModuleLink;
+
+struct Found {
+  LineSetting setting;
+  Payload payload;
+};
+
+// The settings at which the module on `link` answers a Read All, in search
+// order: the first only, or with `all` every one. Leaves the link set to the
+// last setting tried. Progress goes to stderr when it is a terminal.
+std::vector<Found> SearchLine(ModuleLink& link, bool all, std::chrono::milliseconds margin);
 
 }  // namespace cli

@@ -1,0 +1,48 @@
+#include "tools/cli/write_record.h"
+
+#include <iostream>
+
+#include "frames/frame_layout.h"
+#include "tools/cli/exit_status.h"
+#include "tools/cli/record_output.h"
+#include "tools/cli/window_assembler.h"
+
+namespace cli {
+
+std::string Differences(const Payload& written, const Payload& held) {
+  std::string text;
+  for (const Change& c : Changes(written, held)) {
+    if (!text.empty()) text += "; ";
+    text += std::string(c.parameter->label) + ": wrote " + c.from + ", the module holds " + c.to;
+  }
+  return text;
+}
+
+WriteOutcome WriteRecord(ModuleLink& link, const Payload& payload, bool verify) {
+  WriteOutcome outcome;
+  outcome.request = EncodeFrame(frame::kCommandWrite, payload);
+  const Answer echo = link.Exchange(outcome.request);
+  if (echo.payload != payload) {
+    throw Failure(ExitStatus::kMismatch, link.Name() +
+                                             ": the answer to the write differs from what was sent: " +
+                                             Differences(payload, echo.payload));
+  }
+  if (verify) {
+    const Answer back = link.Exchange(ReadRequest());
+    if (back.payload != payload) {
+      throw Failure(ExitStatus::kMismatch, link.Name() +
+                                               ": reading back, the module holds other values: " +
+                                               Differences(payload, back.payload));
+    }
+    outcome.verified = true;
+  }
+  // The window's own assembler may not take the answer this record gives.
+  const WindowAssemblerReport window = RunWindowAssembler(EncodeFrame(frame::kCommandRead, payload));
+  if (!window.readAsOneFrame) {
+    std::cerr << "vesk7t-cli: note: the window cannot read this record back: " << window.Summary()
+              << '\n';
+  }
+  return outcome;
+}
+
+}  // namespace cli
