@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <fstream>
@@ -125,24 +126,32 @@ testing::AssertionResult EmulatorProcess::Launch(const std::vector<std::string>&
   return testing::AssertionSuccess();
 }
 
-testing::AssertionResult EmulatorProcess::AwaitPortLine() {
+testing::AssertionResult EmulatorProcess::AwaitPortLines(std::size_t count) {
   std::string text;
-  while (text.find('\n') == std::string::npos) {
+  while (static_cast<std::size_t>(std::ranges::count(text, '\n')) < count) {
     if (!AwaitReadable(m_stdout, kPatienceMs)) {
-      return testing::AssertionFailure() << "no line from the emulator in time";
+      return testing::AssertionFailure() << "not all lines from the emulator in time: \"" << text << "\"";
     }
     char buffer[256];
     const ssize_t got = ::read(m_stdout, buffer, sizeof buffer);
     if (got <= 0) {
       return testing::AssertionFailure()
-             << "the emulator ended without its line; it said: " << ReadFileText(m_errorFile);
+             << "the emulator ended without its lines; it said: " << ReadFileText(m_errorFile);
     }
     text.append(buffer, static_cast<std::size_t>(got));
   }
-  m_line = text.substr(0, text.find('\n'));
-  if (!ParsePortLine(m_line, m_number, m_device) || text.size() != m_line.size() + 1) {
-    return testing::AssertionFailure() << "unexpected output: \"" << text << "\"";
+  if (text.back() != '\n') return testing::AssertionFailure() << "unexpected output: \"" << text << "\"";
+  m_ports.clear();
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    Port port;
+    if (!ParsePortLine(line, port.number, port.device)) {
+      return testing::AssertionFailure() << "unexpected output: \"" << text << "\"";
+    }
+    if (m_ports.empty()) m_line = line;
+    m_ports.push_back(std::move(port));
   }
+  if (m_ports.size() != count) return testing::AssertionFailure() << "unexpected output: \"" << text << "\"";
   return testing::AssertionSuccess();
 }
 

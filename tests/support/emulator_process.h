@@ -1,6 +1,6 @@
 #pragma once
 // The real vesk7t-module binary as a child process of a test: started with
-// the given arguments, its one line read and parsed, stopped (or killed) for
+// the given arguments, its line (one per module with --count) read and parsed, stopped (or killed) for
 // sure when the object goes, also when the test fails.
 
 #include <sys/types.h>
@@ -30,14 +30,26 @@ class EmulatorProcess {
 
   // Reads and parses the line "COM<n> <device>"; fails when the emulator
   // exits first or says something else.
-  testing::AssertionResult AwaitPortLine();
+  testing::AssertionResult AwaitPortLine() { return AwaitPortLines(1); }
+
+  // The same for an emulator started with --count `count`: exactly that
+  // many lines.
+  testing::AssertionResult AwaitPortLines(std::size_t count);
 
   // Launch, then AwaitPortLine.
   testing::AssertionResult Start(const std::vector<std::string>& args, const std::string& errorFile);
 
-  std::uint32_t Number() const { return m_number; }
-  std::string Name() const { return "COM" + std::to_string(m_number); }
-  const std::string& Device() const { return m_device; }
+  struct Port {
+    std::uint32_t number = 0;
+    std::string device;
+    std::string Name() const { return "COM" + std::to_string(number); }
+  };
+  // Every port read, in the emulator's order; the accessors below name the first.
+  const std::vector<Port>& Ports() const { return m_ports; }
+
+  std::uint32_t Number() const { return m_ports.empty() ? 0 : m_ports.front().number; }
+  std::string Name() const { return "COM" + std::to_string(Number()); }
+  const std::string& Device() const { return m_ports.empty() ? m_noDevice : m_ports.front().device; }
   const std::string& Line() const { return m_line; }
   pid_t Pid() const { return m_pid; }
 
@@ -56,9 +68,9 @@ class EmulatorProcess {
   pid_t m_pid = -1;
   int m_pidFd = -1;
   int m_stdout = -1;
-  std::string m_line;
-  std::uint32_t m_number = 0;
-  std::string m_device;
+  std::string m_line;  // the first
+  std::vector<Port> m_ports;
+  std::string m_noDevice;
   std::string m_errorFile;
 };
 

@@ -396,6 +396,65 @@ TEST_F(EmulatorEndToEnd, PortOptionTakesThatNumberOrFailsWhenTaken) {
   EXPECT_EQ(LinkTarget(7), first.Device());
 }
 
+// --count: one process, modules of their own on the next free numbers.
+TEST_F(EmulatorEndToEnd, CountServesIndependentModulesOnTheNextFreeNumbers) {
+  EmulatorProcess taken;
+  ASSERT_TRUE(Start(taken, {"--port", "201"}));
+  EmulatorProcess modules;
+  ASSERT_TRUE(modules.Launch(Args({"--count", "3"}), ErrorFile()));
+  ASSERT_TRUE(modules.AwaitPortLines(3));
+  const std::vector<EmulatorProcess::Port>& ports = modules.Ports();
+  EXPECT_EQ(ports[0].number, 200U);
+  EXPECT_EQ(ports[1].number, 202U);  // COM201 is taken
+  EXPECT_EQ(ports[2].number, 203U);
+  std::set<std::string> devices;
+  for (const EmulatorProcess::Port& port : ports) {
+    devices.insert(port.device);
+    EXPECT_EQ(platform::ResolvePortName(port.Name()), port.device);
+  }
+  EXPECT_EQ(devices.size(), 3U);
+
+  std::array<VeskSerial, 3> serials;
+  for (std::size_t i = 0; i < serials.size(); ++i) {
+    serials[i].SetNotify(m_window.Handle(), m_window.MessageId());
+    ASSERT_EQ(serials[i].Config(ports[i].number, kBaud, 0), 1) << serials[i].LastErrorText();
+  }
+  const ModuleSettings written = test_support::OtherRecord();
+  ASSERT_EQ(serials[1].WriteAll(&written), 1);
+  ASSERT_TRUE(m_window.WaitForCount(1));
+
+  // All three asked at once: each answers with its own record.
+  for (VeskSerial& serial : serials) ASSERT_EQ(serial.ReadAll(), 1);
+  ASSERT_TRUE(m_window.WaitForCount(4));
+  EXPECT_EQ(m_window.Verdicts(), (Verdicts{kMatched, kMatched, kMatched, kMatched}));
+  EXPECT_TRUE(test_support::SameParameters(serials[0].Settings(), kDefaultSettings));
+  EXPECT_TRUE(test_support::SameParameters(serials[1].Settings(), written));
+  EXPECT_TRUE(test_support::SameParameters(serials[2].Settings(), kDefaultSettings));
+}
+
+TEST_F(EmulatorEndToEnd, StopRemovesTheLinkOfEveryModule) {
+  EmulatorProcess modules;
+  ASSERT_TRUE(modules.Launch(Args({"--count", "3"}), ErrorFile()));
+  ASSERT_TRUE(modules.AwaitPortLines(3));
+  for (const EmulatorProcess::Port& port : modules.Ports()) {
+    EXPECT_EQ(LinkTarget(port.number), port.device);
+  }
+  const int status = modules.Signal(SIGTERM);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(fs::is_empty(Directory()));
+}
+
+// Modules that would run past COM255: none is served, none stays published.
+TEST_F(EmulatorEndToEnd, CountPastTheLastNumberFailsAndLeavesNoLink) {
+  const test_support::Finished run =
+      test_support::RunToEnd(Args({"--port", "254", "--count", "3"}), m_ports.Base());
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_TRUE(run.out.empty());
+  EXPECT_NE(run.err.find("module 3 of 3"), std::string::npos) << run.err;
+  EXPECT_TRUE(fs::is_empty(Directory()));
+}
+
 // Numbers are read as decimal: a leading zero does not make them octal.
 TEST_F(EmulatorEndToEnd, ALeadingZeroKeepsANumberDecimal) {
   EmulatorProcess module;
@@ -438,6 +497,8 @@ const BadArguments kBadArguments[] = {
     {"ShortOption", {"-v"}},
     {"MismatchLoud", {"--mismatch=loud"}},
     {"MismatchWithoutKind", {"--mismatch"}},
+    {"Count0", {"--count", "0"}},
+    {"Count65", {"--count", "65"}},
 };
 
 class EmulatorBadArguments : public testing::TestWithParam<BadArguments> {};
@@ -468,7 +529,7 @@ TEST(EmulatorCommandLine, HelpListsEveryOption) {
   TempPortDirectory ports;
   const test_support::Finished run = test_support::RunToEnd({"--help"}, ports.Base());
   for (const char* option :
-       {"--port N",        "--port-dir DIR",    "--baud B",       "--any-rate",     "--mismatch KIND",
+       {"--port N",        "--count N",         "--port-dir DIR",    "--baud B",       "--any-rate",     "--mismatch KIND",
         "--mcu-baud CODE", "--mcu-parity CODE", "--freq MHZ",     "--factor CODE",  "--mode CODE",
         "--bw CODE",       "--node ID",         "--net ID",       "--power CODE",   "--sleep CODE",
         "--breath CODE",   "--silent",          "--bad-checksum", "--stores-other", "--split[=MS]",

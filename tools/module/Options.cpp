@@ -25,7 +25,8 @@ constexpr double kFrequencyLimit = 1024.0;
 constexpr const char* kAbout =
     R"(Emulates the Vesk_7T radio module on a virtual serial port. Publishes the port
 as COM<n> in the per-user port directory, prints one line "COM<n> <device>",
-and answers read and write requests until stopped (Ctrl-C, SIGTERM).
+and answers read and write requests until stopped (Ctrl-C, SIGTERM). With
+--count N it serves N independent modules on N ports, one line for each.
 
 Like the real module, it listens at its own UART rate (McuBaudRate of its
 record, 9600 by default) and takes a request only when the port is set to that
@@ -165,7 +166,18 @@ void Describe(CLI::App& app, Options& o) {
 
   AddWhole(app, "--port", 1, 255, [&o](std::uint32_t n) { o.port = n; })
       ->option_text("N")
-      ->description("serve as COM<N> (1 to 255); default: the first free number from COM200 up")
+      ->description(
+          "serve as COM<N> (1 to 255); default: the first free number from COM200 up. With "
+          "--count, the first module's port")
+      ->group(kPortGroup);
+  AddWhole(app, "--count", 1, kMaxCount, [&o](std::uint32_t n) { o.count = n; })
+      ->option_text("N")
+      ->description(
+          "serve N independent modules (1 to 64, default 1), each on its own port with its own "
+          "record, line, pacing and faults, all starting from these options. After the first "
+          "port, each module takes the next free number above the one before, so a number "
+          "that is taken is skipped and the block has a gap. All lines are printed before "
+          "any module answers")
       ->group(kPortGroup);
   app.add_option("--port-dir", o.portDirectory, "publish in DIR instead of the per-user port directory")
       ->option_text("DIR")

@@ -14,6 +14,8 @@ namespace emulator {
 
 struct Options {
   std::optional<std::uint32_t> port;  // none: the first free from COM200
+  // How many independent modules to serve, each on its own port.
+  std::uint32_t count = 1;
   std::string portDirectory;          // "": the per-user port directory
   // The line speed the answers are paced at; none: the module's own UART
   // rate, which follows its record's McuBaudRate.
@@ -30,6 +32,8 @@ struct Options {
   std::uint32_t seed = 1;
   bool verbose = false;
 };
+
+inline constexpr std::uint32_t kMaxCount = 64;
 
 struct CommandLine {
   enum class Action { kRun, kHelp, kVersion, kError };

@@ -34,10 +34,14 @@ std::vector<int> StopSignalNumbers() {
 }
 struct sigaction g_previousPipe {};
 
-extern "C" void OnStopSignal(int) {
-  const int savedErrno = errno;
+void MakeReadable() {
   const char byte = 1;
   [[maybe_unused]] const ssize_t ignored = ::write(g_writeFd, &byte, 1);
+}
+
+extern "C" void OnStopSignal(int) {
+  const int savedErrno = errno;
+  MakeReadable();
   errno = savedErrno;
 }
 
@@ -73,5 +77,7 @@ StopSignals::~StopSignals() {
   g_writeFd = -1;
   ::close(m_read);
 }
+
+void StopSignals::Stop() const { MakeReadable(); }
 
 }  // namespace emulator

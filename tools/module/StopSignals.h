@@ -13,8 +13,12 @@ class StopSignals {
   StopSignals(const StopSignals&) = delete;
   StopSignals& operator=(const StopSignals&) = delete;
 
-  // Readable once a stop signal has arrived.
+  // Readable once a stop signal has arrived, or Stop() was called.
   int Fd() const { return m_read; }
+
+  // Stops every loop that polls Fd() as a stop signal would: one module
+  // failing ends them all.
+  void Stop() const;
 
  private:
   int m_read = -1;

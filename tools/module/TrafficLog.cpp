@@ -37,12 +37,12 @@ std::string TrafficLog::Hex(std::span<const std::uint8_t> bytes) {
 
 void TrafficLog::Line(const std::string& what) const {
   if (!m_enabled) return;
-  std::cerr << Timestamp() << ' ' << what << '\n';
+  std::cerr << Timestamp() + ' ' + m_prefix + what + '\n';
 }
 
 void TrafficLog::Bytes(const std::string& what, std::span<const std::uint8_t> bytes) const {
   if (!m_enabled) return;
-  std::cerr << Timestamp() << ' ' << what << ' ' << Hex(bytes) << '\n';
+  Line(what + ' ' + Hex(bytes));
 }
 
 }  // namespace emulator

@@ -4,12 +4,16 @@
 #include <iostream>
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/port_publisher.h"
 #include "platform/pseudo_terminal.h"
 #include "tools/model/ModuleModel.h"
 #include "tools/module/Emulator.h"
 #include "tools/module/Options.h"
+#include "tools/module/PublishedLines.h"
 #include "tools/module/StopSignals.h"
 #include "tools/module/TrafficLog.h"
 
@@ -18,30 +22,64 @@ namespace {
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
+// One emulated module: its line, its record and its trace.
+struct Module {
+  Module(std::unique_ptr<platform::PseudoTerminal> published, const emulator::Options& options)
+      : line(std::move(published)),
+        log(options.verbose, options.count > 1 ? line->Published()->Name() + ": " : ""),
+        model(options.initial, options.seed) {
+    model.SetFaults(options.faults);
+  }
+
+  std::unique_ptr<platform::PseudoTerminal> line;
+  emulator::TrafficLog log;
+  tools::ModuleModel model;
+  std::string failure;  // why it stopped serving, "" when by a stop signal
+};
+
 int Serve(const emulator::Options& options) {
   // First, so a stop signal during start-up still ends in a clean exit.
-  emulator::StopSignals stop;
-  platform::Result<std::unique_ptr<platform::PseudoTerminal>> opened = platform::PseudoTerminal::Open();
-  if (!opened.ok()) throw std::runtime_error(opened.error.text);
-  platform::PseudoTerminal& line = *opened.value;
-  if (platform::Error published = line.Publish(options.port, options.portDirectory); !published.ok()) {
-    throw std::runtime_error(published.text);
+  const emulator::StopSignals stop;
+  std::vector<std::unique_ptr<Module>> modules;
+  for (std::unique_ptr<platform::PseudoTerminal>& line :
+       emulator::OpenPublishedLines(options.count, options.port, options.portDirectory)) {
+    modules.push_back(std::make_unique<Module>(std::move(line), options));
   }
-  const platform::PublishedPort& link = *line.Published();
 
-  const emulator::TrafficLog log(options.verbose);
-  for (const std::string& cleared : link.Cleared()) {
-    log.Line("removed " + cleared + ", left by an emulator that has gone");
+  for (const std::unique_ptr<Module>& m : modules) {
+    for (const std::string& cleared : m->line->Published()->Cleared()) {
+      m->log.Line("removed " + cleared + ", left by an emulator that has gone");
+    }
   }
-  // The one line on stdout; whoever started us reads it to find the port.
-  std::cout << link.Name() << ' ' << line.DevicePath() << std::endl;
+  // One line per port on stdout, all before any module answers; whoever
+  // started us reads them to find the ports.
+  for (const std::unique_ptr<Module>& m : modules) {
+    std::cout << m->line->Published()->Name() << ' ' << m->line->DevicePath() << '\n';
+  }
+  std::cout << std::flush;
 
-  tools::ModuleModel model(options.initial, options.seed);
-  model.SetFaults(options.faults);
   const emulator::Pacing pacing{options.baud, options.delay, options.splitPause};
   const emulator::Uart uart{options.anyRate, options.garbageOnMismatch, options.seed};
-  emulator::Emulator(line, model, pacing, uart, log).Run(stop.Fd());
-  log.Line("stopping; removing " + link.Name());
+  {
+    std::vector<std::jthread> serving;
+    for (const std::unique_ptr<Module>& m : modules) {
+      serving.emplace_back([&stop, &pacing, &uart, &module = *m] {
+        try {
+          emulator::Emulator(*module.line, module.model, pacing, uart, module.log).Run(stop.Fd());
+        } catch (const std::exception& e) {
+          module.failure = module.line->Published()->Name() + ": " + e.what();
+          stop.Stop();
+        }
+      });
+    }
+  }  // joined: every module has stopped
+
+  std::string failures;
+  for (const std::unique_ptr<Module>& m : modules) {
+    if (!m->failure.empty()) failures += (failures.empty() ? "" : "; ") + m->failure;
+    m->log.Line("stopping; removing " + m->line->Published()->Name());
+  }
+  if (!failures.empty()) throw std::runtime_error(failures);
   return 0;
 }
 

@@ -1,0 +1,52 @@
+#include "tools/module/PublishedLines.h"
+
+#include <stdexcept>
+
+#include "platform/port_publisher.h"
+
+namespace emulator {
+
+namespace {
+
+std::unique_ptr<platform::PseudoTerminal> OpenLine() {
+  platform::Result<std::unique_ptr<platform::PseudoTerminal>> opened = platform::PseudoTerminal::Open();
+  if (!opened.ok()) throw std::runtime_error(opened.error.text);
+  return std::move(opened.value);
+}
+
+// Publishes `line` as the first free number from `from` up.
+void PublishFrom(platform::PseudoTerminal& line, std::uint32_t from, const std::string& directory) {
+  for (std::uint32_t n = from; n <= platform::PublishedPort::kLast; ++n) {
+    const platform::Error published = line.Publish(n, directory);
+    if (published.ok()) return;
+    if (published.code != platform::ErrorCode::kBusy) throw std::runtime_error(published.text);
+  }
+  throw std::runtime_error("no free port from COM" + std::to_string(from) + " to COM" +
+                           std::to_string(platform::PublishedPort::kLast));
+}
+
+}  // namespace
+
+std::vector<std::unique_ptr<platform::PseudoTerminal>> OpenPublishedLines(
+    std::uint32_t count, std::optional<std::uint32_t> first, const std::string& directory) {
+  std::vector<std::unique_ptr<platform::PseudoTerminal>> lines;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    std::unique_ptr<platform::PseudoTerminal> line = OpenLine();
+    if (lines.empty()) {
+      if (const platform::Error published = line->Publish(first, directory); !published.ok()) {
+        throw std::runtime_error(published.text);
+      }
+    } else {
+      try {
+        PublishFrom(*line, lines.back()->PublishedNumber() + 1, directory);
+      } catch (const std::runtime_error& e) {
+        throw std::runtime_error("module " + std::to_string(i + 1) + " of " + std::to_string(count) +
+                                 ": " + e.what());
+      }
+    }
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+}  // namespace emulator
