@@ -1,105 +1,22 @@
 // vesk7t-cli end to end: the real binary against the real vesk7t-module on a
 // pseudo-terminal, reached by COM name, number and device path.
 
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <functional>
-#include <fstream>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "frames/frequency.h"
 #include "platform/serial_device.h"
-#include "tests/cli/cli_run.h"
-#include "tests/support/emulator_process.h"
+#include "tests/cli/cli_test_fixture.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using cli_test::CliResult;
-using Json = nlohmann::ordered_json;
-using Args = std::vector<std::string>;
-
-constexpr int kUsage = 1;
-constexpr int kInvalidValue = 2;
-constexpr int kPortFailed = 3;
-constexpr int kNoAnswer = 4;
-constexpr int kBadAnswer = 5;
-constexpr int kMismatch = 6;
-constexpr int kNotFound = 7;
-
-// A private runtime directory: the CLI's port directory lies inside it, and
-// the emulators publish there.
-class CliTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "vesk7t-cli-test-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    runtime_ = pattern;
-    fs::create_directories(PortDirectory());
-    ::chmod((runtime_ + "/vesk7t").c_str(), 0700);
-    ::chmod(PortDirectory().c_str(), 0700);
-  }
-  void TearDown() override {
-    modules_.clear();
-    std::error_code ignored;
-    fs::remove_all(runtime_, ignored);
-  }
-
-  std::string PortDirectory() const { return runtime_ + "/vesk7t/ports"; }
-
-  // Starts an emulated module with `args`; its traffic goes to its log file.
-  // It answers at any speed unless `ownRate`: then only at its UART's rate.
-  test_support::EmulatorProcess& StartModule(const Args& args, bool ownRate = false) {
-    Args all = {"--port-dir", PortDirectory(), "--verbose"};
-    all.insert(all.end(), args.begin(), args.end());
-    modules_.push_back(std::make_unique<test_support::EmulatorProcess>());
-    test_support::EmulatorProcess& module = *modules_.back();
-    if (ownRate) module.KeepItsOwnRate();
-    const std::string log = runtime_ + "/module" + std::to_string(modules_.size()) + ".log";
-    EXPECT_TRUE(module.Start(all, log));
-    logs_.push_back(log);
-    return module;
-  }
-  std::string ModuleLog(std::size_t index = 0) const {
-    return test_support::ReadFileText(logs_.at(index));
-  }
-
-  CliResult Cli(const Args& args, const std::string& input = "") const {
-    return cli_test::RunCli(args, runtime_, input);
-  }
-
-  // read --json of `port`, as parsed JSON; fails the test when it does not work.
-  Json ReadJson(const std::string& port) const {
-    const CliResult r = Cli({"read", "-p", port, "--json"});
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    return Json::parse(r.out);
-  }
-
-  std::string WriteFile(const std::string& name, const std::string& text) const {
-    const std::string path = runtime_ + "/" + name;
-    std::ofstream(path) << text;
-    return path;
-  }
-
-  std::string runtime_;
-  std::vector<std::unique_ptr<test_support::EmulatorProcess>> modules_;
-  std::vector<std::string> logs_;
-};
-
-// The window's defaults as a profile.
-Json DefaultProfile() {
-  return Json::parse(R"({"format": "vesk7t-profile", "version": 1, "module_baud": 9600,
-    "module_parity": "none", "frequency_mhz": 434.0, "frequency_code": 7110674,
-    "spreading_factor": 11, "mode": "standard", "bandwidth_khz": 125, "node_id": 0,
-    "net_id": 0, "power": 7, "sleep_s": 2, "breath_ms": 32})");
-}
+using namespace cli_test;
 
 TEST_F(CliTest, ReadPrintsTheElevenParametersWhicheverWayThePortIsNamed) {
   test_support::EmulatorProcess& module =
@@ -398,13 +315,15 @@ TEST_F(CliTest, HelpShowsEveryCommandAndVersionComesFirstOnItsLine) {
   EXPECT_TRUE(r.out.starts_with("vesk7t-cli 0.")) << r.out;
   r = Cli({"--help"});
   EXPECT_EQ(r.exitCode, 0);
-  for (const char* section : {"\nvesk7t-cli ports:\n", "\nvesk7t-cli read -p PORT:\n",
-                              "\nvesk7t-cli write -p PORT:\n", "\nvesk7t-cli export -p PORT:\n",
-                              "\nvesk7t-cli import -p PORT FILE:\n", "\nvesk7t-cli decode HEX...:\n",
-                              "\nvesk7t-cli detect -p PORT:\n", "\nExit status:\n  0  success\n"}) {
+  for (const char* section :
+       {"\nvesk7t-cli ports:\n", "\nvesk7t-cli read -p PORT:\n", "\nvesk7t-cli write -p PORT:\n",
+        "\nvesk7t-cli export -p PORT:\n", "\nvesk7t-cli import -p PORT FILE:\n",
+        "\nvesk7t-cli decode HEX...:\n", "\nvesk7t-cli detect -p PORT:\n",
+        "\nvesk7t-cli provision --profile FILE PORT...:\n", "\nExit status:\n  0  success\n"}) {
     EXPECT_NE(r.out.find(section), std::string::npos) << section;
   }
-  for (const char* command : {"ports", "read", "write", "export", "import", "decode", "detect"}) {
+  for (const char* command :
+       {"ports", "read", "write", "export", "import", "decode", "detect", "provision"}) {
     r = Cli({command, "--help"});
     EXPECT_EQ(r.exitCode, 0) << command;
     EXPECT_NE(r.out.find(std::string("Usage: vesk7t-cli ") + command), std::string::npos) << r.out;
@@ -507,7 +426,22 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedInput{"ProfileEditedMhzOutOfRange", kImport,
                      Profile([](Json& p) { p["frequency_mhz"] = 120.0; }),
                      "-: \"frequency_mhz\": 120 MHz is not allowed: the window keeps 0 to below 100 "
-                     "MHz and 140 to 990 MHz, with at most two decimals"}),
+                     "MHz and 140 to 990 MHz, with at most two decimals"},
+        RefusedInput{"ProvisionPortNamedTwice",
+                     {"provision", "--profile", "-", "COM253", "COM252", "253"},
+                     DefaultProfile().dump(),
+                     "the port 253 is named twice (also as COM253): give each port once"},
+        RefusedInput{"ProvisionNodeIdsPastTheLast",
+                     {"provision", "--profile", "-", "--node-from", "65533", "COM250", "COM251",
+                      "COM252", "COM253"},
+                     DefaultProfile().dump(),
+                     "--node-from: \"65533\" is not allowed: with 4 ports give a whole number from 0 "
+                     "to 65532 (node ids end at 65535)"},
+        RefusedInput{"ProvisionBadProfile",
+                     {"provision", "--profile", "-", "COM253"},
+                     Profile([](Json& p) { p["power"] = 9; }),
+                     "-: \"power\": 9 is not allowed: give one of 1, 2, 3, 4, 5, 6, 7, or "
+                     "{\"code\": N}"}),
     [](const ::testing::TestParamInfo<RefusedInput>& row) { return std::string(row.param.name); });
 
 }  // namespace

@@ -18,5 +18,6 @@ Runner AddExportCommand(CLI::App& app);
 Runner AddImportCommand(CLI::App& app);
 Runner AddDecodeCommand(CLI::App& app);
 Runner AddDetectCommand(CLI::App& app);
+Runner AddProvisionCommand(CLI::App& app);
 
 }  // namespace cli

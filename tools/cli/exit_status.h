@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace cli {
 
@@ -27,6 +28,29 @@ class Failure : public std::runtime_error {
  private:
   ExitStatus m_status;
 };
+
+// A status in a few words, where one result lists several: "no answer".
+constexpr std::string_view StatusReason(ExitStatus status) {
+  switch (status) {
+    case ExitStatus::kSuccess:
+      return "success";
+    case ExitStatus::kUsage:
+      return "usage";
+    case ExitStatus::kInvalidValue:
+      return "invalid value";
+    case ExitStatus::kPortFailed:
+      return "port failed";
+    case ExitStatus::kNoAnswer:
+      return "no answer";
+    case ExitStatus::kBadAnswer:
+      return "bad answer";
+    case ExitStatus::kMismatch:
+      return "holds other values";
+    case ExitStatus::kNotFound:
+      return "not found";
+  }
+  return "failed";
+}
 
 // The exit statuses, for --help and the man page.
 inline constexpr const char* kExitStatusHelp = R"(Exit status:

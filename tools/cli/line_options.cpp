@@ -34,6 +34,10 @@ void AddLineOptions(CLI::App& command, LineArguments& arguments) {
                   "/dev/serial/by-id/...)")
       ->required()
       ->type_name("PORT");
+  AddLineSettingOptions(command, arguments);
+}
+
+void AddLineSettingOptions(CLI::App& command, LineArguments& arguments) {
   command.add_option("-b,--baud", arguments.baud, "the PC side's baud rate (default 9600)")
       ->type_name("BAUD");
   command
@@ -46,20 +50,25 @@ void AddLineOptions(CLI::App& command, LineArguments& arguments) {
 }
 
 CheckedLine CheckLineArguments(const LineArguments& arguments) {
-  CheckedLine checked{ParsePortArgument(arguments.port), {}};
+  CheckedLine checked{ParsePortArgument(arguments.port), CheckLineSettings(arguments)};
   checked.line.port = arguments.port;
+  return checked;
+}
+
+LineOptions CheckLineSettings(const LineArguments& arguments) {
+  LineOptions line;
   const std::optional<std::uint32_t> baud = WholeNumber(arguments.baud, 1, kHighestBaud);
   if (!baud) Refuse("-b/--baud", arguments.baud, "a baud rate such as 9600");
-  checked.line.baud = static_cast<std::int32_t>(*baud);
+  line.baud = static_cast<std::int32_t>(*baud);
   // The PC side's parity takes the same names as the module's.
   const std::optional<codes::CodeRow> parity = codes::kMcuParity.FindValue(arguments.parity);
   if (!parity || parity->value != arguments.parity)
     Refuse("--parity", arguments.parity, "none, odd or even");
-  checked.line.parity = parity->code;
+  line.parity = parity->code;
   const std::optional<std::uint32_t> timeout = WholeNumber(arguments.timeout, 1, kLongestTimeoutMs);
   if (!timeout) Refuse("--timeout", arguments.timeout, "milliseconds from 1 to 600000");
-  checked.line.timeout = std::chrono::milliseconds(*timeout);
-  return checked;
+  line.timeout = std::chrono::milliseconds(*timeout);
+  return line;
 }
 
 }  // namespace cli

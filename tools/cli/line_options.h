@@ -22,11 +22,17 @@ struct LineArguments {
 // Registers the options on `command`; their texts land in `arguments`.
 void AddLineOptions(CLI::App& command, LineArguments& arguments);
 
+// The same without -p/--port, for a command that names its ports otherwise.
+void AddLineSettingOptions(CLI::App& command, LineArguments& arguments);
+
 // The checked options; Failure(kInvalidValue) naming the option otherwise.
 struct CheckedLine {
   PortArgument port;
   LineOptions line;
 };
 CheckedLine CheckLineArguments(const LineArguments& arguments);
+
+// Only the line's settings (baud, parity, timeout); `port` is left empty.
+LineOptions CheckLineSettings(const LineArguments& arguments);
 
 }  // namespace cli

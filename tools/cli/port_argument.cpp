@@ -1,6 +1,7 @@
 #include "tools/cli/port_argument.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "platform/port_names.h"
 #include "tools/cli/exit_status.h"
@@ -40,6 +41,17 @@ PortArgument ParsePortArgument(const std::string& text) {
   }
   port.path = text;
   return port;
+}
+
+std::string PortIdentity(const PortArgument& port) {
+  std::string device = port.path;
+  if (port.number) {
+    const std::string name = platform::ShortPortName(*port.number);
+    device = platform::ResolvePortName(name).value_or(name);
+  }
+  std::error_code error;
+  const std::filesystem::path resolved = std::filesystem::weakly_canonical(device, error);
+  return error ? device : resolved.string();
 }
 
 }  // namespace cli

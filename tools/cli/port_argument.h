@@ -18,4 +18,10 @@ struct PortArgument {
 // range or a name that is neither a COM name, a number nor a path.
 PortArgument ParsePortArgument(const std::string& text);
 
+// The device `port` leads to as far as it can be told without opening it
+// (COM<n> resolved, symbolic links followed), so that two names of one port
+// compare equal: "COM200", "200" and the device behind them. Only for
+// comparing: the port is opened by its name as given.
+std::string PortIdentity(const PortArgument& port);
+
 }  // namespace cli

@@ -1,6 +1,10 @@
 #include "tools/cli/profile.h"
 
+#include <filesystem>
+#include <fstream>
+#include <iostream>
 #include <set>
+#include <sstream>
 
 #include "frames/frequency.h"
 #include "tools/cli/exit_status.h"
@@ -105,6 +109,22 @@ ImportedProfile ParseProfile(const std::string& text, const std::string& source)
     Refuse(source, "not a JSON profile: " + (tag == std::string::npos ? what : what.substr(tag + 2)));
   }
   return PayloadOfProfile(profile, source);
+}
+
+ImportedProfile ReadProfile(const std::string& file) {
+  std::stringstream text;
+  if (file == "-") {
+    text << std::cin.rdbuf();
+  } else {
+    if (std::filesystem::is_directory(file)) {
+      throw Failure(ExitStatus::kInvalidValue, file + ": is a directory, not a profile");
+    }
+    std::ifstream in(file);
+    if (!in) throw Failure(ExitStatus::kInvalidValue, file + ": cannot be read");
+    text << in.rdbuf();
+    if (in.bad()) throw Failure(ExitStatus::kInvalidValue, file + ": cannot be read");
+  }
+  return ParseProfile(text.str(), file);
 }
 
 }  // namespace cli

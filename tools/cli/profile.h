@@ -32,4 +32,8 @@ ImportedProfile PayloadOfProfile(const Json& profile, const std::string& source)
 // refused the same way.
 ImportedProfile ParseProfile(const std::string& text, const std::string& source);
 
+// Reads and parses the profile in `file` ("-": stdin); a file that cannot be
+// read is refused as Failure(kInvalidValue) too.
+ImportedProfile ReadProfile(const std::string& file);
+
 }  // namespace cli

@@ -1,12 +1,9 @@
 // write and import: a record goes to the module, its answer must echo it, and
 // a read-back must find it held.
 
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
-#include <sstream>
 
 #include "frames/frame_layout.h"
 #include "tools/cli/commands.h"
@@ -123,19 +120,7 @@ Runner AddImportCommand(CLI::App& app) {
   command->add_flag("--json", args->json, "print one JSON object");
   return [args] {
     const CheckedLine checked = CheckLineArguments(args->line);
-    std::stringstream text;
-    if (args->file == "-") {
-      text << std::cin.rdbuf();
-    } else {
-      if (std::filesystem::is_directory(args->file)) {
-        throw Failure(ExitStatus::kInvalidValue, args->file + ": is a directory, not a profile");
-      }
-      std::ifstream in(args->file);
-      if (!in) throw Failure(ExitStatus::kInvalidValue, args->file + ": cannot be read");
-      text << in.rdbuf();
-      if (in.bad()) throw Failure(ExitStatus::kInvalidValue, args->file + ": cannot be read");
-    }
-    const ImportedProfile profile = ParseProfile(text.str(), args->file);
+    const ImportedProfile profile = ReadProfile(args->file);
     for (const std::string& note : profile.notes) std::cerr << "vesk7t-cli: note: " << note << '\n';
 
     ModuleLink link(checked.port, checked.line);

@@ -1,0 +1,102 @@
+#pragma once
+// The fixture of the vesk7t-cli end-to-end tests: a private runtime
+// directory whose port directory the emulated modules publish in and the
+// CLI resolves COM<n> through, the modules it started, and the CLI run there.
+
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "tests/cli/cli_run.h"
+#include "tests/support/emulator_process.h"
+
+namespace cli_test {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+using Args = std::vector<std::string>;
+
+inline constexpr int kUsage = 1;
+inline constexpr int kInvalidValue = 2;
+inline constexpr int kPortFailed = 3;
+inline constexpr int kNoAnswer = 4;
+inline constexpr int kBadAnswer = 5;
+inline constexpr int kMismatch = 6;
+inline constexpr int kNotFound = 7;
+
+// A private runtime directory: the CLI's port directory lies inside it, and
+// the emulators publish there.
+class CliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "vesk7t-cli-test-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    runtime_ = pattern;
+    fs::create_directories(PortDirectory());
+    ::chmod((runtime_ + "/vesk7t").c_str(), 0700);
+    ::chmod(PortDirectory().c_str(), 0700);
+  }
+  void TearDown() override {
+    modules_.clear();
+    std::error_code ignored;
+    fs::remove_all(runtime_, ignored);
+  }
+
+  std::string PortDirectory() const { return runtime_ + "/vesk7t/ports"; }
+
+  // Starts an emulated module with `args`; its traffic goes to its log file.
+  // It answers at any speed unless `ownRate`: then only at its UART's rate.
+  test_support::EmulatorProcess& StartModule(const Args& args, bool ownRate = false) {
+    Args all = {"--port-dir", PortDirectory(), "--verbose"};
+    all.insert(all.end(), args.begin(), args.end());
+    modules_.push_back(std::make_unique<test_support::EmulatorProcess>());
+    test_support::EmulatorProcess& module = *modules_.back();
+    if (ownRate) module.KeepItsOwnRate();
+    const std::string log = runtime_ + "/module" + std::to_string(modules_.size()) + ".log";
+    EXPECT_TRUE(module.Start(all, log));
+    logs_.push_back(log);
+    return module;
+  }
+  std::string ModuleLog(std::size_t index = 0) const {
+    return test_support::ReadFileText(logs_.at(index));
+  }
+
+  CliResult Cli(const Args& args, const std::string& input = "") const {
+    return cli_test::RunCli(args, runtime_, input);
+  }
+
+  // read --json of `port`, as parsed JSON; fails the test when it does not work.
+  Json ReadJson(const std::string& port) const {
+    const CliResult r = Cli({"read", "-p", port, "--json"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    return Json::parse(r.out);
+  }
+
+  std::string WriteFile(const std::string& name, const std::string& text) const {
+    const std::string path = runtime_ + "/" + name;
+    std::ofstream(path) << text;
+    return path;
+  }
+
+  std::string runtime_;
+  std::vector<std::unique_ptr<test_support::EmulatorProcess>> modules_;
+  std::vector<std::string> logs_;
+};
+
+// The window's defaults as a profile.
+inline Json DefaultProfile() {
+  return Json::parse(R"({"format": "vesk7t-profile", "version": 1, "module_baud": 9600,
+    "module_parity": "none", "frequency_mhz": 434.0, "frequency_code": 7110674,
+    "spreading_factor": 11, "mode": "standard", "bandwidth_khz": 125, "node_id": 0,
+    "net_id": 0, "power": 7, "sleep_s": 2, "breath_ms": 32})");
+}
+
+}  // namespace cli_test

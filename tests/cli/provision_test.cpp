@@ -1,0 +1,177 @@
+// vesk7t-cli provision end to end: one profile written to eight emulated
+// modules at once, each checked afterwards by its own read.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/cli/cli_test_fixture.h"
+
+namespace {
+
+using namespace cli_test;
+
+constexpr std::size_t kModules = 8;
+// Where the unreachable module listens: code 7 is 57600 Bd, so nothing sent at 9600 reaches it.
+constexpr const char* kUnreachableRateCode = "7";
+constexpr int kNodeIdBefore = 9;
+
+class ProvisionTest : public CliTest {
+ protected:
+  // Starts the modules, each listening at its own UART's rate only, as a real
+  // one does: 9600 Bd, except the one at `unreachable`. The ports are named
+  // every way the tool takes: COM<n>, <n> and the device path.
+  std::vector<std::string> StartModules(std::optional<std::size_t> unreachable = std::nullopt) {
+    std::vector<std::string> ports;
+    for (std::size_t i = 0; i < kModules; ++i) {
+      Args options = {"--node", std::to_string(kNodeIdBefore)};
+      if (unreachable == i) options.insert(options.end(), {"--mcu-baud", kUnreachableRateCode});
+      const test_support::EmulatorProcess& module = StartModule(options, true);
+      ports.push_back(i == 1   ? std::to_string(module.Number())
+                      : i == 2 ? module.Device()
+                               : module.Name());
+    }
+    return ports;
+  }
+
+  std::string ProfileFile() const { return WriteFile("field.json", FieldProfile().dump(2)); }
+
+  static Json FieldProfile() {
+    Json profile = DefaultProfile();
+    profile["frequency_mhz"] = 868.5;
+    profile["frequency_code"] = 14229540;
+    profile["net_id"] = 7;
+    profile["power"] = 5;
+    return profile;
+  }
+
+  CliResult Provision(const std::vector<std::string>& ports, const Args& options) const {
+    Args args = {"provision", "--profile", ProfileFile()};
+    args.insert(args.end(), options.begin(), options.end());
+    args.insert(args.end(), ports.begin(), ports.end());
+    return Cli(args);
+  }
+
+  // What an independent read finds on `port`.
+  Json Held(const std::string& port, const Args& options = {}) const {
+    Args args = {"read", "-p", port, "--json"};
+    args.insert(args.end(), options.begin(), options.end());
+    const CliResult r = Cli(args);
+    EXPECT_EQ(r.exitCode, 0) << port << ": " << r.err;
+    Json held = Json::parse(r.out);
+    held.erase("port");
+    return held;
+  }
+};
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST_F(ProvisionTest, EightModulesGetNodeIds100To107AndEachReadsBackTheProfile) {
+  const std::vector<std::string> ports = StartModules();
+  const CliResult r = Provision(ports, {"--node-from", "100"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+
+  // One whole line per module, in the order they finished, then the summary.
+  std::vector<std::string> lines = Lines(r.out);
+  ASSERT_EQ(lines.size(), kModules + 1) << r.out;
+  EXPECT_EQ(lines.back(), "8 of 8 modules verified");
+  lines.pop_back();
+  std::vector<std::string> expected;
+  for (std::size_t i = 0; i < kModules; ++i) {
+    expected.push_back(ports[i] + "  node " + std::to_string(100 + i) + "  verified");
+  }
+  std::sort(lines.begin(), lines.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(lines, expected);
+
+  for (std::size_t i = 0; i < kModules; ++i) {
+    Json wanted = FieldProfile();
+    wanted["node_id"] = 100 + i;
+    EXPECT_EQ(Held(ports[i]).dump(), wanted.dump()) << ports[i];
+  }
+}
+
+TEST_F(ProvisionTest, AnUnreachableModuleFailsAloneAndTheOthersAreWritten) {
+  constexpr std::size_t kUnreachable = 5;
+  const std::vector<std::string> ports = StartModules(kUnreachable);
+  CliResult r = Provision(ports, {"--node-from", "100", "--json", "--timeout", "500"});
+  EXPECT_EQ(r.exitCode, kNoAnswer) << r.err;
+  const std::string why = ports[kUnreachable] + ": no answer within 500 ms";
+  EXPECT_EQ(r.err,
+            "vesk7t-cli: provision: 7 of 8 modules verified; the first failure named: " + why + "\n");
+
+  // The JSON array alone on stdout, one object per port in the order named.
+  const Json results = Json::parse(r.out);
+  ASSERT_EQ(results.size(), kModules) << r.out;
+  for (std::size_t i = 0; i < kModules; ++i) {
+    const bool reached = i != kUnreachable;
+    Json expected = {{"port", ports[i]},
+                     {"node_id", 100 + i},
+                     {"verified", reached},
+                     {"exit_code", reached ? 0 : kNoAnswer},
+                     {"error", reached ? Json(nullptr) : Json(why)}};
+    EXPECT_EQ(results[i].dump(), expected.dump());
+    if (reached) {
+      EXPECT_EQ(Held(ports[i])["node_id"], 100 + i) << ports[i];
+    }
+  }
+  EXPECT_EQ(Held(ports[kUnreachable], {"-b", "57600"})["node_id"], kNodeIdBefore) << "nothing reached it";
+
+  // Plain output: the summary lists the failure with its status.
+  r = Provision(ports, {"--node-from", "200", "--timeout", "500"});
+  EXPECT_EQ(r.exitCode, kNoAnswer) << r.err;
+  EXPECT_NE(r.out.find(ports[kUnreachable] + "  node 205  no answer (4): " + why + "\n"), std::string::npos)
+      << r.out;
+  EXPECT_TRUE(
+      r.out.ends_with("\n7 of 8 modules verified; failed: " + ports[kUnreachable] + " (4 no answer)\n"))
+      << r.out;
+}
+
+// The status is the first failing port's in the order named, not the first
+// to fail: a port that leads nowhere fails at once, the unreachable module
+// only after its timeout.
+TEST_F(ProvisionTest, TheExitStatusIsThatOfTheFirstFailingPortNamed) {
+  const std::string unreachable = StartModule({"--mcu-baud", kUnreachableRateCode}, true).Name();
+  const std::string nowhere = "COM254";
+  CliResult r = Provision({unreachable, nowhere}, {"--timeout", "300"});
+  EXPECT_EQ(r.exitCode, kNoAnswer) << r.err;
+  EXPECT_TRUE(r.out.ends_with("0 of 2 modules verified; failed: " + unreachable + " (4 no answer), " +
+                              nowhere + " (3 port failed)\n"))
+      << r.out;
+  r = Provision({nowhere, unreachable}, {"--timeout", "300"});
+  EXPECT_EQ(r.exitCode, kPortFailed) << r.err;
+}
+
+// Refused before any port is opened: the modules' logs show no open.
+TEST_F(ProvisionTest, ARepeatedPortOrNodeIdsPastTheLastAreRefusedBeforeAnyPortIsOpened) {
+  const test_support::EmulatorProcess& first = StartModule({});
+  const test_support::EmulatorProcess& second = StartModule({});
+  CliResult r = Provision({first.Name(), second.Name(), first.Device()}, {});
+  EXPECT_EQ(r.exitCode, kInvalidValue) << r.err;
+  EXPECT_EQ(r.err, "vesk7t-cli: the port " + first.Device() + " is named twice (also as " +
+                       first.Name() + "): give each port once\n");
+  EXPECT_EQ(r.out, "");
+
+  r = Provision({first.Name(), second.Name()}, {"--node-from", "65535"});
+  EXPECT_EQ(r.exitCode, kInvalidValue) << r.err;
+  EXPECT_EQ(r.err,
+            "vesk7t-cli: --node-from: \"65535\" is not allowed: with 2 ports give a whole number from "
+            "0 to 65534 (node ids end at 65535)\n");
+  EXPECT_EQ(r.out, "");
+
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(ModuleLog(i).find("port opened"), std::string::npos) << ModuleLog(i);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,213 @@
+// provision: one profile written to many modules at once and verified on
+// each. Every port has its own thread and its own link, so the line of each
+// module, not the number of modules, sets the time; a module that fails
+// never stops the others.
+
+#include <charconv>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "frames/value_limits.h"
+#include "tools/cli/commands.h"
+#include "tools/cli/exit_status.h"
+#include "tools/cli/line_options.h"
+#include "tools/cli/line_search.h"
+#include "tools/cli/module_link.h"
+#include "tools/cli/parameters.h"
+#include "tools/cli/port_argument.h"
+#include "tools/cli/profile.h"
+#include "tools/cli/write_record.h"
+
+namespace cli {
+
+namespace {
+
+constexpr std::chrono::milliseconds kDetectMargin{50};
+
+struct PortResult {
+  std::string port;  // as named
+  std::uint32_t nodeId = 0;
+  ExitStatus status = ExitStatus::kSuccess;
+  std::string error;  // the failure's message
+};
+
+// The node ids the modules get: N, N+1, ... for --node-from N; else the
+// profile's own for each. Refused unless the last of them is a node id.
+std::vector<std::uint32_t> NodeIds(const std::optional<std::string>& from, const Payload& profile,
+                                   std::size_t count) {
+  const Parameter& node = *FindParameterByKey("node_id");
+  if (!from) {
+    const Json value = JsonValue(node, profile);
+    return std::vector<std::uint32_t>(count, value.get<std::uint32_t>());
+  }
+  const std::uint32_t highestFirst = limits::kNodeIdMax - static_cast<std::uint32_t>(count - 1);
+  std::uint32_t first = 0;
+  const auto [end, error] = std::from_chars(from->data(), from->data() + from->size(), first);
+  if (error != std::errc() || end != from->data() + from->size() || first > highestFirst) {
+    throw Failure(ExitStatus::kInvalidValue,
+                  "--node-from: \"" + *from + "\" is not allowed: with " + std::to_string(count) +
+                      (count == 1 ? " port" : " ports") + " give a whole number from 0 to " +
+                      std::to_string(highestFirst) + " (node ids end at " +
+                      std::to_string(limits::kNodeIdMax) + ")");
+  }
+  std::vector<std::uint32_t> ids;
+  for (std::size_t i = 0; i < count; ++i) ids.push_back(first + static_cast<std::uint32_t>(i));
+  return ids;
+}
+
+// Every port named once: two names of one port are refused before any is opened.
+void RefuseRepeatedPorts(const std::vector<PortArgument>& ports) {
+  std::map<std::string, const PortArgument*> seen;
+  for (const PortArgument& port : ports) {
+    const auto [at, added] = seen.emplace(PortIdentity(port), &port);
+    if (added) continue;
+    const std::string& before = at->second->text;
+    throw Failure(ExitStatus::kInvalidValue,
+                  "the port " + port.text + " is named twice" +
+                      (before == port.text ? std::string() : " (also as " + before + ")") +
+                      ": give each port once");
+  }
+}
+
+// One module: its own link, the search for its line settings when asked, the
+// write and the read-back.
+PortResult ProvisionOne(const PortArgument& port, LineOptions line, Payload payload,
+                        std::uint32_t nodeId, bool detect) {
+  PortResult result{port.text, nodeId, ExitStatus::kSuccess, {}};
+  try {
+    SetFromOption(*FindParameterByKey("node_id"), std::to_string(nodeId), payload);
+    line.port = port.text;
+    ModuleLink link(port, line);
+    if (detect) {
+      if (SearchLine(link, false, kDetectMargin).empty()) {
+        throw Failure(ExitStatus::kNotFound, port.text + ": no module answers at any of the " +
+                                                 std::to_string(SearchOrder().size()) + " settings");
+      }
+      link.SetTimeout(line.timeout);
+    }
+    WriteRecord(link, payload, true);
+  } catch (const Failure& failure) {
+    result.status = failure.Status();
+    result.error = failure.what();
+  } catch (const std::exception& e) {
+    result.status = ExitStatus::kUsage;
+    result.error = port.text + ": unexpected failure: " + e.what();
+  }
+  return result;
+}
+
+std::string ResultLine(const PortResult& r) {
+  std::string line = r.port + "  node " + std::to_string(r.nodeId) + "  ";
+  if (r.status == ExitStatus::kSuccess) return line + "verified";
+  return line + std::string(StatusReason(r.status)) + " (" + std::to_string(static_cast<int>(r.status)) +
+         "): " + r.error;
+}
+
+Json ResultsJson(const std::vector<PortResult>& results) {
+  Json array = Json::array();
+  for (const PortResult& r : results) {
+    const bool verified = r.status == ExitStatus::kSuccess;
+    array.push_back({{"port", r.port},
+                     {"node_id", r.nodeId},
+                     {"verified", verified},
+                     {"exit_code", static_cast<int>(r.status)},
+                     {"error", verified ? Json(nullptr) : Json(r.error)}});
+  }
+  return array;
+}
+
+}  // namespace
+
+Runner AddProvisionCommand(CLI::App& app) {
+  struct Arguments {
+    LineArguments line;
+    std::string profile;
+    std::optional<std::string> nodeFrom;
+    std::vector<std::string> ports;
+    bool detect = false;
+    bool json = false;
+  };
+  auto args = std::make_shared<Arguments>();
+  CLI::App* command = app.add_subcommand(
+      "provision",
+      "Write one profile (JSON, as export writes it) to many modules at once, each on its own port "
+      "in parallel, and verify each as write does. One result line per port as it finishes, then a "
+      "summary. The exit status is 0 when every module verified, else that of the first failing "
+      "module in the order the ports were named.");
+  command->add_option("--profile", args->profile, "the profile to write; - reads stdin")
+      ->required()
+      ->type_name("FILE");
+  command
+      ->add_option("--node-from", args->nodeFrom,
+                   "give the modules node ids N, N+1, ... in the order the ports are named "
+                   "(default: the profile's node id for every module)")
+      ->type_name("N");
+  command->add_flag("--detect", args->detect,
+                    "on each port, first find the module's baud rate and parity as detect does");
+  command->add_flag("--json", args->json,
+                    "print one JSON array: per port, in the order named, port, node_id, verified, "
+                    "exit_code and error");
+  AddLineSettingOptions(*command, args->line);
+  command
+      ->add_option("ports", args->ports,
+                   "the modules' ports, each once: COM<n>, <n>, or device paths (/dev/ttyUSB0, "
+                   "/dev/serial/by-id/...)")
+      ->required()
+      ->type_name("PORT...");
+  return [args] {
+    // Everything is checked before any port is opened.
+    const LineOptions line = CheckLineSettings(args->line);
+    std::vector<PortArgument> ports;
+    for (const std::string& text : args->ports) ports.push_back(ParsePortArgument(text));
+    RefuseRepeatedPorts(ports);
+    const ImportedProfile profile = ReadProfile(args->profile);
+    const std::vector<std::uint32_t> nodeIds = NodeIds(args->nodeFrom, profile.payload, ports.size());
+    for (const std::string& note : profile.notes) std::cerr << "vesk7t-cli: note: " << note << '\n';
+
+    std::vector<PortResult> results(ports.size());
+    std::mutex output;  // one result line at a time
+    {
+      std::vector<std::jthread> workers;
+      for (std::size_t i = 0; i < ports.size(); ++i) {
+        workers.emplace_back([&, i] {
+          PortResult result = ProvisionOne(ports[i], line, profile.payload, nodeIds[i], args->detect);
+          std::lock_guard guard(output);
+          if (!args->json) std::cout << ResultLine(result) << std::endl;
+          results[i] = std::move(result);
+        });
+      }
+    }
+
+    const PortResult* firstFailure = nullptr;
+    std::string failures;
+    std::size_t verified = 0;
+    for (const PortResult& r : results) {
+      if (r.status == ExitStatus::kSuccess) {
+        ++verified;
+        continue;
+      }
+      if (firstFailure == nullptr) firstFailure = &r;
+      failures += std::string(failures.empty() ? "" : ", ") + r.port + " (" +
+                  std::to_string(static_cast<int>(r.status)) + " " +
+                  std::string(StatusReason(r.status)) + ")";
+    }
+    const std::string counted =
+        std::to_string(verified) + " of " + std::to_string(results.size()) + " modules verified";
+    if (args->json) {
+      std::cout << ResultsJson(results).dump(2) << '\n';
+    } else {
+      std::cout << counted << (failures.empty() ? "" : "; failed: " + failures) << '\n';
+    }
+    if (firstFailure != nullptr) {
+      throw Failure(firstFailure->status,
+                    "provision: " + counted + "; the first failure named: " + firstFailure->error);
+    }
+  };
+}
+
+}  // namespace cli
