@@ -52,16 +52,21 @@ class CliTest : public ::testing::Test {
 
   std::string PortDirectory() const { return runtime_ + "/vesk7t/ports"; }
 
-  // Starts an emulated module with `args`; its traffic goes to its log file.
-  // It answers at any speed unless `ownRate`: then only at its UART's rate.
-  test_support::EmulatorProcess& StartModule(const Args& args, bool ownRate = false) {
+  // Starts an emulated module with `args` (`count` of them in one process,
+  // with --count); their traffic goes to the process's log file. It answers
+  // at any speed unless `ownRate`: then only at its UART's rate.
+  test_support::EmulatorProcess& StartModule(const Args& args, bool ownRate = false,
+                                             std::size_t count = 1) {
     Args all = {"--port-dir", PortDirectory(), "--verbose"};
+    if (count > 1) all.insert(all.end(), {"--count", std::to_string(count)});
     all.insert(all.end(), args.begin(), args.end());
     modules_.push_back(std::make_unique<test_support::EmulatorProcess>());
     test_support::EmulatorProcess& module = *modules_.back();
     if (ownRate) module.KeepItsOwnRate();
     const std::string log = runtime_ + "/module" + std::to_string(modules_.size()) + ".log";
-    EXPECT_TRUE(module.Start(all, log));
+    testing::AssertionResult started = module.Launch(all, log);
+    if (started) started = module.AwaitPortLines(count);
+    EXPECT_TRUE(started);
     logs_.push_back(log);
     return module;
   }

@@ -15,6 +15,8 @@ namespace {
 
 using namespace cli_test;
 
+using Port = test_support::EmulatorProcess::Port;
+
 constexpr std::size_t kModules = 8;
 // Where the unreachable module listens: code 7 is 57600 Bd, so nothing sent at 9600 reaches it.
 constexpr const char* kUnreachableRateCode = "7";
@@ -26,14 +28,20 @@ class ProvisionTest : public CliTest {
   // one does: 9600 Bd, except the one at `unreachable`. The ports are named
   // every way the tool takes: COM<n>, <n> and the device path.
   std::vector<std::string> StartModules(std::optional<std::size_t> unreachable = std::nullopt) {
+    const Args options = {"--node", std::to_string(kNodeIdBefore)};
+    const std::size_t reachable = unreachable ? kModules - 1 : kModules;
+    std::vector<Port> started = StartModule(options, true, reachable).Ports();
+    if (unreachable) {
+      Args deaf = options;
+      deaf.insert(deaf.end(), {"--mcu-baud", kUnreachableRateCode});
+      started.insert(started.begin() + static_cast<std::ptrdiff_t>(*unreachable),
+                     StartModule(deaf, true).Ports().front());
+    }
     std::vector<std::string> ports;
-    for (std::size_t i = 0; i < kModules; ++i) {
-      Args options = {"--node", std::to_string(kNodeIdBefore)};
-      if (unreachable == i) options.insert(options.end(), {"--mcu-baud", kUnreachableRateCode});
-      const test_support::EmulatorProcess& module = StartModule(options, true);
-      ports.push_back(i == 1   ? std::to_string(module.Number())
-                      : i == 2 ? module.Device()
-                               : module.Name());
+    for (std::size_t i = 0; i < started.size(); ++i) {
+      ports.push_back(i == 1   ? std::to_string(started[i].number)
+                      : i == 2 ? started[i].device
+                               : started[i].Name());
     }
     return ports;
   }
@@ -152,26 +160,23 @@ TEST_F(ProvisionTest, TheExitStatusIsThatOfTheFirstFailingPortNamed) {
   EXPECT_EQ(r.exitCode, kPortFailed) << r.err;
 }
 
-// Refused before any port is opened: the modules' logs show no open.
+// Refused before any port is opened: the modules' log shows no open.
 TEST_F(ProvisionTest, ARepeatedPortOrNodeIdsPastTheLastAreRefusedBeforeAnyPortIsOpened) {
-  const test_support::EmulatorProcess& first = StartModule({});
-  const test_support::EmulatorProcess& second = StartModule({});
-  CliResult r = Provision({first.Name(), second.Name(), first.Device()}, {});
+  const std::vector<Port> modules = StartModule({}, false, 2).Ports();
+  CliResult r = Provision({modules[0].Name(), modules[1].Name(), modules[0].device}, {});
   EXPECT_EQ(r.exitCode, kInvalidValue) << r.err;
-  EXPECT_EQ(r.err, "vesk7t-cli: the port " + first.Device() + " is named twice (also as " +
-                       first.Name() + "): give each port once\n");
+  EXPECT_EQ(r.err, "vesk7t-cli: the port " + modules[0].device + " is named twice (also as " +
+                       modules[0].Name() + "): give each port once\n");
   EXPECT_EQ(r.out, "");
 
-  r = Provision({first.Name(), second.Name()}, {"--node-from", "65535"});
+  r = Provision({modules[0].Name(), modules[1].Name()}, {"--node-from", "65535"});
   EXPECT_EQ(r.exitCode, kInvalidValue) << r.err;
   EXPECT_EQ(r.err,
             "vesk7t-cli: --node-from: \"65535\" is not allowed: with 2 ports give a whole number from "
             "0 to 65534 (node ids end at 65535)\n");
   EXPECT_EQ(r.out, "");
 
-  for (std::size_t i = 0; i < 2; ++i) {
-    EXPECT_EQ(ModuleLog(i).find("port opened"), std::string::npos) << ModuleLog(i);
-  }
+  EXPECT_EQ(ModuleLog().find("port opened"), std::string::npos) << ModuleLog();
 }
 
 }  // namespace
