@@ -288,6 +288,64 @@ TEST_F(CliTest, DetectFindsAModuleAt57600AndItIsReadThereAfterwards) {
   EXPECT_EQ(r.err, "") << "progress only on a terminal";
 }
 
+// The module answers a write that moves its own UART at the old rate and
+// listens only at the new one afterwards: the read-back is made there, and
+// from then on detect finds the module there and read reaches it there.
+TEST_F(CliTest, AModuleMovedTo57600ByAWriteIsReadBackThereThenFoundAndReadThere) {
+  test_support::EmulatorProcess& module = StartModule({"--node", "77"}, true);
+  CliResult r = Cli({"write", "-p", module.Name(), "--module-baud", "57600"});
+  ASSERT_EQ(r.exitCode, 0) << r.err << ModuleLog();
+  EXPECT_EQ(r.out, "module baud rate: 9600 bit/s -> 57600 bit/s\n" + module.Name() +
+                       ": written and verified\n" + module.Name() +
+                       ": from now on the module answers at 57600 Bd, parity none\n");
+  EXPECT_EQ(r.err, "vesk7t-cli: " + module.Name() +
+                       ": the module now talks at 57600 Bd, parity none: reading back there\n");
+
+  r = Cli({"read", "-p", module.Name(), "-b", "57600", "--json"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Json::parse(r.out)["module_baud"], 57600);
+  EXPECT_EQ(Json::parse(r.out)["node_id"], 77);
+  r = Cli({"detect", "-p", module.Name(), "--json", "--margin", "1000"});
+  ASSERT_EQ(r.exitCode, 0) << r.err << ModuleLog();
+  EXPECT_EQ(Json::parse(r.out)["baud"], 57600);
+}
+
+// Parity cannot be heard on a pseudo-terminal: what shows is that the tool
+// set its own side to the record's parity and says so.
+TEST_F(CliTest, AnImportThatMovesTheModulesLineNamesTheSettingsToUseFromNowOn) {
+  test_support::EmulatorProcess& module = StartModule({}, true);
+  Json profile = DefaultProfile();
+  profile["module_baud"] = 19200;
+  profile["module_parity"] = "even";
+  CliResult r = Cli({"import", "-p", module.Name(), "--json", "-"}, profile.dump());
+  ASSERT_EQ(r.exitCode, 0) << r.err << ModuleLog();
+  const Json result = Json::parse(r.out);
+  EXPECT_EQ(result["verified"], true);
+  EXPECT_EQ(result["from_now_on"], Json::parse(R"({"baud": 19200, "parity": "even"})"));
+  EXPECT_EQ(r.err, "vesk7t-cli: " + module.Name() +
+                       ": the module now talks at 19200 Bd, parity even: reading back there\n");
+  EXPECT_NE(ModuleLog().find("module UART now at 19200 Bd, parity code 2"), std::string::npos);
+
+  // Back to 9600 without reading back: the module is told, the tool follows.
+  profile["module_baud"] = 9600;
+  profile["module_parity"] = "none";
+  r = Cli({"import", "-p", module.Name(), "-b", "19200", "--parity", "even", "--no-verify", "-"},
+          profile.dump());
+  ASSERT_EQ(r.exitCode, 0) << r.err << ModuleLog();
+  EXPECT_EQ(r.out, module.Name() + ": written (not read back)\n" + module.Name() +
+                       ": from now on the module answers at 9600 Bd, parity none\n");
+  EXPECT_EQ(ReadJson(module.Name())["module_baud"], 9600);
+}
+
+// Every answer of this module comes far later than a try waits, so each lands
+// in some later try, at a setting the module does not hear: a hit there is
+// asked again before it counts and fails, and nothing is found.
+TEST_F(CliTest, DetectNeverTakesALateAnswerForAnAnswerAtTheSettingBeingTried) {
+  test_support::EmulatorProcess& late = StartModule({"--delay", "200"}, true);
+  const CliResult r = Cli({"detect", "-p", late.Name(), "--margin", "5"});
+  EXPECT_EQ(r.exitCode, kNotFound) << r.out << r.err << ModuleLog();
+}
+
 // A pseudo-terminal carries no parity, so a module at 9600 answers at every
 // parity there: --all lists all three, in the search order.
 TEST_F(CliTest, DetectAllListsEverySettingThatAnswers) {

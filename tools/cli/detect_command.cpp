@@ -1,7 +1,6 @@
 // detect: finds the PC-side settings at which the module answers, by trying
 // them in turn, each only as long as an answer can take at that setting.
 
-#include <charconv>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -21,10 +20,6 @@ namespace {
 
 constexpr std::uint32_t kLongestMarginMs = 60'000;
 
-Json SettingJson(const LineSetting& setting) {
-  return Json{{"baud", setting.baud}, {"parity", ParityName(setting.parity)}};
-}
-
 }  // namespace
 
 Runner AddDetectCommand(CLI::App& app) {
@@ -32,7 +27,7 @@ Runner AddDetectCommand(CLI::App& app) {
     std::string port;
     bool all = false;
     bool json = false;
-    std::uint32_t marginMs = 50;
+    std::uint32_t marginMs = static_cast<std::uint32_t>(kDefaultSearchMargin.count());
   };
   auto args = std::make_shared<Arguments>();
   CLI::App* command = app.add_subcommand(
@@ -57,15 +52,12 @@ Runner AddDetectCommand(CLI::App& app) {
     const LineSetting first = SearchOrder().front();
     ModuleLink link(port,
                     LineOptions{args->port, first.baud, first.parity, std::chrono::milliseconds(1000)});
-    const std::vector<Found> found = SearchLine(link, args->all, std::chrono::milliseconds(args->marginMs));
-    if (found.empty()) {
-      throw Failure(ExitStatus::kNotFound, port.text + ": no module answers at any of the " +
-                                               std::to_string(SearchOrder().size()) + " settings");
-    }
+    const std::vector<Found> found =
+        SearchLine(link, args->all, std::chrono::milliseconds(args->marginMs));
+    if (found.empty()) throw NothingAnswers(port.text);
     if (args->json) {
       Json result{{"port", port.text}};
-      result["baud"] = found.front().setting.baud;
-      result["parity"] = ParityName(found.front().setting.parity);
+      result.update(SettingJson(found.front().setting));
       if (args->all) {
         Json answering = Json::array();
         for (const Found& f : found) answering.push_back(SettingJson(f.setting));
@@ -76,8 +68,7 @@ Runner AddDetectCommand(CLI::App& app) {
       return;
     }
     for (const Found& f : found) {
-      std::cout << "answers at " << f.setting.baud << " Bd, parity " << ParityName(f.setting.parity)
-                << '\n';
+      std::cout << "answers at " << SettingText(f.setting) << '\n';
     }
     std::cout << '\n';
     PrintRecord(std::cout, found.front().payload);

@@ -5,10 +5,8 @@
 #include <iostream>
 #include <optional>
 
-#include "frames/code_tables.h"
 #include "frames/frame_layout.h"
 #include "frames/frames.h"
-#include "tools/cli/exit_status.h"
 #include "tools/cli/module_link.h"
 
 namespace cli {
@@ -19,11 +17,7 @@ namespace {
 // in time (on a real line, bytes at the wrong speed arrive as garbage).
 std::optional<Payload> TryReadAll(ModuleLink& link, const LineSetting& setting,
                                   std::chrono::milliseconds margin) {
-  if (link.SetParams(setting.baud, setting.parity) == 0) {
-    throw Failure(ExitStatus::kPortFailed, link.Name() + ": cannot set " + std::to_string(setting.baud) +
-                                               " Bd, parity " + ParityName(setting.parity) + ": " +
-                                               link.LastErrorText());
-  }
+  link.SetLine(setting);
   link.SetTimeout(AnswerTime(setting, margin));
   try {
     return link.Exchange(ReadRequest()).payload;
@@ -35,25 +29,42 @@ std::optional<Payload> TryReadAll(ModuleLink& link, const LineSetting& setting,
   }
 }
 
+// A late answer to an earlier try (the module slower than the margin allows)
+// could be taken for an answer at this setting. Such an answer names the
+// setting the module really runs at, another one, in its record, so only a
+// record that names some other setting than this one, or none, needs a
+// second Read All here before it counts.
+bool Answers(ModuleLink& link, const LineSetting& setting, std::chrono::milliseconds margin,
+             std::optional<Payload>& payload) {
+  payload = TryReadAll(link, setting, margin);
+  if (!payload) return false;
+  if (ModuleLineOf(*payload) == setting) return true;
+  payload = TryReadAll(link, setting, margin);
+  return payload.has_value();
+}
+
 }  // namespace
 
-// A hit is asked once more before it counts, so that a late answer to the
-// try before is never taken for an answer at this setting.
 std::vector<Found> SearchLine(ModuleLink& link, bool all, std::chrono::milliseconds margin) {
   const bool progress = ::isatty(STDERR_FILENO) == 1;
+  const std::chrono::milliseconds timeout = link.Timeout();
   std::vector<Found> found;
   for (const LineSetting& setting : SearchOrder()) {
-    if (progress) {
-      std::cerr << "trying " << setting.baud << " Bd, parity " << ParityName(setting.parity) << "...";
-    }
-    std::optional<Payload> payload = TryReadAll(link, setting, margin);
-    if (payload) payload = TryReadAll(link, setting, margin);
-    if (progress) std::cerr << (payload ? " answers\n" : " no answer\n");
-    if (!payload) continue;
+    if (progress) std::cerr << "trying " << SettingText(setting) << "...";
+    std::optional<Payload> payload;
+    const bool answers = Answers(link, setting, margin, payload);
+    if (progress) std::cerr << (answers ? " answers\n" : " no answer\n");
+    if (!answers) continue;
     found.push_back({setting, *payload});
     if (!all) break;
   }
+  link.SetTimeout(timeout);
   return found;
+}
+
+Failure NothingAnswers(const std::string& port) {
+  return Failure(ExitStatus::kNotFound, port + ": no module answers at any of the " +
+                                            std::to_string(SearchOrder().size()) + " settings");
 }
 
 std::array<LineSetting, kSearchRates.size() * kSearchParities.size()> SearchOrder() {
@@ -73,11 +84,6 @@ std::chrono::milliseconds AnswerTime(const LineSetting& setting, std::chrono::mi
   const std::int64_t lineMicroseconds = bytes * bitsPerByte * 1'000'000 / setting.baud;
   return std::chrono::ceil<std::chrono::milliseconds>(std::chrono::microseconds(lineMicroseconds)) +
          margin;
-}
-
-std::string ParityName(std::int32_t parity) {
-  const auto row = codes::kMcuParity.FindCode(static_cast<std::uint8_t>(parity));
-  return row ? std::string(row->value) : std::to_string(parity);
 }
 
 }  // namespace cli

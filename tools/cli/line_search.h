@@ -11,17 +11,17 @@
 #include <vector>
 
 #include "frames/frames.h"
+#include "tools/cli/exit_status.h"
+#include "tools/cli/line_setting.h"
 
 namespace cli {
-
-struct LineSetting {
-  std::int32_t baud;
-  std::int32_t parity;  // 0 none, 1 odd, 2 even
-};
 
 inline constexpr std::array<std::int32_t, 8> kSearchRates = {9600,  115200, 57600, 38400,
                                                              19200, 4800,   2400,  1200};
 inline constexpr std::array<std::int32_t, 3> kSearchParities = {0, 2, 1};  // none, even, odd
+
+// What each try waits beyond the line time, unless told otherwise.
+inline constexpr std::chrono::milliseconds kDefaultSearchMargin{50};
 
 // Every setting to try, in order.
 std::array<LineSetting, kSearchRates.size() * kSearchParities.size()> SearchOrder();
@@ -30,19 +30,20 @@ std::array<LineSetting, kSearchRates.size() * kSearchParities.size()> SearchOrde
 // legs, 11 bits a byte with parity, 10 without), plus `margin`.
 std::chrono::milliseconds AnswerTime(const LineSetting& setting, std::chrono::milliseconds margin);
 
-// "none", "odd", "even".
-std::string ParityName(std::int32_t parity);
-
 class ModuleLink;
 
 struct Found {
   LineSetting setting;
-  Payload payload;
+  Payload payload;  // the record the module answered with there
 };
 
 // The settings at which the module on `link` answers a Read All, in search
 // order: the first only, or with `all` every one. Leaves the link set to the
-// last setting tried. Progress goes to stderr when it is a terminal.
+// last setting tried, its timeout as it was. Progress goes to stderr when it
+// is a terminal.
 std::vector<Found> SearchLine(ModuleLink& link, bool all, std::chrono::milliseconds margin);
+
+// Failure(kNotFound): "<port>: no module answers at any of the 24 settings".
+Failure NothingAnswers(const std::string& port);
 
 }  // namespace cli

@@ -17,7 +17,7 @@ constexpr std::size_t kBytesShown = 300;
 }  // namespace
 
 ModuleLink::ModuleLink(const PortArgument& port, const LineOptions& line)
-    : m_name(port.text), m_timeout(line.timeout) {
+    : m_name(port.text), m_timeout(line.timeout), m_line{line.baud, line.parity} {
   const int opened = port.number ? Open(*port.number, line.baud, line.parity)
                                  : OpenDevice(port.path, line.baud, line.parity);
   if (opened == 0) {
@@ -26,6 +26,14 @@ ModuleLink::ModuleLink(const PortArgument& port, const LineOptions& line)
 }
 
 ModuleLink::~ModuleLink() { Close(); }
+
+void ModuleLink::SetLine(const LineSetting& setting) {
+  if (SetParams(setting.baud, setting.parity) == 0) {
+    throw Failure(ExitStatus::kPortFailed,
+                  m_name + ": cannot set " + SettingText(setting) + ": " + LastErrorText());
+  }
+  m_line = setting;
+}
 
 void ModuleLink::OnReceiveChar(std::uint8_t b) {
   {

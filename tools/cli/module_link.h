@@ -12,6 +12,7 @@
 
 #include "frames/frames.h"
 #include "serial/CXSerial.h"
+#include "tools/cli/line_setting.h"
 #include "tools/cli/port_argument.h"
 
 namespace cli {
@@ -44,6 +45,12 @@ class ModuleLink : public CXSerial {
 
   // How long Exchange waits for an answer from now on.
   void SetTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
+  std::chrono::milliseconds Timeout() const { return m_timeout; }
+
+  // Sets the PC side to `setting`; Failure(kPortFailed) when the port refuses.
+  void SetLine(const LineSetting& setting);
+  // The PC side's setting now.
+  const LineSetting& Line() const { return m_line; }
 
   // The port as given, for messages.
   const std::string& Name() const { return m_name; }
@@ -51,8 +58,13 @@ class ModuleLink : public CXSerial {
   void OnReceiveChar(std::uint8_t b) override;
 
  private:
+  // Every change of the line goes through SetLine, so that Line() tells it.
+  using CXSerial::Config;
+  using CXSerial::SetParams;
+
   std::string m_name;
   std::chrono::milliseconds m_timeout;
+  LineSetting m_line;
   std::mutex m_lock;
   std::condition_variable m_arrived;
   std::vector<std::uint8_t> m_received;  // guarded by m_lock; taken by Exchange

@@ -26,6 +26,7 @@ void PrintWritten(const std::string& port, const WriteOutcome& outcome,
     result["port"] = port;
     result["written"] = true;
     result["verified"] = outcome.verified;
+    result["from_now_on"] = SettingJson(outcome.lineNow);
     result["changes"] = ChangesJson(changes);
     result["request"] = HexText(outcome.request);
     result["profile"] = ProfileOf(payload);
@@ -34,6 +35,9 @@ void PrintWritten(const std::string& port, const WriteOutcome& outcome,
   }
   PrintChanges(std::cout, changes);
   std::cout << port << (outcome.verified ? ": written and verified\n" : ": written (not read back)\n");
+  if (outcome.lineMoved) {
+    std::cout << port << ": from now on the module answers at " << SettingText(outcome.lineNow) << '\n';
+  }
 }
 
 }  // namespace
@@ -50,7 +54,9 @@ Runner AddWriteCommand(CLI::App& app) {
   CLI::App* command = app.add_subcommand(
       "write",
       "Change the given parameters: read the module's record, change only what was given, write "
-      "it, check that the answer echoes it, read it back and compare.");
+      "it, check that the answer echoes it, read it back and compare. When the module's own baud "
+      "rate or parity changes, the echo comes at the old setting and the read-back is made at the "
+      "new one, the setting to use from now on.");
   AddLineOptions(*command, args->line);
 
   for (const Parameter& p : Parameters()) {
@@ -113,7 +119,9 @@ Runner AddImportCommand(CLI::App& app) {
   };
   auto args = std::make_shared<Arguments>();
   CLI::App* command = app.add_subcommand(
-      "import", "Write a profile (JSON, as export writes it) to the module and verify it as write does.");
+      "import",
+      "Write a profile (JSON, as export writes it) to the module and verify it as write does (at "
+      "the profile's module baud rate and parity when they differ from the line's).");
   AddLineOptions(*command, args->line);
   command->add_option("file", args->file, "the profile; - reads stdin")->required()->type_name("FILE");
   command->add_flag("--no-verify", args->noVerify, "do not read the record back after writing");

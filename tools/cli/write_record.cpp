@@ -9,6 +9,28 @@
 
 namespace cli {
 
+namespace {
+
+// After the echo, which comes at the old setting, the PC side goes where the
+// record sends the module's UART. One write per line to stderr, so that lines
+// of modules written side by side do not mix.
+void FollowModuleLine(ModuleLink& link, const Payload& payload, bool verify, WriteOutcome& outcome) {
+  const std::optional<LineSetting> next = ModuleLineOf(payload);
+  if (!next) {
+    std::cerr << "vesk7t-cli: note: " + link.Name() +
+                     ": the record's baud-rate or parity code names no setting: the line stays at " +
+                     SettingText(link.Line()) + "\n";
+  } else if (*next != link.Line()) {
+    std::cerr << "vesk7t-cli: " + link.Name() + ": the module now talks at " + SettingText(*next) +
+                     (verify ? ": reading back there\n" : "\n");
+    link.SetLine(*next);
+    outcome.lineMoved = true;
+  }
+  outcome.lineNow = link.Line();
+}
+
+}  // namespace
+
 std::string Differences(const Payload& written, const Payload& held) {
   std::string text;
   for (const Change& c : Changes(written, held)) {
@@ -27,6 +49,7 @@ WriteOutcome WriteRecord(ModuleLink& link, const Payload& payload, bool verify) 
                                              ": the answer to the write differs from what was sent: " +
                                              Differences(payload, echo.payload));
   }
+  FollowModuleLine(link, payload, verify, outcome);
   if (verify) {
     const Answer back = link.Exchange(ReadRequest());
     if (back.payload != payload) {

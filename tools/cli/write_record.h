@@ -6,6 +6,7 @@
 #include <string>
 
 #include "frames/frames.h"
+#include "tools/cli/line_setting.h"
 #include "tools/cli/module_link.h"
 
 namespace cli {
@@ -13,10 +14,19 @@ namespace cli {
 struct WriteOutcome {
   Frame request{};
   bool verified = false;
+  // The PC-side setting the module answers at from now on; the link is left
+  // set to it.
+  LineSetting lineNow;
+  // The record moved the module's own UART away from the setting it was
+  // written at: the read-back (if any) was made at lineNow.
+  bool lineMoved = false;
 };
 
-// Writes `payload`, checks the echo and, when `verify`, reads it back.
-// Failure(kMismatch) naming what differs; the link's own failures otherwise.
+// Writes `payload` and checks the echo, at the link's setting. A record whose
+// McuBaudRate or McuParity names another setting moves the module's UART
+// there once it has answered: the link follows it (said on stderr), and with
+// `verify` the record is read back there. Failure(kMismatch) naming what
+// differs; the link's own failures otherwise.
 WriteOutcome WriteRecord(ModuleLink& link, const Payload& payload, bool verify);
 
 // "net id: wrote 5, the module holds 6; ..."
