@@ -1,12 +1,25 @@
-// How long `vesk7t-cli read` takes from process start to exit at 9600 Bd,
-// against the emulated module with its line paced at line speed both ways:
-// the 25-byte request and the 25-byte answer take 52.1 ms on the line, the
-// rest is the tool's own (start-up, opening the port, reading, closing).
+// How long vesk7t-cli takes from process start to exit against emulated
+// modules that keep their own UART rate and pace their line at it, both ways:
 //
-// Prints "name value" lines for the benchmark report:
-//   cli_read_median_ms, cli_read_min_ms, cli_read_p90_ms, cli_read_max_ms,
-//   cli_read_runs, line_time_ms
-// Usage: bench_cli [--runs N]   (default 30)
+// - `read` at 9600 Bd: the 25-byte request and the 25-byte answer take
+//   52.1 ms on the line, the rest is the tool's own (start-up, opening the
+//   port, reading, closing);
+// - `detect` of a module at 9600 Bd, parity none: the first setting tried
+//   answers, with a record that names that setting, so one Read All: 52.1 ms
+//   of line;
+// - `detect` of a module at 1200 Bd: seven settings that stay silent, each
+//   waited for as long as a Read All and its answer take at its rate, then
+//   one Read All at 1200 Bd: 833 ms of line, plus the tool's margin on each
+//   silent try.
+//
+// Prints "name value" lines for the benchmark report: for each of cli_read,
+// cli_detect_9600 and cli_detect_1200, <name>_median_ms, <name>_min_ms,
+// <name>_p90_ms, <name>_max_ms, <name>_runs and <name>_line_time_ms;
+// cli_detect_1200_margin_ms (the silent tries' margins together); and
+// line_time_ms (the read's).
+// Usage: bench_cli [--runs N] [--slow-runs N]
+//   --runs       runs of the fast measures (default 30)
+//   --slow-runs  runs of the detect at 1200 Bd (default 7)
 
 #include <fcntl.h>
 #include <signal.h>
@@ -15,6 +28,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -25,17 +39,47 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kBaud = 9600;
-// 50 bytes of 10 bits (start, 8 data, stop) at 9600 Bd.
-constexpr double kLineTimeMs = 50.0 * 10.0 * 1000.0 / kBaud;
+// A Read All on the line: the request and the answer, 25 bytes each, of 10
+// bits (start, 8 data, stop) at parity none.
+constexpr double kReadAllBits = 50.0 * 10.0;
+
+double ReadAllMs(double baud) { return kReadAllBits * 1000.0 / baud; }
+
+// The rates detect tries before 1200 Bd, in its order, at parity none.
+constexpr std::array kRatesBefore1200 = {9600, 115200, 57600, 38400, 19200, 4800, 2400};
+constexpr int kMcuBaudCode1200 = 1;
+// detect's own wait beyond the line on each try (its --margin default).
+constexpr double kDetectMarginMs = 50;
+
+double Detect1200LineMs() {
+  double ms = ReadAllMs(1200);
+  for (const int baud : kRatesBefore1200) ms += ReadAllMs(baud);
+  return ms;
+}
+
+// For execv: pointers into `words`, ended by a null.
+std::vector<char*> Argv(std::vector<std::string>& words) {
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  return argv;
+}
 
 struct Emulator {
   pid_t pid = -1;
-  std::string device;
+  std::vector<std::string> devices;  // one per module
 };
 
-// Starts the emulated module in `portDirectory`; its one line names the device.
-Emulator StartEmulator(const std::string& portDirectory) {
+// Starts `count` emulated modules in one process in `portDirectory`, with
+// `more` arguments; their lines name the devices. No --any-rate: each keeps
+// its own UART rate and paces its line at it.
+Emulator StartEmulator(const std::string& portDirectory, int count,
+                       const std::vector<std::string>& more = {}) {
+  std::vector<std::string> words = {VESK7T_MODULE_PATH, "--port-dir", portDirectory, "--count",
+                                    std::to_string(count)};
+  words.insert(words.end(), more.begin(), more.end());
+  std::vector<char*> argv = Argv(words);
+
   int out[2];
   if (::pipe(out) != 0) return {};
   const pid_t pid = ::fork();
@@ -44,35 +88,50 @@ Emulator StartEmulator(const std::string& portDirectory) {
     ::close(out[0]);
     const int null = ::open("/dev/null", O_WRONLY);
     ::dup2(null, STDERR_FILENO);
-    const std::string baud = std::to_string(kBaud);
-    ::execl(VESK7T_MODULE_PATH, VESK7T_MODULE_PATH, "--port-dir", portDirectory.c_str(), "--baud",
-            baud.c_str(), static_cast<char*>(nullptr));
+    ::execv(argv[0], argv.data());
     ::_exit(127);
   }
   ::close(out[1]);
+  Emulator emulator{pid, {}};
   std::string line;
   char c = 0;
-  while (::read(out[0], &c, 1) == 1 && c != '\n') line += c;
+  while (static_cast<int>(emulator.devices.size()) < count && ::read(out[0], &c, 1) == 1) {
+    if (c != '\n') {
+      line += c;
+      continue;
+    }
+    const std::size_t space = line.find(' ');
+    if (space == std::string::npos) break;
+    emulator.devices.push_back(line.substr(space + 1));
+    line.clear();
+  }
   ::close(out[0]);
-  const std::size_t space = line.find(' ');
-  if (space == std::string::npos) {
+  if (static_cast<int>(emulator.devices.size()) != count) {
     ::kill(pid, SIGTERM);
     ::waitpid(pid, nullptr, 0);
     return {};
   }
-  return {pid, line.substr(space + 1)};
+  return emulator;
 }
 
-// One `vesk7t-cli read -p device`, from fork to reaped exit, in milliseconds;
-// negative when it failed.
-double TimeOneRead(const std::string& device) {
+void Stop(const Emulator& emulator) {
+  if (emulator.pid <= 0) return;
+  ::kill(emulator.pid, SIGTERM);
+  ::waitpid(emulator.pid, nullptr, 0);
+}
+
+// One `vesk7t-cli <args>`, from fork to reaped exit, in milliseconds;
+// negative when it failed. Its results on stdout are dropped.
+double TimeOneRun(const std::vector<std::string>& args) {
+  std::vector<std::string> words = {VESK7T_CLI_PATH};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv = Argv(words);
   const Clock::time_point start = Clock::now();
   const pid_t pid = ::fork();
   if (pid == 0) {
     const int null = ::open("/dev/null", O_WRONLY);
     ::dup2(null, STDOUT_FILENO);
-    ::execl(VESK7T_CLI_PATH, VESK7T_CLI_PATH, "read", "-p", device.c_str(), "-b", "9600",
-            static_cast<char*>(nullptr));
+    ::execv(argv[0], argv.data());
     ::_exit(127);
   }
   int status = 0;
@@ -86,15 +145,49 @@ double At(const std::vector<double>& sorted, double fraction) {
   return sorted[std::min(index, sorted.size() - 1)];
 }
 
+// Times `runs` runs of `args` (after one to warm the caches, not counted)
+// and prints the figures as <name>_*; false when a run failed.
+bool Measure(const std::string& name, int runs, const std::vector<std::string>& args, double lineTimeMs) {
+  std::fprintf(stderr, "bench_cli: %d runs of vesk7t-cli", runs);
+  for (const std::string& a : args) std::fprintf(stderr, " %s", a.c_str());
+  std::fprintf(stderr, "\n");
+  TimeOneRun(args);
+  std::vector<double> times;
+  int failures = 0;
+  for (int i = 0; i < runs; ++i) {
+    const double ms = TimeOneRun(args);
+    if (ms < 0) {
+      ++failures;
+    } else {
+      times.push_back(ms);
+    }
+  }
+  if (times.empty() || failures > 0) {
+    std::fprintf(stderr, "bench_cli: %d of %d runs of %s failed\n", failures, runs, name.c_str());
+    return false;
+  }
+  std::sort(times.begin(), times.end());
+  std::printf("%s_median_ms %.3f\n", name.c_str(), At(times, 0.5));
+  std::printf("%s_min_ms %.3f\n", name.c_str(), times.front());
+  std::printf("%s_p90_ms %.3f\n", name.c_str(), At(times, 0.9));
+  std::printf("%s_max_ms %.3f\n", name.c_str(), times.back());
+  std::printf("%s_runs %zu\n", name.c_str(), times.size());
+  std::printf("%s_line_time_ms %.3f\n", name.c_str(), lineTimeMs);
+  std::fflush(stdout);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int runs = 30;
+  int slowRuns = 7;
   for (int i = 1; i < argc; ++i) {
-    if (std::string(argv[i]) == "--runs" && i + 1 < argc) {
-      runs = std::max(1, std::atoi(argv[++i]));
+    const std::string arg = argv[i];
+    if ((arg == "--runs" || arg == "--slow-runs") && i + 1 < argc) {
+      (arg == "--runs" ? runs : slowRuns) = std::max(1, std::atoi(argv[++i]));
     } else {
-      std::fprintf(stderr, "usage: bench_cli [--runs N]\n");
+      std::fprintf(stderr, "usage: bench_cli [--runs N] [--slow-runs N]\n");
       return 2;
     }
   }
@@ -103,38 +196,21 @@ int main(int argc, char** argv) {
   const std::string ports = std::string(directory) + "/ports";
   ::mkdir(ports.c_str(), 0700);
 
-  const Emulator emulator = StartEmulator(ports);
-  if (emulator.pid < 0) {
-    std::fprintf(stderr, "bench_cli: the emulated module did not start\n");
-    return 1;
+  const Emulator at9600 = StartEmulator(ports, 1);
+  const Emulator at1200 = StartEmulator(ports, 1, {"--mcu-baud", std::to_string(kMcuBaudCode1200)});
+  bool ok = at9600.pid > 0 && at1200.pid > 0;
+  if (!ok) std::fprintf(stderr, "bench_cli: the emulated modules did not start\n");
+  if (ok) {
+    const std::string& device = at9600.devices.front();
+    ok &= Measure("cli_read", runs, {"read", "-p", device, "-b", "9600"}, ReadAllMs(9600));
+    std::printf("line_time_ms %.3f\n", ReadAllMs(9600));
+    ok &= Measure("cli_detect_9600", runs, {"detect", "-p", device}, ReadAllMs(9600));
+    ok &= Measure("cli_detect_1200", slowRuns, {"detect", "-p", at1200.devices.front()}, Detect1200LineMs());
+    std::printf("cli_detect_1200_margin_ms %.3f\n", kDetectMarginMs * kRatesBefore1200.size());
   }
-  std::fprintf(stderr, "bench_cli: %d runs of vesk7t-cli read at %d Bd against %s\n", runs, kBaud,
-               emulator.device.c_str());
-  TimeOneRead(emulator.device);  // warm the caches once; not counted
-  std::vector<double> times;
-  int failures = 0;
-  for (int i = 0; i < runs; ++i) {
-    const double ms = TimeOneRead(emulator.device);
-    if (ms < 0) {
-      ++failures;
-    } else {
-      times.push_back(ms);
-    }
-  }
-  ::kill(emulator.pid, SIGTERM);
-  ::waitpid(emulator.pid, nullptr, 0);
+  Stop(at9600);
+  Stop(at1200);
   ::rmdir(ports.c_str());
   ::rmdir(directory);
-  if (times.empty() || failures > 0) {
-    std::fprintf(stderr, "bench_cli: %d of %d reads failed\n", failures, runs);
-    return 1;
-  }
-  std::sort(times.begin(), times.end());
-  std::printf("cli_read_median_ms %.3f\n", At(times, 0.5));
-  std::printf("cli_read_min_ms %.3f\n", times.front());
-  std::printf("cli_read_p90_ms %.3f\n", At(times, 0.9));
-  std::printf("cli_read_max_ms %.3f\n", times.back());
-  std::printf("cli_read_runs %zu\n", times.size());
-  std::printf("line_time_ms %.3f\n", kLineTimeMs);
-  return 0;
+  return ok ? 0 : 1;
 }

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -243,25 +244,54 @@ void AddAppRows(const Options& options, const std::optional<bench::ChildOutput>&
   }
 }
 
-// The command-line tool's read, start to exit, against the same paced line.
-void AddCliRows(const bench::ChildOutput& run, std::vector<Row>& rows) {
-  const std::map<std::string, double> f = bench::ParseNameValueLines(run.out);
-  const std::string goal =
-      "within 20 ms of the line time " + Format(kReadAllLineTimeMs) + " ms (50 B × 10 bit ÷ 9600 Bd)";
-  const auto median = f.find("cli_read_median_ms");
-  if (median == f.end()) {
-    rows.push_back({"`vesk7t-cli read` at 9600 Bd, process start to exit",
-                    run.ok() ? "no figure" : "failed: " + run.failure, goal, "—", "—", "—"});
+// One figure of bench_cli, start to exit against the paced emulated
+// modules: its median beside its line time, judged by `met` (of the median
+// in milliseconds); "failed" or "no figure" when bench_cli gave none. Time
+// the tool waits beyond the line by design (<name>_margin_ms) is named.
+void AddCliRow(const bench::ChildOutput& run, const std::map<std::string, double>& f,
+               const std::string& name, const std::string& measure, const std::string& goal,
+               const std::function<bool(double)>& met, std::vector<Row>& rows) {
+  const auto median = f.find(name + "_median_ms");
+  const auto lineTime = f.find(name + "_line_time_ms");
+  if (median == f.end() || lineTime == f.end()) {
+    rows.push_back({measure, run.ok() ? "no figure" : "failed: " + run.failure, goal, "—", "—", "—"});
     return;
   }
   const double ms = median->second;
-  const std::string runs = f.count("cli_read_runs") != 0 ? Count(f.at("cli_read_runs")) : "?";
-  rows.push_back(
-      {"`vesk7t-cli read` at 9600 Bd, process start to exit, emulated module paced at "
-       "line speed (median of " +
-           runs + " runs)",
-       Format(ms) + " ms (line time + " + Format(ms - kReadAllLineTimeMs) + " ms)", goal,
-       Met(ms - kReadAllLineTimeMs <= 20), "—", "—"});
+  const std::string runs = f.count(name + "_runs") != 0 ? Count(f.at(name + "_runs")) : "?";
+  const auto margin = f.find(name + "_margin_ms");
+  const std::string ofWhich =
+      margin == f.end() ? "" : ", of which " + Format(margin->second) + " ms the tries' margins";
+  rows.push_back({measure + " (median of " + runs + " runs)",
+                  Format(ms) + " ms (line time + " + Format(ms - lineTime->second) + " ms" + ofWhich + ")",
+                  goal, Met(met(ms)), "—", "—"});
+}
+
+// The command-line tool, start to exit, against emulated modules that keep
+// their own UART rate, paced at it.
+void AddCliRows(const bench::ChildOutput& run, std::vector<Row>& rows) {
+  const std::map<std::string, double> f = bench::ParseNameValueLines(run.out);
+  AddCliRow(run, f, "cli_read",
+            "`vesk7t-cli read` at 9600 Bd, process start to exit, emulated module paced at line speed",
+            "within 20 ms of the line time " + Format(kReadAllLineTimeMs) +
+                " ms (50 B × 10 bit ÷ 9600 Bd)",
+            [](double ms) { return ms - kReadAllLineTimeMs <= 20; }, rows);
+  const auto lineTime = [&](const std::string& name) {
+    const auto at = f.find(name + "_line_time_ms");
+    return at == f.end() ? std::string("?") : Format(at->second) + " ms";
+  };
+  AddCliRow(run, f, "cli_detect_9600",
+            "`vesk7t-cli detect` of a module at 9600 Bd, parity none, process start to exit",
+            "< 150 ms; line time " + lineTime("cli_detect_9600") +
+                " (the first try's Read All; the record names the setting, so no second)",
+            [](double ms) { return ms < 150; }, rows);
+  AddCliRow(run, f, "cli_detect_1200",
+            "`vesk7t-cli detect` of a module at 1200 Bd (the eighth try), process start to exit",
+            "< 1.5 s (by hand in the window: about two minutes); line time " +
+                lineTime("cli_detect_1200") +
+                " (seven silent tries, each a Read All's time at its rate, then a Read All at "
+                "1200 Bd), plus the margin of each silent try (`--margin`, 50 ms)",
+            [](double ms) { return ms < 1500; }, rows);
 }
 
 constexpr const char* kAssemblerRandom = "BM_AssemblerRandomBytes";
@@ -382,9 +412,11 @@ int main(int argc, char** argv) {
                            "|" + kFrequencyCheck + ")$"},
                       600s);
 
-  std::fprintf(stderr, "bench_report: vesk7t-cli read against the paced emulated module\n");
+  std::fprintf(stderr, "bench_report: vesk7t-cli against the paced emulated modules\n");
   const bench::ChildOutput cli =
-      bench::RunChild({options.cli, "--runs", options.quick ? "5" : "30"}, 600s);
+      bench::RunChild({options.cli, "--runs", options.quick ? "5" : "30", "--slow-runs",
+                       options.quick ? "2" : "7"},
+                      600s);
 
   std::optional<bench::ChildOutput> app;
   if (!options.app.empty()) {
