@@ -32,6 +32,7 @@
 #include "tests/support/bytes.h"
 #include "tests/support/record_matcher.h"
 #include "tests/support/records.h"
+#include "tests/support/row_name.h"
 #include "ui/TApplication.h"
 
 namespace main_window_test {
@@ -404,13 +405,14 @@ TEST_P(MainWindowFaults, EveryAnswerEndsTheWatchWithItsVerdict) {
   EXPECT_EQ(Panel(1), GetParam().good ? kSuccessful : kCheckSum);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Switches, MainWindowFaults,
-    testing::Values(FaultCase{"Plain", {}, true}, FaultCase{"BadChecksum", {"--bad-checksum"}, false},
-                    FaultCase{"SplitAnswer", {"--split=50"}, true}, FaultCase{"Noise", {"--noise"}, true},
-                    FaultCase{"FalseFrameStart", {"--noise=false-start"}, true},
-                    FaultCase{"DelayedAnswer", {"--delay", "100"}, true}),
-    [](const testing::TestParamInfo<FaultCase>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Switches, MainWindowFaults,
+                         testing::Values(FaultCase{"Plain", {}, true},
+                                         FaultCase{"BadChecksum", {"--bad-checksum"}, false},
+                                         FaultCase{"SplitAnswer", {"--split=50"}, true},
+                                         FaultCase{"Noise", {"--noise"}, true},
+                                         FaultCase{"FalseFrameStart", {"--noise=false-start"}, true},
+                                         FaultCase{"DelayedAnswer", {"--delay", "100"}, true}),
+                         test_support::RowName<FaultCase>);
 
 // ---------------------------------------------------------------- the reply watch
 

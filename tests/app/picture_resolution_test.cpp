@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/MainUnit.h"
+#include "tests/support/row_name.h"
 
 namespace {
 
@@ -50,9 +51,7 @@ TEST_P(PictureResolutionTest, ThePanelShowsThePictureMadeForTheScreensPixelRatio
 INSTANTIATE_TEST_SUITE_P(Pictures, PictureResolutionTest,
                          testing::Values(PictureCase{"logo", &TMainForm::img2},
                                          PictureCase{"board", &TMainForm::img1}),
-                         [](const testing::TestParamInfo<PictureCase>& param) {
-                           return std::string(param.param.name);
-                         });
+                         test_support::RowName<PictureCase>);
 
 TEST(WindowIconTest, ComesAtEveryDesktopSize) {
   TMainForm form;

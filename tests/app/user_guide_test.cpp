@@ -3,6 +3,7 @@
 // none (the window then opens the maker's address).
 
 #include "app/UserGuide.h"
+#include "tests/support/row_name.h"
 
 #include <QDir>
 #include <QFile>
@@ -59,6 +60,6 @@ INSTANTIATE_TEST_SUITE_P(
                     GuideCase{"InTheBuildTreeWithoutTheGuide", "build/app", false, false, ""},
                     // A directory whose name merely starts like the build tree's is not in it.
                     GuideCase{"BesideTheBuildTree", "build-other/app", false, true, ""}),
-    [](const testing::TestParamInfo<GuideCase>& param) { return std::string(param.param.name); });
+    test_support::RowName<GuideCase>);
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "frames/frequency.h"
 #include "platform/serial_device.h"
 #include "tests/cli/cli_test_fixture.h"
+#include "tests/support/row_name.h"
 
 namespace {
 
@@ -215,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
                                        {"--freq", FrequencyCodeEndingInCr(), "--sf", "10"},
                                        "spreading_factor",
                                        10}),
-    [](const ::testing::TestParamInfo<UnreadableRecord>& row) { return std::string(row.param.name); });
+    test_support::RowName<UnreadableRecord>);
 
 TEST_F(CliTest, ExitStatusesOfFaultyModulesAndPorts) {
   test_support::EmulatorProcess& silent = StartModule({"--silent"});
@@ -500,6 +501,6 @@ INSTANTIATE_TEST_SUITE_P(
                      Profile([](Json& p) { p["power"] = 9; }),
                      "-: \"power\": 9 is not allowed: give one of 1, 2, 3, 4, 5, 6, 7, or "
                      "{\"code\": N}"}),
-    [](const ::testing::TestParamInfo<RefusedInput>& row) { return std::string(row.param.name); });
+    test_support::RowName<RefusedInput>);
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "tests/cli/cli_run.h"
+#include "tests/support/row_name.h"
 
 namespace {
 
@@ -101,6 +102,6 @@ INSTANTIATE_TEST_SUITE_P(
             "no frame: the frame at offset 0 is incomplete, 15 bytes short",
             "no frame: the bytes end inside a frame: 10 bytes held since offset 0, waiting for CR LF",
             "     7  0E    payload length     14 bytes: the frame is 25 bytes long"}),
-    [](const ::testing::TestParamInfo<DecodeCase>& row) { return std::string(row.param.name); });
+    test_support::RowName<DecodeCase>);
 
 }  // namespace

@@ -9,17 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/bytes.h"
+#include "tests/support/row_name.h"
+
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes Hex(const std::string& text) {
-  Bytes bytes;
-  for (std::size_t i = 0; i + 1 < text.size(); i += 3) {
-    bytes.push_back(static_cast<std::uint8_t>(std::stoul(text.substr(i, 2), nullptr, 16)));
-  }
-  return bytes;
-}
+using test_support::Bytes;
+using test_support::Hex;
 
 struct ReaderCase {
   const char* name;
@@ -89,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
                    std::nullopt, 0, true,
                    "its length byte 14 puts CR LF at offsets 23, 24, which hold 0D 41"},
         ReaderCase{"NoFrameStart", "0D 0A AF 0D 0A 00 AF", std::nullopt, 0, true, ""}),
-    [](const testing::TestParamInfo<ReaderCase>& row) { return std::string(row.param.name); });
+    test_support::RowName<ReaderCase>);
 
 TEST(ResponseReader, TellsWhatAnIncompleteFrameStillNeedsAndStartsAfreshAfterAFrame) {
   ResponseReader reader;

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/row_name.h"
+
 namespace {
 
 using platform::DeviceAccess;
@@ -71,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
         ExplainCase{"InGroupYetRefused", false, true, true, true, false,
                     "/dev/ttyUSB0 belongs to group dialout (crw-rw----, owner root), and user "
                     "ann is in it, yet may not read and write it."}),
-    [](const testing::TestParamInfo<ExplainCase>& param) { return std::string(param.param.name); });
+    test_support::RowName<ExplainCase>);
 
 // A file of ours stands in for a device node: its group is one this process
 // has, so only the mode decides.

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "tests/platform/temp_port_directory.h"
+#include "tests/support/row_name.h"
 
 namespace {
 
@@ -29,15 +30,9 @@ TEST(PortName, ShortFormUpToNineDeviceNamespaceFromTen) {
   EXPECT_EQ(PortName(4294967295U), R"(\\.\COM4294967295)");
 }
 
-// Names a parameterised case after its row.
-template <typename Row>
-std::string RowName(const testing::TestParamInfo<Row>& info) {
-  return info.param.label;
-}
-
 struct ParseCase {
-  const char* label;
   const char* name;
+  const char* port;
   std::optional<std::uint32_t> number;
 };
 
@@ -54,10 +49,10 @@ INSTANTIATE_TEST_SUITE_P(
                     ParseCase{"Negative", "COM-1", {}}, ParseCase{"TooLarge", "COM4294967296", {}},
                     ParseCase{"OtherNamespace", R"(\\?\COM5)", {}},
                     ParseCase{"DevicePath", "/dev/ttyS0", {}}, ParseCase{"Empty", "", {}}),
-    RowName<ParseCase>);
+    test_support::RowName<ParseCase>);
 
 TEST_P(ParsePortNameRow, AcceptsBothFormsAndNothingElse) {
-  EXPECT_EQ(ParsePortName(GetParam().name), GetParam().number) << GetParam().name;
+  EXPECT_EQ(ParsePortName(GetParam().port), GetParam().number) << GetParam().port;
 }
 
 TEST(ParsePortName, ReadsBackWhatPortNameWrites) {
@@ -75,8 +70,8 @@ class Resolver : public ::testing::Test {
 };
 
 struct TableCase {
-  const char* label;
   const char* name;
+  const char* port;
   std::optional<std::string> device;
 };
 
@@ -94,10 +89,10 @@ INSTANTIATE_TEST_SUITE_P(
         TableCase{"DeviceNamespaceCOM10", R"(\\.\COM10)", "/dev/ttyS9"},
         TableCase{"COM161", "COM161", {}}, TableCase{"COM255", "COM255", {}},
         TableCase{"COM0", "COM0", {}}, TableCase{"LPT1", "LPT1", {}}),
-    RowName<TableCase>);
+    test_support::RowName<TableCase>);
 
 TEST_P(FixedTable, ResolvesWithoutLinks) {
-  EXPECT_EQ(ResolvePortName(GetParam().name), GetParam().device) << GetParam().name;
+  EXPECT_EQ(ResolvePortName(GetParam().port), GetParam().device) << GetParam().port;
 }
 
 TEST_F(Resolver, LinkInPortDirectoryWinsOverTable) {

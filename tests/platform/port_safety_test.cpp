@@ -18,6 +18,7 @@
 #include "platform/serial_device.h"
 #include "tests/platform/published_terminal.h"
 #include "tests/platform/temp_port_directory.h"
+#include "tests/support/row_name.h"
 
 namespace {
 
@@ -88,13 +89,14 @@ TEST_P(NotASerialPort, IsRefusedAndNotListed) {
   EXPECT_EQ(byPath.error.code, ErrorCode::kNotSerialPort) << byPath.error.text;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Targets, NotASerialPort,
-    ::testing::Values(Target{"ControllingTerminalAlias", "/dev/tty"},
-                      Target{"PseudoTerminalMultiplexer", "/dev/ptmx"},
-                      Target{"PseudoTerminalMaster", ""}, Target{"NullDevice", "/dev/null"},
-                      Target{"RegularFile", "FILE"}, Target{"Directory", "DIRECTORY"}),
-    [](const ::testing::TestParamInfo<Target>& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Targets, NotASerialPort,
+                         ::testing::Values(Target{"ControllingTerminalAlias", "/dev/tty"},
+                                           Target{"PseudoTerminalMultiplexer", "/dev/ptmx"},
+                                           Target{"PseudoTerminalMaster", ""},
+                                           Target{"NullDevice", "/dev/null"},
+                                           Target{"RegularFile", "FILE"},
+                                           Target{"Directory", "DIRECTORY"}),
+                         test_support::RowName<Target>);
 
 TEST_F(PortSafety, OwnControllingTerminalIsRefused) {
   // A child in a session of its own takes the pseudo-terminal as its

@@ -15,6 +15,7 @@
 #include "tests/platform/offered_line_settings.h"
 #include "tests/platform/published_terminal.h"
 #include "tests/platform/temp_port_directory.h"
+#include "tests/support/row_name.h"
 
 namespace {
 
@@ -77,8 +78,8 @@ TEST_F(VirtualPort, ExclusiveAgainstEveryOtherOpenerEvenRoot) {
 }
 
 struct OpenFailure {
-  const char* label;
   const char* name;
+  const char* port;
   ErrorCode code;
   const char* text;
 };
@@ -95,15 +96,15 @@ INSTANTIATE_TEST_SUITE_P(
                                 "COM203: no device is known for this port"},
                     OpenFailure{"NotAPortName", "PORT7", ErrorCode::kUnknownPort,
                                 "PORT7: not a port name"}),
-    [](const testing::TestParamInfo<OpenFailure>& row) { return std::string(row.param.label); });
+    test_support::RowName<OpenFailure>);
 
 TEST_P(OpenFailures, SayWhy) {
   fs::create_symlink("/dev/null", dir_.Path() + "/COM201");
   fs::create_symlink("/dev/vesk7t-no-such-device", dir_.Path() + "/COM202");
   const OpenFailure& c = GetParam();
-  auto r = platform::OpenSerialPort(c.name);
-  EXPECT_FALSE(r.ok()) << c.name;
-  EXPECT_EQ(r.error.code, c.code) << c.name;
+  auto r = platform::OpenSerialPort(c.port);
+  EXPECT_FALSE(r.ok()) << c.port;
+  EXPECT_EQ(r.error.code, c.code) << c.port;
   EXPECT_EQ(r.error.text, c.text);
 }
 
@@ -122,7 +123,7 @@ TEST_F(VirtualPort, OpensByPathWithTheSameHoldAndChecks) {
 }
 
 struct PathFailure {
-  const char* label;
+  const char* name;
   const char* path;  // null: the port directory
   ErrorCode code;
   const char* error;  // the text after the path
@@ -137,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PathFailure{"Nothing", "/dev/vesk7t-no-such-device", ErrorCode::kNoDevice,
                                 ": No such file or directory"},
                     PathFailure{"Empty", "", ErrorCode::kInvalidArgument, "no device path"}),
-    [](const testing::TestParamInfo<PathFailure>& row) { return std::string(row.param.label); });
+    test_support::RowName<PathFailure>);
 
 TEST_P(PathFailures, SayWhy) {
   const PathFailure& c = GetParam();

@@ -15,6 +15,7 @@
 #include "platform/system_error.h"
 #include "platform/win32_handles.h"
 #include "tests/platform/wine_test_ports.h"
+#include "tests/support/row_name.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
                     MappingCase{"Pulled", ERROR_BAD_COMMAND, ErrorCode::kHungUp},
                     MappingCase{"BadHandle", ERROR_INVALID_HANDLE, ErrorCode::kInvalidArgument},
                     MappingCase{"Other", ERROR_NOT_ENOUGH_MEMORY, ErrorCode::kOther}),
-    [](const testing::TestParamInfo<MappingCase>& c) { return std::string(c.param.name); });
+    test_support::RowName<MappingCase>);
 
 TEST(ErrorFromSystemWithoutNumber, IsStillAFailure) {
   const platform::Error e = platform::ErrorFromSystem(0, "");

@@ -5,12 +5,14 @@
 #include <cerrno>
 #include <string>
 
+#include "tests/support/row_name.h"
+
 namespace {
 
 using platform::ErrorCode;
 
 struct ErrnoCase {
-  const char* label;
+  const char* name;
   int errnum;
   ErrorCode code;
 };
@@ -31,9 +33,7 @@ INSTANTIATE_TEST_SUITE_P(Errnos, ErrorFromErrno,
                                          ErrnoCase{"EBADF", EBADF, ErrorCode::kInvalidArgument},
                                          ErrnoCase{"ENOMEM", ENOMEM, ErrorCode::kOther},
                                          ErrnoCase{"None", 0, ErrorCode::kOther}),
-                         [](const testing::TestParamInfo<ErrnoCase>& row) {
-                           return std::string(row.param.label);
-                         });
+                         test_support::RowName<ErrnoCase>);
 
 TEST_P(ErrorFromErrno, MapsToOurCodeAndKeepsTheText) {
   const ErrnoCase& c = GetParam();

@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "platform/line_settings.h"
+#include "tests/support/row_name.h"
 
 namespace {
 
@@ -78,21 +79,22 @@ TEST_P(EveryRateAndParity, MakesARawEightBitLine) {
 }
 
 struct RefusedCase {
-  const char* label;
+  const char* name;
   std::int32_t baud;
   std::int32_t parity;
 };
 
 class RefusedLine : public testing::TestWithParam<RefusedCase> {};
 
-INSTANTIATE_TEST_SUITE_P(
-    TermiosCannotExpress, RefusedLine,
-    testing::Values(RefusedCase{"Baud12345", 12345, 0}, RefusedCase{"Baud9601", 9601, 0},
-                    RefusedCase{"BaudZero", 0, 0}, RefusedCase{"BaudNegative", -9600, 0},
-                    RefusedCase{"Baud14400", 14400, 0}, RefusedCase{"Baud4000001", 4000001, 0},
-                    RefusedCase{"Parity3", 9600, 3}, RefusedCase{"Parity4", 9600, 4},
-                    RefusedCase{"ParityNegative", 9600, -1}),
-    [](const testing::TestParamInfo<RefusedCase>& row) { return std::string(row.param.label); });
+INSTANTIATE_TEST_SUITE_P(TermiosCannotExpress, RefusedLine,
+                         testing::Values(RefusedCase{"Baud12345", 12345, 0},
+                                         RefusedCase{"Baud9601", 9601, 0}, RefusedCase{"BaudZero", 0, 0},
+                                         RefusedCase{"BaudNegative", -9600, 0},
+                                         RefusedCase{"Baud14400", 14400, 0},
+                                         RefusedCase{"Baud4000001", 4000001, 0},
+                                         RefusedCase{"Parity3", 9600, 3}, RefusedCase{"Parity4", 9600, 4},
+                                         RefusedCase{"ParityNegative", 9600, -1}),
+                         test_support::RowName<RefusedCase>);
 
 TEST_P(RefusedLine, IsASettingRefused) {
   const RefusedCase& c = GetParam();

@@ -23,6 +23,7 @@
 #include "tests/support/bytes.h"
 #include "tests/support/notification_window.h"
 #include "tests/support/records.h"
+#include "tests/support/row_name.h"
 #include "tools/model/ModuleModel.h"
 
 namespace {
@@ -289,9 +290,7 @@ TEST_P(AssemblerStream, NotifiesAndStoresAsExpected) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, AssemblerStream, testing::ValuesIn(StreamCases()),
-                         [](const testing::TestParamInfo<StreamCase>& param) {
-                           return std::string(param.param.name);
-                         });
+                         test_support::RowName<StreamCase>);
 
 TEST(Assembler, OverflowDropsTheFrameAtItsByte513) {
   // Only LF and single 0xAF bytes escape the overrun limit, so only runs of

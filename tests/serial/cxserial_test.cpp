@@ -20,6 +20,7 @@
 #include "tests/platform/published_terminal.h"
 #include "tests/platform/temp_port_directory.h"
 #include "tests/serial/recording_serial.h"
+#include "tests/support/row_name.h"
 
 namespace {
 
@@ -131,7 +132,7 @@ TEST_F(CXSerialPort, OpenConfigSetParamsCloseAndExclusivity) {
 }
 
 struct FailedOpen {
-  const char* label;
+  const char* name;
   std::uint32_t port;
   std::int32_t baud;
   std::int32_t parity;
@@ -149,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailedOpen{"BaudRateRefused", 200, 12345, 0, true, ": baud rate 12345 is not supported"},
         FailedOpen{"ParityRefused", 200, 9600, 3, true,
                    ": parity 3 is not supported (0 none, 1 odd, 2 even)"}),
-    [](const testing::TestParamInfo<FailedOpen>& row) { return std::string(row.param.label); });
+    test_support::RowName<FailedOpen>);
 
 TEST_P(FailedOpens, LeaveTheObjectClosedAndThePortFree) {
   fs::create_symlink("/dev/null", dir_.Path() + "/COM202");

@@ -23,6 +23,7 @@
 #include "tests/platform/temp_port_directory.h"
 #include "tests/support/emulator_process.h"
 #include "tests/support/notification_window.h"
+#include "tests/support/row_name.h"
 
 namespace {
 
@@ -108,9 +109,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, EmulatorStopSignal,
                                          StopSignal{"SIGUSR1", SIGUSR1}, StopSignal{"SIGUSR2", SIGUSR2},
                                          StopSignal{"SIGALRM", SIGALRM},
                                          StopSignal{"SIGRTMIN", SIGRTMIN}),
-                         [](const testing::TestParamInfo<StopSignal>& row) {
-                           return std::string(row.param.name);
-                         });
+                         test_support::RowName<StopSignal>);
 
 TEST_F(EmulatorSafety, NeverLiftsTheExclusiveHoldOfALiveOpener) {
   // Openers that come and go back to back, each setting the exclusive flag

@@ -252,16 +252,17 @@ TEST_P(EmulatorFaults, AnswerArrivesWithTheExpectedVerdict) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Switches, EmulatorFaults,
-    testing::Values(FaultCase{"BadChecksum", {"--bad-checksum"}, kMismatched},
-                    FaultCase{"SplitAnswer", {"--split=300"}, kMatched},
-                    FaultCase{"PlainNoise", {"--noise"}, kMatched},
-                    FaultCase{"FalseFrameStart", {"--noise=false-start"}, kMatched},
-                    FaultCase{"DelayedAnswer", {"--delay", "300"}, kMatched},
-                    FaultCase{
-                        "AllAtOnce", {"--split=100", "--noise=false-start", "--delay", "100"}, kMatched}),
-    [](const testing::TestParamInfo<FaultCase>& param) { return param.param.name; });
+INSTANTIATE_TEST_SUITE_P(Switches, EmulatorFaults,
+                         testing::Values(FaultCase{"BadChecksum", {"--bad-checksum"}, kMismatched},
+                                         FaultCase{"SplitAnswer", {"--split=300"}, kMatched},
+                                         FaultCase{"PlainNoise", {"--noise"}, kMatched},
+                                         FaultCase{"FalseFrameStart", {"--noise=false-start"}, kMatched},
+                                         FaultCase{"DelayedAnswer", {"--delay", "300"}, kMatched},
+                                         FaultCase{
+                                             "AllAtOnce",
+                                             {"--split=100", "--noise=false-start", "--delay", "100"},
+                                             kMatched}),
+                         test_support::RowName<FaultCase>);
 
 TEST_F(EmulatorEndToEnd, VanishedReaderIsSurvivedAndTheNextOpenerServed) {
   EmulatorProcess module;

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "tests/support/row_name.h"
 #include "ui/TitleBarButton.h"
 #include "ui/TsuiForm.h"
 
@@ -50,11 +51,11 @@ class TitleBarButtons : public FormSurfaceTest, public testing::WithParamInterfa
   }
 };
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, TitleBarButtons,
-    testing::Values(TitleBarButtonCase{"ControlBox", TitleBarButton::Kind::ControlBox},
-                    TitleBarButtonCase{"Close", TitleBarButton::Kind::Close}),
-    [](const testing::TestParamInfo<TitleBarButtonCase>& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Kinds, TitleBarButtons,
+                         testing::Values(TitleBarButtonCase{"ControlBox",
+                                                            TitleBarButton::Kind::ControlBox},
+                                         TitleBarButtonCase{"Close", TitleBarButton::Kind::Close}),
+                         test_support::RowName<TitleBarButtonCase>);
 
 TEST_P(TitleBarButtons, Are19PixelsSquareTwoPixelsFromTheTop) {
   TitleBarButton* button = Button();

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/row_name.h"
 #include "ui/TApplication.h"
 #include "ui/TLabel.h"
 #include "ui/TTimer.h"
@@ -44,9 +45,7 @@ INSTANTIATE_TEST_SUITE_P(WindowPanels, StatusBarPanel,
                          testing::Values(PanelCase{"Port", 0, 120, Qt::AlignLeft, 0},
                                          PanelCase{"Result", 1, 160, Qt::AlignHCenter, 120},
                                          PanelCase{"Clock", 2, 60, Qt::AlignHCenter, 280}),
-                         [](const testing::TestParamInfo<PanelCase>& row) {
-                           return std::string(row.param.name);
-                         });
+                         test_support::RowName<PanelCase>);
 
 TEST_P(StatusBarPanel, IsLaidOutFromItsSpec) {
   const PanelCase& c = GetParam();
