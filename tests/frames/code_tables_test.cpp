@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "frames/code_tables.h"
 
@@ -35,21 +37,50 @@ TEST_P(EveryTable, NamesEachCodeValueAndListTextOnce) {
   EXPECT_EQ(codes::FindTable(table.Field()), &table);
 }
 
-TEST_P(EveryTable, FindsEachRowByCodeValueListTextAndListIndex) {
-  const CodeTable& table = *GetParam();
-  int index = 0;
-  for (const CodeRow& row : table.Rows()) {
-    SCOPED_TRACE(row.listText);
-    ASSERT_TRUE(table.FindCode(row.code).has_value());
-    EXPECT_EQ(table.FindCode(row.code)->listText, row.listText);
-    ASSERT_TRUE(table.FindValue(row.value).has_value());
-    EXPECT_EQ(table.FindValue(row.value)->code, row.code);
-    ASSERT_TRUE(table.FindValue(row.listText).has_value());
-    EXPECT_EQ(table.FindValue(row.listText)->code, row.code);
-    EXPECT_EQ(table.ListIndexOf(row.code), index);
-    EXPECT_EQ(table.CodeAtListIndex(index), row.code);
-    ++index;
+// One row of one table, by its list index.
+struct TableRow {
+  const CodeTable* table;
+  int index;
+};
+
+std::vector<TableRow> EveryRow() {
+  std::vector<TableRow> rows;
+  for (const CodeTable* table : codes::kTables) {
+    for (int index = 0; index < static_cast<int>(table->Rows().size()); ++index) {
+      rows.push_back({table, index});
+    }
   }
+  return rows;
+}
+
+// "RfBw_62_5K": the field, then the list text with what a test name cannot
+// hold made '_'.
+std::string TableRowName(const testing::TestParamInfo<TableRow>& info) {
+  std::string name =
+      std::string(info.param.table->Field()) + "_" +
+      std::string(info.param.table->Rows()[static_cast<std::size_t>(info.param.index)].listText);
+  for (char& c : name) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  }
+  return name;
+}
+
+class EveryRowOfEveryTable : public testing::TestWithParam<TableRow> {};
+
+INSTANTIATE_TEST_SUITE_P(CodeTables, EveryRowOfEveryTable, testing::ValuesIn(EveryRow()), TableRowName);
+
+TEST_P(EveryRowOfEveryTable, IsFoundByCodeValueListTextAndListIndex) {
+  const CodeTable& table = *GetParam().table;
+  const int index = GetParam().index;
+  const CodeRow& row = table.Rows()[static_cast<std::size_t>(index)];
+  ASSERT_TRUE(table.FindCode(row.code).has_value());
+  EXPECT_EQ(table.FindCode(row.code)->listText, row.listText);
+  ASSERT_TRUE(table.FindValue(row.value).has_value());
+  EXPECT_EQ(table.FindValue(row.value)->code, row.code);
+  ASSERT_TRUE(table.FindValue(row.listText).has_value());
+  EXPECT_EQ(table.FindValue(row.listText)->code, row.code);
+  EXPECT_EQ(table.ListIndexOf(row.code), index);
+  EXPECT_EQ(table.CodeAtListIndex(index), row.code);
 }
 
 TEST_P(EveryTable, KnowsWhenACodeOrValueIsNotInIt) {

@@ -292,26 +292,34 @@ TEST_P(AssemblerStream, NotifiesAndStoresAsExpected) {
 INSTANTIATE_TEST_SUITE_P(Streams, AssemblerStream, testing::ValuesIn(StreamCases()),
                          test_support::RowName<StreamCase>);
 
-TEST(Assembler, OverflowDropsTheFrameAtItsByte513) {
-  // Only LF and single 0xAF bytes escape the overrun limit, so only runs of
-  // them reach the overflow limit. A CR would overrun long before.
+// Only LF and single 0xAF bytes escape the overrun limit, so only runs of
+// them reach the overflow limit. A CR would overrun long before.
+struct OverflowRun {
+  const char* name;
+  Bytes run;  // follows AF AF; its 511th byte is the frame's 513th
+};
+
+std::vector<OverflowRun> OverflowRuns() {
   Bytes singleSyncs;
   for (int i = 0; i < 255; ++i) singleSyncs.insert(singleSyncs.end(), {0xAF, 0x0A});
-  const struct {
-    const char* name;
-    Bytes run;  // follows AF AF; its 511th byte is the frame's 513th
-  } runs[] = {{"LF run", Repeat(0x0A, 511)}, {"single 0xAF between LFs", Concat({singleSyncs, {0xAF}})}};
-  for (const auto& r : runs) {
-    SCOPED_TRACE(r.name);
-    ProbedVeskSerial serial;
-    serial.Feed(Concat({{0xAF, 0xAF}, Bytes(r.run.begin(), r.run.end() - 1)}));
-    EXPECT_EQ(serial.m_bInFrame, 1);
-    EXPECT_EQ(serial.m_nRxLen, 512);
-    serial.Feed({r.run.back()});
-    EXPECT_EQ(serial.m_bInFrame, 0);
-    EXPECT_EQ(serial.m_nRxLen, 0);
-    EXPECT_EQ(serial.m_nSyncCount, 0);
-  }
+  return {{"LfRun", Repeat(0x0A, 511)}, {"SingleSyncsBetweenLfs", Concat({singleSyncs, {0xAF}})}};
+}
+
+class AssemblerOverflow : public testing::TestWithParam<OverflowRun> {};
+
+INSTANTIATE_TEST_SUITE_P(Runs, AssemblerOverflow, testing::ValuesIn(OverflowRuns()),
+                         test_support::RowName<OverflowRun>);
+
+TEST_P(AssemblerOverflow, DropsTheFrameAtItsByte513) {
+  const Bytes& run = GetParam().run;
+  ProbedVeskSerial serial;
+  serial.Feed(Concat({{0xAF, 0xAF}, Bytes(run.begin(), run.end() - 1)}));
+  EXPECT_EQ(serial.m_bInFrame, 1);
+  EXPECT_EQ(serial.m_nRxLen, 512);
+  serial.Feed({run.back()});
+  EXPECT_EQ(serial.m_bInFrame, 0);
+  EXPECT_EQ(serial.m_nRxLen, 0);
+  EXPECT_EQ(serial.m_nSyncCount, 0);
 }
 
 TEST(Assembler, WithoutAWindowStoresAndPostsNothing) {
