@@ -94,11 +94,7 @@ TEST_F(MainWindowTest, StartUpListsTheOpenablePortsInAscendingOrderAndShowsTheCl
   const auto shortTime = [](QTime t) { return QLocale().toString(t, QLocale::ShortFormat); };
   EXPECT_TRUE(Panel(2) == shortTime(before) || Panel(2) == shortTime(after)) << Panel(2).toStdString();
   EXPECT_EQ(form.suiButton_OpenPort->Caption(), QStringLiteral("Open"));
-  EXPECT_TRUE(form.suiComboBox_PcPort->isEnabled());
-  EXPECT_TRUE(form.suiComboBox_PcBaudRate->isEnabled());
-  EXPECT_TRUE(form.suiComboBox_PcParity->isEnabled());
-  EXPECT_FALSE(form.btn_ReadAll->isEnabled());
-  EXPECT_FALSE(form.btn_WriteAll->isEnabled());
+  EXPECT_TRUE(PortControlsFit(false));
   EXPECT_TRUE(timerStarted_);
   EXPECT_EQ(form.tmr1->Interval(), 1000);
   EXPECT_EQ(Access::ReplyWait(form), -1);
@@ -185,23 +181,12 @@ TEST_F(MainWindowTest, OpenAndCloseFollowThePort) {
   ASSERT_TRUE(OpenPort(module_.Name()));
   EXPECT_EQ(Panel(1), QStringLiteral("earlier result"));
   EXPECT_EQ(form.suiButton_OpenPort->Caption(), QStringLiteral("Close"));
-  EXPECT_FALSE(form.suiComboBox_PcPort->isEnabled());
-  EXPECT_FALSE(form.suiComboBox_PcBaudRate->isEnabled());
-  EXPECT_FALSE(form.suiComboBox_PcParity->isEnabled());
-  EXPECT_TRUE(form.btn_ReadAll->isEnabled());
-  EXPECT_TRUE(form.btn_WriteAll->isEnabled());
+  EXPECT_TRUE(PortControlsFit(true));
   EXPECT_TRUE(form.suiButton_OpenPort->isEnabled());
   EXPECT_EQ(Access::PortError(form), QString());
 
   Click(form.suiButton_OpenPort);
-  EXPECT_EQ(Panel(0), kClosed);
-  EXPECT_EQ(Panel(1), kBlank);
-  EXPECT_EQ(form.suiButton_OpenPort->Caption(), QStringLiteral("Open"));
-  EXPECT_TRUE(form.suiComboBox_PcPort->isEnabled());
-  EXPECT_TRUE(form.suiComboBox_PcBaudRate->isEnabled());
-  EXPECT_TRUE(form.suiComboBox_PcParity->isEnabled());
-  EXPECT_FALSE(form.btn_ReadAll->isEnabled());
-  EXPECT_FALSE(form.btn_WriteAll->isEnabled());
+  EXPECT_TRUE(ShowsThePortClosed());
 
   // Closed means closed: another program may have the port now.
   EXPECT_TRUE(platform::OpenSerialPort(module_.Name()).ok());
@@ -505,33 +490,45 @@ TEST_F(MainWindowTest, AGoodReplyAfterTheTimeOutIsStillLoaded) {
       test_support::SameParameters(Access::FillSettings(form), ReadBack(test_support::OtherRecord())));
 }
 
-TEST_F(MainWindowTest, AFrameTheModuleSendsUnaskedIsHandledTheSameWay) {
-  std::unique_ptr<PseudoTerminal> line = PublishedLine(9);
-  ASSERT_NE(line, nullptr);
-  TMainForm& form = ShowWindow();
-  ASSERT_TRUE(OpenPort("COM9"));
+// The window on COM9, a pseudo-terminal whose module side the test writes.
+class HandWrittenAnswersTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    line_ = PublishedLine(9);
+    ASSERT_NE(line_, nullptr);
+    ShowWindow();
+    ASSERT_TRUE(OpenPort("COM9"));
+  }
+  void TearDown() override {
+    line_.reset();
+    MainWindowTest::TearDown();
+  }
+
+  std::unique_ptr<PseudoTerminal> line_;
+};
+
+TEST_F(HandWrittenAnswersTest, AFrameTheModuleSendsUnaskedIsHandledTheSameWay) {
+  TMainForm& form = *form_;
   const ModuleSettings before = Access::FillSettings(form);
 
-  ASSERT_TRUE(Send(*line, BadAnswer(test_support::OtherRecord())));
+  ASSERT_TRUE(Send(*line_, BadAnswer(test_support::OtherRecord())));
   ASSERT_TRUE(AwaitResult(kCheckSum));
   EXPECT_TRUE(test_support::SameParameters(Access::FillSettings(form), before));
 
-  ASSERT_TRUE(Send(*line, GoodAnswer(test_support::OtherRecord())));
+  ASSERT_TRUE(Send(*line_, GoodAnswer(test_support::OtherRecord())));
   ASSERT_TRUE(AwaitResult(kSuccessful));
   EXPECT_EQ(Access::ReplyWait(form), -1);
   EXPECT_TRUE(
       test_support::SameParameters(Access::FillSettings(form), ReadBack(test_support::OtherRecord())));
 }
 
-TEST_F(MainWindowTest, ANotificationEndsTheWatchWhateverItsCount) {
-  std::unique_ptr<PseudoTerminal> line = PublishedLine(9);
-  ASSERT_NE(line, nullptr);
-  TMainForm& form = ShowWindow();
-  ASSERT_TRUE(OpenPort("COM9"));
+TEST_F(HandWrittenAnswersTest, ANotificationEndsTheWatchWhateverItsCount) {
+  TMainForm& form = *form_;
   for (int ticks = 0; ticks < 3; ++ticks) {
     Click(form.btn_ReadAll);
     for (int i = 0; i < ticks; ++i) Tick();
-    ASSERT_TRUE(Send(*line, BadAnswer(test_support::OtherRecord())));
+    ASSERT_TRUE(Send(*line_, BadAnswer(test_support::OtherRecord())));
     ASSERT_TRUE(AwaitResult(kCheckSum));
     EXPECT_EQ(Access::ReplyWait(form), -1) << ticks << " ticks";
     Access::ShowStatus(form, QString(), 1);
@@ -678,13 +675,15 @@ TEST_F(MainWindowTest, ClickingTheLogoOpensTheUserGuide) {
 struct ThrowCase {
   const char* name;
   std::function<void()> raise;
-  QString shown;
+  QString shown;  // what the error report shows
 };
+
+class HandlerExceptionTest : public MainWindowTest, public testing::WithParamInterface<ThrowCase> {};
 
 // The handler throws on a tick that the event loop delivers straight to the
 // window, so the application object is what catches it. (Our widgets report
 // what their own handlers throw where they raise the event: tests/ui.)
-TEST_F(MainWindowTest, AnExceptionInAHandlerIsShownAndTheWindowGoesOn) {
+TEST_P(HandlerExceptionTest, IsShownAndTheWindowGoesOn) {
   if (qobject_cast<TApplication*>(QCoreApplication::instance()) == nullptr) {
     GTEST_SKIP() << "the test program's application object is not a TApplication";
   }
@@ -693,29 +692,28 @@ TEST_F(MainWindowTest, AnExceptionInAHandlerIsShownAndTheWindowGoesOn) {
   ASSERT_TRUE(OpenPort(module_.Name()));
   QStringList shown;
   ScopedExceptionHandler capture([&](const QString& message) { shown << message; });
-  const ThrowCase cases[] = {
-      {"std::exception", [] { throw std::runtime_error("handler failed"); }, "handler failed"},
-      {"any other object", [] { throw 42; }, QString()},
-  };
-  for (const ThrowCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    // After the resource's own handler, which shows the clock first.
-    QMetaObject::Connection tick = QObject::connect(form.tmr1, &TTimer::OnTimer, &form, c.raise);
-    Click(form.btn_ReadAll);
-    Access::ShowStatus(form, QString(), 2);
-    shown.clear();
-    QMetaObject::invokeMethod(form.tmr1, &TTimer::OnTimer, Qt::QueuedConnection);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, kPatienceMs));
-    EXPECT_EQ(shown, QStringList{c.shown});
-    EXPECT_NE(Panel(2), QString());
-    QObject::disconnect(tick);
-    // The loop goes on: the reply is handled, and the window works.
-    ASSERT_TRUE(AwaitResult(kSuccessful));
-    Click(form.btn_ReadAll);
-    EXPECT_EQ(Panel(1), kWaiting);
-    ASSERT_TRUE(AwaitResult(kSuccessful));
-  }
+  // After the resource's own handler, which shows the clock first.
+  QMetaObject::Connection tick = QObject::connect(form.tmr1, &TTimer::OnTimer, &form, GetParam().raise);
+  Click(form.btn_ReadAll);
+  Access::ShowStatus(form, QString(), 2);
+  QMetaObject::invokeMethod(form.tmr1, &TTimer::OnTimer, Qt::QueuedConnection);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, kPatienceMs));
+  EXPECT_EQ(shown, QStringList{GetParam().shown});
+  EXPECT_NE(Panel(2), QString());
+  QObject::disconnect(tick);
+  // The loop goes on: the reply is handled, and the window works.
+  ASSERT_TRUE(AwaitResult(kSuccessful));
+  Click(form.btn_ReadAll);
+  EXPECT_EQ(Panel(1), kWaiting);
+  ASSERT_TRUE(AwaitResult(kSuccessful));
 }
+
+INSTANTIATE_TEST_SUITE_P(Thrown, HandlerExceptionTest,
+                         testing::Values(ThrowCase{"StdException",
+                                                   [] { throw std::runtime_error("handler failed"); },
+                                                   "handler failed"},
+                                         ThrowCase{"AnyOtherObject", [] { throw 42; }, QString()}),
+                         test_support::RowName<ThrowCase>);
 
 }  // namespace
 }  // namespace main_window_test

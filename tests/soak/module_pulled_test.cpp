@@ -91,12 +91,7 @@ TEST_F(SoakTest, AModulePulledWhileOpenLeavesTheWindowResponsiveAndIdleAndItsRet
   EXPECT_LT(idle.cpu * kBusyFraction, idle.wall);
 
   Click(form.suiButton_OpenPort);
-  EXPECT_EQ(Panel(0), kClosed);
-  EXPECT_EQ(Panel(1), kBlank);
-  EXPECT_EQ(form.suiButton_OpenPort->Caption(), QStringLiteral("Open"));
-  EXPECT_TRUE(form.suiComboBox_PcPort->isEnabled());
-  EXPECT_FALSE(form.btn_ReadAll->isEnabled());
-  EXPECT_FALSE(form.btn_WriteAll->isEnabled());
+  EXPECT_TRUE(ShowsThePortClosed());
 
   // Plugged in again: a new module under the same name, holding other values.
   // every field away from the first one's

@@ -71,4 +71,32 @@ testing::AssertionResult MainWindowTest::AwaitResult(const QString& text) {
                                      << test_support::ReadFileText(TraceFile());
 }
 
+testing::AssertionResult MainWindowTest::PortControlsFit(bool portOpen) const {
+  std::string wrong;
+  const auto expect = [&wrong](const QWidget* control, bool enabled) {
+    if (control->isEnabled() != enabled) {
+      wrong += " " + control->objectName().toStdString() + (enabled ? " disabled;" : " enabled;");
+    }
+  };
+  expect(form_->suiComboBox_PcPort, !portOpen);
+  expect(form_->suiComboBox_PcBaudRate, !portOpen);
+  expect(form_->suiComboBox_PcParity, !portOpen);
+  expect(form_->btn_ReadAll, portOpen);
+  expect(form_->btn_WriteAll, portOpen);
+  if (wrong.empty()) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << (portOpen ? "port open," : "port closed,") << wrong;
+}
+
+testing::AssertionResult MainWindowTest::ShowsThePortClosed() const {
+  if (Panel(0) != kClosed || Panel(1) != kBlank) {
+    return testing::AssertionFailure() << "panels 0 and 1 show \"" << Panel(0).toStdString() << "\", \""
+                                       << Panel(1).toStdString() << "\"";
+  }
+  if (form_->suiButton_OpenPort->Caption() != QStringLiteral("Open")) {
+    return testing::AssertionFailure()
+           << "the button offers " << form_->suiButton_OpenPort->Caption().toStdString();
+  }
+  return PortControlsFit(false);
+}
+
 }  // namespace main_window_test

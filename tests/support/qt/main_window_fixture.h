@@ -81,6 +81,13 @@ class MainWindowTest : public testing::Test {
   QString Panel(int index) const { return form_->suiStatusBar1->PanelText(index); }
   // Processes events until panel 1 shows `text`.
   testing::AssertionResult AwaitResult(const QString& text);
+  // The port controls as the port's state leaves them: the port list, its
+  // speed and its parity usable only while the port is closed, Read All and
+  // Write All only while it is open.
+  testing::AssertionResult PortControlsFit(bool portOpen) const;
+  // The window as closing the port leaves it: "Closed", the result panel
+  // blanked, the button offering Open, and the port controls of a closed port.
+  testing::AssertionResult ShowsThePortClosed() const;
 
   TempPortDirectory ports_;
   test_support::EmulatorProcess module_;  // goes after the window, which closes its port first
