@@ -18,6 +18,7 @@
 
 #include "app/MainUnit.h"
 #include "frames/code_tables.h"
+#include "tests/support/qt/active_window.h"
 #include "tests/support/row_name.h"
 
 namespace {
@@ -100,12 +101,6 @@ class FormResourceTest : public ::testing::Test {
     auto* widget = qobject_cast<T*>(Find(name));
     EXPECT_NE(widget, nullptr) << name;
     return widget;
-  }
-
-  void ShowAndActivate() {
-    form_.show();
-    form_.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));
   }
 
   TMainForm form_;
@@ -208,7 +203,7 @@ TEST_F(FormResourceTest, TabFollowsTheTabOrderOfEachParent) {
   QStyleHints* hints = QGuiApplication::styleHints();
   const Qt::TabFocusBehavior before = hints->tabFocusBehavior();
   hints->setTabFocusBehavior(Qt::TabFocusAllControls);
-  ShowAndActivate();
+  ASSERT_TRUE(test_support::ShowActive(form_));
   // The request buttons take part while a port is open.
   form_.btn_WriteAll->setEnabled(true);
   form_.btn_ReadAll->setEnabled(true);
@@ -405,7 +400,7 @@ TEST_F(FormResourceTest, PicturesStatusBarAndTimer) {
   EXPECT_FALSE(form_.tmr1->Enabled());
   EXPECT_EQ(form_.tmr1->Interval(), 1000);
   EXPECT_FALSE(form_.tmr1->IsRunning());
-  ShowAndActivate();
+  ASSERT_TRUE(test_support::ShowActive(form_));
   EXPECT_FALSE(form_.tmr1->isVisible());
 }
 

@@ -12,6 +12,7 @@
 
 #include "app/MainUnit.h"
 #include "frames/default_settings.h"
+#include "tests/support/qt/active_window.h"
 #include "tests/support/qt/main_window_fixture.h"
 #include "tests/support/record_matcher.h"
 #include "tests/support/row_name.h"
@@ -35,12 +36,6 @@ class SettingsPanelTest : public ::testing::Test {
     auto* edit = form_.findChild<TsuiNumberEdit*>(QString::fromLatin1(name));
     EXPECT_NE(edit, nullptr) << name;
     return edit;
-  }
-
-  void ShowAndActivate() {
-    form_.show();
-    form_.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));
   }
 
   // Enters the edit and empties it as a user does.
@@ -324,7 +319,7 @@ TEST_F(SettingsPanelTest, TypedValuesAreClampedAtTheKeyThatLeavesTheRange) {
       {"suiNumberEdit_NetID", "300", {"3", "30", "255"}},
       {"suiNumberEdit_NetID", "255", {"2", "25", "255"}},
   };
-  ShowAndActivate();
+  ASSERT_TRUE(test_support::ShowActive(form_));
   for (const TypingCase& c : cases) {
     SCOPED_TRACE(std::string(c.edit) + " typing " + c.keys);
     TsuiNumberEdit* edit = Edit(c.edit);
@@ -349,7 +344,7 @@ TEST_F(SettingsPanelTest, AnEmptiedEditKeepsItsValueUntilItLosesTheFocusThenShow
       {"suiNumberEdit_CustID_H", 300.0, "0"},
       {"suiNumberEdit_NetID", 42.0, "0"},
   };
-  ShowAndActivate();
+  ASSERT_TRUE(test_support::ShowActive(form_));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.edit);
     TsuiNumberEdit* edit = Edit(c.edit);
@@ -370,7 +365,7 @@ TEST_F(SettingsPanelTest, AnEmptiedEditKeepsItsValueUntilItLosesTheFocusThenShow
 }
 
 TEST_F(SettingsPanelTest, ALoneDecimalSeparatorIsPutBackAndReported) {
-  ShowAndActivate();
+  ASSERT_TRUE(test_support::ShowActive(form_));
   TsuiNumberEdit* edit = form_.suiNumberEdit_RfFrequency;
   EnterAndEmpty(edit);
   QTest::keyClick(edit, '.');
@@ -381,7 +376,7 @@ TEST_F(SettingsPanelTest, ALoneDecimalSeparatorIsPutBackAndReported) {
 }
 
 TEST_F(SettingsPanelTest, EnteringTheFrequencySelectsItsDecimals) {
-  ShowAndActivate();
+  ASSERT_TRUE(test_support::ShowActive(form_));
   form_.suiComboBox_PcParity->setFocus(Qt::TabFocusReason);
   QTest::keyClick(form_.suiComboBox_PcParity, Qt::Key_Tab);
   ASSERT_TRUE(form_.suiNumberEdit_RfFrequency->hasFocus());

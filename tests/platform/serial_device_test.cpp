@@ -14,6 +14,7 @@
 #include "platform/pseudo_terminal.h"
 #include "tests/platform/offered_line_settings.h"
 #include "tests/platform/published_terminal.h"
+#include "tests/platform/stop_wins.h"
 #include "tests/platform/temp_port_directory.h"
 #include "tests/support/row_name.h"
 
@@ -260,14 +261,7 @@ TEST_F(VirtualPort, WaitReportsStopFirstAndHangUpOfTheFarSide) {
   ASSERT_TRUE(platform::SignalEvent(*stop).ok());
   ASSERT_TRUE(platform::SignalEvent(*stop).ok());
   EXPECT_TRUE(platform::IsSignalled(*stop));
-  woke = platform::WaitForInputOrStop(port.get(), stop.get());
-  ASSERT_TRUE(woke.ok());
-  EXPECT_TRUE(woke.value.stopSignalled);
-  // Without a port, only the stop event counts.
-  woke = platform::WaitForInputOrStop(nullptr, stop.get());
-  ASSERT_TRUE(woke.ok());
-  EXPECT_TRUE(woke.value.stopSignalled);
-  EXPECT_FALSE(woke.value.portReady);
+  ASSERT_NO_FATAL_FAILURE(ExpectTheStopToWin(port.get(), stop.get()));
 
   // Pulled adapter: the port is readable for ever, with nothing to read.
   platform::EventHandle idle = platform::MakeEvent().value;

@@ -14,6 +14,7 @@
 #include "platform/serial_device.h"
 #include "platform/system_error.h"
 #include "platform/win32_handles.h"
+#include "tests/platform/stop_wins.h"
 #include "tests/platform/wine_test_ports.h"
 #include "tests/support/row_name.h"
 
@@ -235,14 +236,7 @@ TEST_F(WiredPorts, StopEndsAPendingReadAndLosesNoLaterByte) {
   WriteAll(*b_, {0x11});
   std::this_thread::sleep_for(200ms);
   platform::SignalEvent(*stop_);
-  woke = platform::WaitForInputOrStop(a_.get(), stop_.get());
-  ASSERT_TRUE(woke.ok());
-  EXPECT_TRUE(woke.value.stopSignalled);
-  // A null port waits for the stop event alone.
-  woke = platform::WaitForInputOrStop(nullptr, stop_.get());
-  ASSERT_TRUE(woke.ok());
-  EXPECT_TRUE(woke.value.stopSignalled);
-  EXPECT_FALSE(woke.value.portReady);
+  ASSERT_NO_FATAL_FAILURE(ExpectTheStopToWin(a_.get(), stop_.get()));
 }
 
 TEST_F(WiredPorts, WriteAttemptTimesOutWhenTheFarSideStopsReading) {

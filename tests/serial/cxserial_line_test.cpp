@@ -12,6 +12,7 @@
 #include "serial/CXSerial.h"
 #include "tests/platform/wine_test_ports.h"
 #include "tests/serial/recording_serial.h"
+#include "tests/serial/whole_blocks.h"
 
 namespace {
 
@@ -81,12 +82,7 @@ TEST_F(WiredSerials, TwoWritersNeverInterleaveTheirBlocks) {
   b.join();
   ASSERT_TRUE(far_.WaitForBytes(2 * kBlock * kBlocksEach));
   const Bytes received = far_.Bytes();
-  for (std::size_t start = 0; start < received.size();) {
-    std::size_t end = start;
-    while (end < received.size() && received[end] == received[start]) ++end;
-    EXPECT_EQ((end - start) % kBlock, 0U) << "run of " << received[start] << " at " << start;
-    start = end;
-  }
+  EXPECT_TRUE(InWholeBlocks(received, kBlock));
 }
 
 TEST_F(WiredSerials, ConfigOnTheOpenPortKeepsTheThreadAndReopenWorks) {

@@ -20,6 +20,7 @@
 #include "tests/platform/published_terminal.h"
 #include "tests/platform/temp_port_directory.h"
 #include "tests/serial/recording_serial.h"
+#include "tests/serial/whole_blocks.h"
 #include "tests/support/row_name.h"
 
 namespace {
@@ -346,12 +347,7 @@ TEST_F(CXSerialPort, WriteSendsWholeBlocksInOrderOneWriterAtATime) {
   b.join();
   reader.join();
   ASSERT_EQ(received.size(), 2 * kBlock * kBlocksEach);
-  for (std::size_t start = 0; start < received.size();) {
-    std::size_t end = start;
-    while (end < received.size() && received[end] == received[start]) ++end;
-    EXPECT_EQ((end - start) % kBlock, 0U) << "run of " << received[start] << " at " << start;
-    start = end;
-  }
+  EXPECT_TRUE(InWholeBlocks(received, kBlock));
 }
 
 TEST_F(CXSerialPort, WriteGivesUpWhenTheFarSideStopsReading) {

@@ -88,13 +88,7 @@ testing::AssertionResult SoakTest::Request(QWidget* button, const QString& verdi
     ++expected_.bad;
   }
   if (testing::AssertionResult came = AwaitNotifications(expected_.Total()); !came) return came;
-  if (counting_->Good() != expected_.good || counting_->Bad() != expected_.bad ||
-      counting_->Total() != expected_.Total()) {
-    return testing::AssertionFailure()
-           << "notifications: " << counting_->Good() << " good, " << counting_->Bad() << " bad, "
-           << counting_->Total() << " in all; expected " << expected_.good << " good, " << expected_.bad
-           << " bad";
-  }
+  if (testing::AssertionResult counts = CountsAsExpected("notifications"); !counts) return counts;
   if (Panel(1) != verdict) {
     return testing::AssertionFailure() << "panel 1 shows \"" << Panel(1).toStdString() << "\", not \""
                                        << verdict.toStdString() << '"';
@@ -157,14 +151,18 @@ testing::AssertionResult SoakTest::ClosePortAndCheckCounts() {
   // The receive thread has ended: all it posted is queued now.
   QCoreApplication::sendPostedEvents();
   QCoreApplication::processEvents();
-  if (counting_->Good() != expected_.good || counting_->Bad() != expected_.bad ||
-      counting_->Total() != expected_.Total()) {
-    return testing::AssertionFailure()
-           << "notifications in all: " << counting_->Good() << " good, " << counting_->Bad() << " bad, "
-           << counting_->Total() << " in all; expected " << expected_.good << " good, " << expected_.bad
-           << " bad";
+  return CountsAsExpected("notifications in all");
+}
+
+testing::AssertionResult SoakTest::CountsAsExpected(const char* what) const {
+  if (counting_->Good() == expected_.good && counting_->Bad() == expected_.bad &&
+      counting_->Total() == expected_.Total()) {
+    return testing::AssertionSuccess();
   }
-  return testing::AssertionSuccess();
+  return testing::AssertionFailure()
+         << what << ": " << counting_->Good() << " good, " << counting_->Bad() << " bad, "
+         << counting_->Total() << " in all; expected " << expected_.good << " good, " << expected_.bad
+         << " bad";
 }
 
 std::string SoakTest::TraceTail(const std::string& traceFile) {

@@ -72,6 +72,10 @@ class SoakTest : public main_window_test::MainWindowTest {
   // those expected.
   testing::AssertionResult ClosePortAndCheckCounts();
 
+  // The window's counts of good and bad notifications are those expected;
+  // a failure names them after `what`.
+  testing::AssertionResult CountsAsExpected(const char* what) const;
+
   // The end of a trace file, for failure messages.
   static std::string TraceTail(const std::string& traceFile);
 

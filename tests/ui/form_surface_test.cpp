@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "tests/support/qt/active_window.h"
 #include "tests/support/row_name.h"
 #include "ui/TitleBarButton.h"
 #include "ui/TsuiForm.h"
@@ -29,9 +30,7 @@ class FormSurfaceTest : public ::testing::Test {
     form_ = new TsuiForm(window_.get());
     form_->setGeometry(0, 0, 393, 322);
     window_->move(100, 100);
-    window_->show();
-    window_->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    ASSERT_TRUE(test_support::ShowActive(*window_));
   }
 
   std::unique_ptr<QWidget> window_;

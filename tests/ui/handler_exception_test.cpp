@@ -37,6 +37,15 @@ class HandlerExceptionTest : public ::testing::Test {
     EXPECT_EQ(reports_, (QStringList{QStringLiteral("handler failed"), QString()}));
   }
 
+  // Connects the handler to `widget`'s OnClick, clicks it three times and
+  // checks what the report showed.
+  template <class Widget>
+  void ClickThreeTimes(Widget& widget) {
+    QObject::connect(&widget, &Widget::OnClick, [this] { Handle(); });
+    for (int i = 0; i < 3; ++i) QTest::mouseClick(&widget, Qt::LeftButton);
+    ExpectBothReportedAndThirdCallServed();
+  }
+
   int calls_ = 0;
   QStringList reports_;
   ScopedExceptionHandler capture_{[this](const QString& message) { reports_ << message; }};
@@ -45,18 +54,14 @@ class HandlerExceptionTest : public ::testing::Test {
 TEST_F(HandlerExceptionTest, ButtonClick) {
   TsuiButton button;
   button.resize(97, 25);
-  QObject::connect(&button, &TsuiButton::OnClick, [this] { Handle(); });
-  for (int i = 0; i < 3; ++i) QTest::mouseClick(&button, Qt::LeftButton);
-  ExpectBothReportedAndThirdCallServed();
+  ClickThreeTimes(button);
   EXPECT_FALSE(button.isDown());  // the failed clicks left it released
 }
 
 TEST_F(HandlerExceptionTest, ImagePanelClick) {
   TsuiImagePanel panel;
   panel.resize(135, 61);
-  QObject::connect(&panel, &TsuiImagePanel::OnClick, [this] { Handle(); });
-  for (int i = 0; i < 3; ++i) QTest::mouseClick(&panel, Qt::LeftButton);
-  ExpectBothReportedAndThirdCallServed();
+  ClickThreeTimes(panel);
 }
 
 TEST_F(HandlerExceptionTest, TimerTick) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/qt/active_window.h"
 #include "tests/support/row_name.h"
 #include "ui/TApplication.h"
 #include "ui/TsuiNumberEdit.h"
@@ -31,9 +32,7 @@ class NumberEditTest : public ::testing::Test {
       ++changes_;
       valuesSeen_.push_back(edit_->Value());
     });
-    window_.show();
-    window_.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
+    ASSERT_TRUE(test_support::ShowActive(window_));
     other_->setFocus();
   }
 
@@ -363,9 +362,7 @@ TEST_F(NumberEditTest, AnotherWindowTakingTheFocusDoesNotEndTheEditing) {
   Enter();
   Empty();
   QWidget elsewhere;
-  elsewhere.show();
-  elsewhere.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+  ASSERT_TRUE(test_support::ShowActive(elsewhere));
   EXPECT_EQ(edit_->Text(), QString());
   EXPECT_EQ(edit_->Value(), 434.0);
 }
