@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "frames/default_settings.h"
 #include "frames/frames.h"
 #include "platform/window_messages.h"
 #include "protocol/VeskSerial.h"
@@ -26,14 +27,7 @@ std::vector<std::uint8_t> RandomStream() {
 
 // Back-to-back good responses, each of them a stored record.
 std::vector<std::uint8_t> GoodFrames() {
-  ModuleSettings s{};
-  s.McuBaudRate = 4;
-  s.RfFrequency = 434.00;
-  s.RfFactor = 11;
-  s.RfBw = 7;
-  s.Power = 7;
-  s.BreathTime = 4;
-  const Frame frame = BuildWriteRequest(s);
+  const Frame frame = BuildWriteRequest(kDefaultSettings);
   std::vector<std::uint8_t> stream;
   while (stream.size() + frame.size() <= kStreamBytes) {
     stream.insert(stream.end(), frame.begin(), frame.end());
