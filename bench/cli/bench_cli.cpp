@@ -10,15 +10,22 @@
 // - `detect` of a module at 1200 Bd: seven settings that stay silent, each
 //   waited for as long as a Read All and its answer take at its rate, then
 //   one Read All at 1200 Bd: 833 ms of line, plus the tool's margin on each
-//   silent try.
+//   silent try;
+// - `provision` of 1, 8 and 32 modules at 9600 Bd, served by one emulator
+//   (--count 32): each module on its own line gets the write and the
+//   read-back, 104.2 ms of line, all at once, so the line, not the number
+//   of modules, should set the time. The profile is what `export` reads from
+//   a module at 9600 Bd, so the modules stay at 9600 Bd run after run.
 //
 // Prints "name value" lines for the benchmark report: for each of cli_read,
 // cli_detect_9600 and cli_detect_1200, <name>_median_ms, <name>_min_ms,
 // <name>_p90_ms, <name>_max_ms, <name>_runs and <name>_line_time_ms;
+// the same for cli_provision_1, cli_provision_8 and cli_provision_32;
 // cli_detect_1200_margin_ms (the silent tries' margins together); and
 // line_time_ms (the read's).
 // Usage: bench_cli [--runs N] [--slow-runs N]
-//   --runs       runs of the fast measures (default 30)
+//   --runs       runs of the read, the detect at 9600 Bd and each provision
+//                (default 30)
 //   --slow-runs  runs of the detect at 1200 Bd (default 7)
 
 #include <fcntl.h>
@@ -64,6 +71,8 @@ std::vector<char*> Argv(std::vector<std::string>& words) {
   argv.push_back(nullptr);
   return argv;
 }
+
+constexpr std::array kProvisionCounts = {1, 8, 32};
 
 struct Emulator {
   pid_t pid = -1;
@@ -148,8 +157,11 @@ double At(const std::vector<double>& sorted, double fraction) {
 // Times `runs` runs of `args` (after one to warm the caches, not counted)
 // and prints the figures as <name>_*; false when a run failed.
 bool Measure(const std::string& name, int runs, const std::vector<std::string>& args, double lineTimeMs) {
+  constexpr std::size_t kShown = 5;
   std::fprintf(stderr, "bench_cli: %d runs of vesk7t-cli", runs);
-  for (const std::string& a : args) std::fprintf(stderr, " %s", a.c_str());
+  for (std::size_t i = 0; i < std::min(args.size(), kShown); ++i)
+    std::fprintf(stderr, " %s", args[i].c_str());
+  if (args.size() > kShown) std::fprintf(stderr, " ... (%zu more)", args.size() - kShown);
   std::fprintf(stderr, "\n");
   TimeOneRun(args);
   std::vector<double> times;
@@ -198,18 +210,34 @@ int main(int argc, char** argv) {
 
   const Emulator at9600 = StartEmulator(ports, 1);
   const Emulator at1200 = StartEmulator(ports, 1, {"--mcu-baud", std::to_string(kMcuBaudCode1200)});
-  bool ok = at9600.pid > 0 && at1200.pid > 0;
+  const Emulator fleet = StartEmulator(ports, kProvisionCounts.back());
+  bool ok = at9600.pid > 0 && at1200.pid > 0 && fleet.pid > 0;
   if (!ok) std::fprintf(stderr, "bench_cli: the emulated modules did not start\n");
+  const std::string profile = std::string(directory) + "/profile.json";
   if (ok) {
     const std::string& device = at9600.devices.front();
     ok &= Measure("cli_read", runs, {"read", "-p", device, "-b", "9600"}, ReadAllMs(9600));
     std::printf("line_time_ms %.3f\n", ReadAllMs(9600));
     ok &= Measure("cli_detect_9600", runs, {"detect", "-p", device}, ReadAllMs(9600));
-    ok &= Measure("cli_detect_1200", slowRuns, {"detect", "-p", at1200.devices.front()}, Detect1200LineMs());
+    ok &= Measure("cli_detect_1200", slowRuns, {"detect", "-p", at1200.devices.front()},
+                  Detect1200LineMs());
     std::printf("cli_detect_1200_margin_ms %.3f\n", kDetectMarginMs * kRatesBefore1200.size());
+    if (TimeOneRun({"export", "-p", device, "-o", profile}) < 0) {
+      std::fprintf(stderr, "bench_cli: export of the profile failed\n");
+      ok = false;
+    }
+  }
+  if (ok) {
+    for (const int count : kProvisionCounts) {
+      std::vector<std::string> args = {"provision", "--profile", profile};
+      args.insert(args.end(), fleet.devices.begin(), fleet.devices.begin() + count);
+      ok &= Measure("cli_provision_" + std::to_string(count), runs, args, 2 * ReadAllMs(9600));
+    }
   }
   Stop(at9600);
   Stop(at1200);
+  Stop(fleet);
+  ::remove(profile.c_str());
   ::rmdir(ports.c_str());
   ::rmdir(directory);
   return ok ? 0 : 1;

@@ -262,36 +262,57 @@ void AddCliRow(const bench::ChildOutput& run, const std::map<std::string, double
   const auto margin = f.find(name + "_margin_ms");
   const std::string ofWhich =
       margin == f.end() ? "" : ", of which " + Format(margin->second) + " ms the tries' margins";
-  rows.push_back({measure + " (median of " + runs + " runs)",
-                  Format(ms) + " ms (line time + " + Format(ms - lineTime->second) + " ms" + ofWhich + ")",
-                  goal, Met(met(ms)), "—", "—"});
+  rows.push_back(
+      {measure + " (median of " + runs + " runs)",
+       Format(ms) + " ms (line time + " + Format(ms - lineTime->second) + " ms" + ofWhich + ")", goal,
+       Met(met(ms)), "—", "—"});
 }
 
 // The command-line tool, start to exit, against emulated modules that keep
 // their own UART rate, paced at it.
 void AddCliRows(const bench::ChildOutput& run, std::vector<Row>& rows) {
   const std::map<std::string, double> f = bench::ParseNameValueLines(run.out);
-  AddCliRow(run, f, "cli_read",
-            "`vesk7t-cli read` at 9600 Bd, process start to exit, emulated module paced at line speed",
-            "within 20 ms of the line time " + Format(kReadAllLineTimeMs) +
-                " ms (50 B × 10 bit ÷ 9600 Bd)",
-            [](double ms) { return ms - kReadAllLineTimeMs <= 20; }, rows);
+  AddCliRow(
+      run, f, "cli_read",
+      "`vesk7t-cli read` at 9600 Bd, process start to exit, emulated module paced at line speed",
+      "within 20 ms of the line time " + Format(kReadAllLineTimeMs) + " ms (50 B × 10 bit ÷ 9600 Bd)",
+      [](double ms) { return ms - kReadAllLineTimeMs <= 20; }, rows);
   const auto lineTime = [&](const std::string& name) {
     const auto at = f.find(name + "_line_time_ms");
     return at == f.end() ? std::string("?") : Format(at->second) + " ms";
   };
-  AddCliRow(run, f, "cli_detect_9600",
-            "`vesk7t-cli detect` of a module at 9600 Bd, parity none, process start to exit",
-            "< 150 ms; line time " + lineTime("cli_detect_9600") +
-                " (the first try's Read All; the record names the setting, so no second)",
-            [](double ms) { return ms < 150; }, rows);
-  AddCliRow(run, f, "cli_detect_1200",
-            "`vesk7t-cli detect` of a module at 1200 Bd (the eighth try), process start to exit",
-            "< 1.5 s (by hand in the window: about two minutes); line time " +
-                lineTime("cli_detect_1200") +
-                " (seven silent tries, each a Read All's time at its rate, then a Read All at "
-                "1200 Bd), plus the margin of each silent try (`--margin`, 50 ms)",
-            [](double ms) { return ms < 1500; }, rows);
+  AddCliRow(
+      run, f, "cli_detect_9600",
+      "`vesk7t-cli detect` of a module at 9600 Bd, parity none, process start to exit",
+      "< 150 ms; line time " + lineTime("cli_detect_9600") +
+          " (the first try's Read All; the record names the setting, so no second)",
+      [](double ms) { return ms < 150; }, rows);
+  AddCliRow(
+      run, f, "cli_detect_1200",
+      "`vesk7t-cli detect` of a module at 1200 Bd (the eighth try), process start to exit",
+      "< 1.5 s (by hand in the window: about two minutes); line time " + lineTime("cli_detect_1200") +
+          " (seven silent tries, each a Read All's time at its rate, then a Read All at "
+          "1200 Bd), plus the margin of each silent try (`--margin`, 50 ms)",
+      [](double ms) { return ms < 1500; }, rows);
+  // Provisioning many modules at once: the goal holds 8 and 32 against one.
+  const auto one = f.find("cli_provision_1_median_ms");
+  AddCliRow(
+      run, f, "cli_provision_1", "`vesk7t-cli provision` of 1 module at 9600 Bd, process start to exit",
+      "none: the measure for 8 and 32; line time " + lineTime("cli_provision_1") +
+          " (the write and its read-back)",
+      [](double) { return true; }, rows);
+  rows.back().met = "—";
+  for (const char* count : {"8", "32"}) {
+    const std::string name = std::string("cli_provision_") + count;
+    const std::string ofOne = one == f.end() ? "?" : Format(2 * one->second) + " ms";
+    AddCliRow(
+        run, f, name,
+        "`vesk7t-cli provision` of " + std::string(count) +
+            " modules at 9600 Bd, one emulator serving them all, process start to exit",
+        "at most 2 × one module's time (" + ofOne + "); line time " + lineTime(name) +
+            ", each module on its own line at once",
+        [&](double ms) { return one != f.end() && ms <= 2 * one->second; }, rows);
+  }
 }
 
 constexpr const char* kAssemblerRandom = "BM_AssemblerRandomBytes";
@@ -413,10 +434,9 @@ int main(int argc, char** argv) {
                       600s);
 
   std::fprintf(stderr, "bench_report: vesk7t-cli against the paced emulated modules\n");
-  const bench::ChildOutput cli =
-      bench::RunChild({options.cli, "--runs", options.quick ? "5" : "30", "--slow-runs",
-                       options.quick ? "2" : "7"},
-                      600s);
+  const bench::ChildOutput cli = bench::RunChild(
+      {options.cli, "--runs", options.quick ? "5" : "30", "--slow-runs", options.quick ? "2" : "7"},
+      600s);
 
   std::optional<bench::ChildOutput> app;
   if (!options.app.empty()) {
