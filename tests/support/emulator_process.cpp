@@ -151,7 +151,9 @@ testing::AssertionResult EmulatorProcess::AwaitPortLines(std::size_t count) {
     if (m_ports.empty()) m_line = line;
     m_ports.push_back(std::move(port));
   }
-  if (m_ports.size() != count) return testing::AssertionFailure() << "unexpected output: \"" << text << "\"";
+  if (m_ports.size() != count) {
+    return testing::AssertionFailure() << "unexpected output: \"" << text << "\"";
+  }
   return testing::AssertionSuccess();
 }
 

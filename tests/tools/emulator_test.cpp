@@ -530,12 +530,12 @@ TEST(EmulatorCommandLine, HelpListsEveryOption) {
   TempPortDirectory ports;
   const test_support::Finished run = test_support::RunToEnd({"--help"}, ports.Base());
   for (const char* option :
-       {"--port N",        "--count N",         "--port-dir DIR",    "--baud B",       "--any-rate",     "--mismatch KIND",
-        "--mcu-baud CODE", "--mcu-parity CODE", "--freq MHZ",     "--factor CODE",  "--mode CODE",
-        "--bw CODE",       "--node ID",         "--net ID",       "--power CODE",   "--sleep CODE",
-        "--breath CODE",   "--silent",          "--bad-checksum", "--stores-other", "--split[=MS]",
-        "--delay MS",      "--noise[=KIND]",    "--seed N",       "--verbose",      "--help",
-        "--version"}) {
+       {"--port N",        "--count N",       "--port-dir DIR",    "--baud B",       "--any-rate",
+        "--mismatch KIND", "--mcu-baud CODE", "--mcu-parity CODE", "--freq MHZ",     "--factor CODE",
+        "--mode CODE",     "--bw CODE",       "--node ID",         "--net ID",       "--power CODE",
+        "--sleep CODE",    "--breath CODE",   "--silent",          "--bad-checksum", "--stores-other",
+        "--split[=MS]",    "--delay MS",      "--noise[=KIND]",    "--seed N",       "--verbose",
+        "--help",          "--version"}) {
     EXPECT_NE(run.out.find(std::string("  ") + option + " "), std::string::npos) << option;
   }
 }

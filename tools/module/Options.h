@@ -16,7 +16,7 @@ struct Options {
   std::optional<std::uint32_t> port;  // none: the first free from COM200
   // How many independent modules to serve, each on its own port.
   std::uint32_t count = 1;
-  std::string portDirectory;          // "": the per-user port directory
+  std::string portDirectory;  // "": the per-user port directory
   // The line speed the answers are paced at; none: the module's own UART
   // rate, which follows its record's McuBaudRate.
   std::optional<std::uint32_t> baud;
