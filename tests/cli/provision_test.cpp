@@ -127,7 +127,8 @@ TEST_F(ProvisionTest, AnUnreachableModuleFailsAloneAndTheOthersAreWritten) {
                      {"node_id", 100 + i},
                      {"verified", reached},
                      {"exit_code", reached ? 0 : kNoAnswer},
-                     {"error", reached ? Json(nullptr) : Json(why)}};
+                     {"error", reached ? Json(nullptr) : Json(why)},
+                     {"from_now_on", reached ? Json{{"baud", 9600}, {"parity", "none"}} : Json(nullptr)}};
     EXPECT_EQ(results[i].dump(), expected.dump());
     if (reached) {
       EXPECT_EQ(Held(ports[i])["node_id"], 100 + i) << ports[i];
@@ -143,6 +144,23 @@ TEST_F(ProvisionTest, AnUnreachableModuleFailsAloneAndTheOthersAreWritten) {
   EXPECT_TRUE(
       r.out.ends_with("\n7 of 8 modules verified; failed: " + ports[kUnreachable] + " (4 no answer)\n"))
       << r.out;
+}
+
+// With --detect each port first finds its module's setting: the one at 57600
+// is written there and follows the profile's 9600 (margins as detect's tests
+// use: a try at a wrong setting costs the margin, one at the right one never
+// misses its answer on a loaded machine).
+TEST_F(ProvisionTest, WithDetectAModuleAtAnotherRateIsFoundWrittenAndMovedToTheProfilesRate) {
+  constexpr std::size_t kElsewhere = 5;
+  const std::vector<std::string> ports = StartModules(kElsewhere);
+  const CliResult r = Provision(ports, {"--node-from", "100", "--detect", "--margin", "1000"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find(ports[kElsewhere] + "  node 105  verified, from now on at 9600 Bd, parity none\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find(ports[0] + "  node 100  verified\n"), std::string::npos) << r.out;
+  EXPECT_TRUE(r.out.ends_with("\n8 of 8 modules verified\n")) << r.out;
+  EXPECT_EQ(Held(ports[kElsewhere])["node_id"], 105);
 }
 
 // The status is the first failing port's in the order named, not the first

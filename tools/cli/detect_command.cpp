@@ -18,7 +18,7 @@ namespace cli {
 
 namespace {
 
-constexpr std::uint32_t kLongestMarginMs = 60'000;
+constexpr auto kLongestMarginMs = static_cast<std::uint32_t>(kLongestSearchMargin.count());
 
 }  // namespace
 

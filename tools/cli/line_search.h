@@ -22,6 +22,8 @@ inline constexpr std::array<std::int32_t, 3> kSearchParities = {0, 2, 1};  // no
 
 // What each try waits beyond the line time, unless told otherwise.
 inline constexpr std::chrono::milliseconds kDefaultSearchMargin{50};
+// The most a user may add.
+inline constexpr std::chrono::milliseconds kLongestSearchMargin{60'000};
 
 // Every setting to try, in order.
 std::array<LineSetting, kSearchRates.size() * kSearchParities.size()> SearchOrder();

@@ -17,6 +17,7 @@
 #include "tools/cli/exit_status.h"
 #include "tools/cli/line_options.h"
 #include "tools/cli/line_search.h"
+#include "tools/cli/line_setting.h"
 #include "tools/cli/module_link.h"
 #include "tools/cli/parameters.h"
 #include "tools/cli/port_argument.h"
@@ -27,13 +28,13 @@ namespace cli {
 
 namespace {
 
-constexpr std::chrono::milliseconds kDetectMargin{50};
-
 struct PortResult {
   std::string port;  // as named
   std::uint32_t nodeId = 0;
   ExitStatus status = ExitStatus::kSuccess;
-  std::string error;  // the failure's message
+  std::string error;       // the failure's message
+  LineSetting lineNow;     // verified: the setting the module answers at from now on
+  bool lineMoved = false;  // the profile moved the module's UART away from where it was found
 };
 
 // The node ids the modules get: N, N+1, ... for --node-from N; else the
@@ -77,20 +78,20 @@ void RefuseRepeatedPorts(const std::vector<PortArgument>& ports) {
 // One module: its own link, the search for its line settings when asked, the
 // write and the read-back.
 PortResult ProvisionOne(const PortArgument& port, LineOptions line, Payload payload,
-                        std::uint32_t nodeId, bool detect) {
-  PortResult result{port.text, nodeId, ExitStatus::kSuccess, {}};
+                        std::uint32_t nodeId, std::optional<std::chrono::milliseconds> detectMargin) {
+  PortResult result;
+  result.port = port.text;
+  result.nodeId = nodeId;
   try {
     SetFromOption(*FindParameterByKey("node_id"), std::to_string(nodeId), payload);
     line.port = port.text;
     ModuleLink link(port, line);
-    if (detect) {
-      if (SearchLine(link, false, kDetectMargin).empty()) {
-        throw Failure(ExitStatus::kNotFound, port.text + ": no module answers at any of the " +
-                                                 std::to_string(SearchOrder().size()) + " settings");
-      }
-      link.SetTimeout(line.timeout);
+    if (detectMargin && SearchLine(link, false, *detectMargin).empty()) {
+      throw NothingAnswers(port.text);
     }
-    WriteRecord(link, payload, true);
+    const WriteOutcome outcome = WriteRecord(link, payload, true);
+    result.lineNow = outcome.lineNow;
+    result.lineMoved = outcome.lineMoved;
   } catch (const Failure& failure) {
     result.status = failure.Status();
     result.error = failure.what();
@@ -103,7 +104,9 @@ PortResult ProvisionOne(const PortArgument& port, LineOptions line, Payload payl
 
 std::string ResultLine(const PortResult& r) {
   std::string line = r.port + "  node " + std::to_string(r.nodeId) + "  ";
-  if (r.status == ExitStatus::kSuccess) return line + "verified";
+  if (r.status == ExitStatus::kSuccess) {
+    return line + "verified" + (r.lineMoved ? ", from now on at " + SettingText(r.lineNow) : "");
+  }
   return line + std::string(StatusReason(r.status)) + " (" + std::to_string(static_cast<int>(r.status)) +
          "): " + r.error;
 }
@@ -116,7 +119,8 @@ Json ResultsJson(const std::vector<PortResult>& results) {
                      {"node_id", r.nodeId},
                      {"verified", verified},
                      {"exit_code", static_cast<int>(r.status)},
-                     {"error", verified ? Json(nullptr) : Json(r.error)}});
+                     {"error", verified ? Json(nullptr) : Json(r.error)},
+                     {"from_now_on", verified ? SettingJson(r.lineNow) : Json(nullptr)}});
   }
   return array;
 }
@@ -130,6 +134,7 @@ Runner AddProvisionCommand(CLI::App& app) {
     std::optional<std::string> nodeFrom;
     std::vector<std::string> ports;
     bool detect = false;
+    std::uint32_t marginMs = static_cast<std::uint32_t>(kDefaultSearchMargin.count());
     bool json = false;
   };
   auto args = std::make_shared<Arguments>();
@@ -149,9 +154,14 @@ Runner AddProvisionCommand(CLI::App& app) {
       ->type_name("N");
   command->add_flag("--detect", args->detect,
                     "on each port, first find the module's baud rate and parity as detect does");
+  command
+      ->add_option("--margin", args->marginMs,
+                   "with --detect: added to each try's line time, in milliseconds (default 50)")
+      ->check(CLI::Range(0U, static_cast<std::uint32_t>(kLongestSearchMargin.count())))
+      ->type_name("MS");
   command->add_flag("--json", args->json,
                     "print one JSON array: per port, in the order named, port, node_id, verified, "
-                    "exit_code and error");
+                    "exit_code, error and from_now_on (the line setting the module answers at)");
   AddLineSettingOptions(*command, args->line);
   command
       ->add_option("ports", args->ports,
@@ -169,13 +179,16 @@ Runner AddProvisionCommand(CLI::App& app) {
     const std::vector<std::uint32_t> nodeIds = NodeIds(args->nodeFrom, profile.payload, ports.size());
     for (const std::string& note : profile.notes) std::cerr << "vesk7t-cli: note: " << note << '\n';
 
+    std::optional<std::chrono::milliseconds> detectMargin;
+    if (args->detect) detectMargin = std::chrono::milliseconds(args->marginMs);
+
     std::vector<PortResult> results(ports.size());
     std::mutex output;  // one result line at a time
     {
       std::vector<std::jthread> workers;
       for (std::size_t i = 0; i < ports.size(); ++i) {
         workers.emplace_back([&, i] {
-          PortResult result = ProvisionOne(ports[i], line, profile.payload, nodeIds[i], args->detect);
+          PortResult result = ProvisionOne(ports[i], line, profile.payload, nodeIds[i], detectMargin);
           std::lock_guard guard(output);
           if (!args->json) std::cout << ResultLine(result) << std::endl;
           results[i] = std::move(result);

@@ -60,10 +60,10 @@ WriteOutcome WriteRecord(ModuleLink& link, const Payload& payload, bool verify) 
     outcome.verified = true;
   }
   // The window's own assembler may not take the answer this record gives.
+  // One write, as above.
   const WindowAssemblerReport window = RunWindowAssembler(EncodeFrame(frame::kCommandRead, payload));
   if (!window.readAsOneFrame) {
-    std::cerr << "vesk7t-cli: note: the window cannot read this record back: " << window.Summary()
-              << '\n';
+    std::cerr << "vesk7t-cli: note: the window cannot read this record back: " + window.Summary() + "\n";
   }
   return outcome;
 }
