@@ -2,8 +2,10 @@
 // The exit statuses of vesk7t-cli, and the one exception that carries a
 // failure with its status up to main, which prints its message on stderr.
 
+#include <array>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <string_view>
 
 namespace cli {
@@ -29,38 +31,42 @@ class Failure : public std::runtime_error {
   ExitStatus m_status;
 };
 
-// A status in a few words, where one result lists several: "no answer".
+// A status in a few words, where one result lists several ("no answer"),
+// and what it means, for --help and the man page.
+struct ExitStatusText {
+  ExitStatus status;
+  std::string_view reason;
+  std::string_view meaning;
+};
+
+inline constexpr std::array<ExitStatusText, 8> kExitStatusTexts = {{
+    {ExitStatus::kSuccess, "success", "success"},
+    {ExitStatus::kUsage, "usage", "usage: unknown command or option, missing argument"},
+    {ExitStatus::kInvalidValue, "invalid value",
+     "invalid value or profile (checked before the port is opened)"},
+    {ExitStatus::kPortFailed, "port failed",
+     "the port cannot be opened or used (the system's reason on stderr)"},
+    {ExitStatus::kNoAnswer, "no answer", "no answer within the timeout"},
+    {ExitStatus::kBadAnswer, "bad answer", "an answer with a bad checksum, or malformed"},
+    {ExitStatus::kMismatch, "holds other values",
+     "the module holds something other than what was written"},
+    {ExitStatus::kNotFound, "not found", "detect: the module answers at none of the settings tried"},
+}};
+
 constexpr std::string_view StatusReason(ExitStatus status) {
-  switch (status) {
-    case ExitStatus::kSuccess:
-      return "success";
-    case ExitStatus::kUsage:
-      return "usage";
-    case ExitStatus::kInvalidValue:
-      return "invalid value";
-    case ExitStatus::kPortFailed:
-      return "port failed";
-    case ExitStatus::kNoAnswer:
-      return "no answer";
-    case ExitStatus::kBadAnswer:
-      return "bad answer";
-    case ExitStatus::kMismatch:
-      return "holds other values";
-    case ExitStatus::kNotFound:
-      return "not found";
+  for (const ExitStatusText& text : kExitStatusTexts) {
+    if (text.status == status) return text.reason;
   }
   return "failed";
 }
 
-// The exit statuses, for --help and the man page.
-inline constexpr const char* kExitStatusHelp = R"(Exit status:
-  0  success
-  1  usage: unknown command or option, missing argument
-  2  invalid value or profile (checked before the port is opened)
-  3  the port cannot be opened or used (the system's reason on stderr)
-  4  no answer within the timeout
-  5  an answer with a bad checksum, or malformed
-  6  the module holds something other than what was written
-  7  detect: the module answers at none of the settings tried)";
+// "Exit status:" and one line per status, as --help ends.
+inline std::string ExitStatusHelp() {
+  std::string help = "Exit status:";
+  for (const ExitStatusText& text : kExitStatusTexts) {
+    help += "\n  " + std::to_string(static_cast<int>(text.status)) + "  " + std::string(text.meaning);
+  }
+  return help;
+}
 
 }  // namespace cli

@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
   app.require_subcommand(1, 1);
   app.fallthrough(false);
   const std::string footer =
-      std::string(cli::kExitStatusHelp) +
+      cli::ExitStatusHelp() +
       "\n\nExamples:\n"
       "  vesk7t-cli ports\n\n"
       "  vesk7t-cli read -p COM33\n\n"
