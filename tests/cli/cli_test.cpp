@@ -253,8 +253,13 @@ TEST_F(CliTest, ExitStatusesOfFaultyModulesAndPorts) {
   EXPECT_EQ(r.exitCode, kPortFailed);
   EXPECT_NE(r.err.find("Device or resource busy"), std::string::npos) << r.err;
 
-  for (const Args& usage : {Args{}, Args{"read"}, Args{"read", "-p", "COM1", "--bogus"},
-                            Args{"frobnicate"}, Args{"write", "-p", "COM1"}}) {
+  // --detect chooses the line itself: a baud rate or parity beside it is a
+  // mistake, and a margin without it has nothing to do.
+  for (const Args& usage :
+       {Args{}, Args{"read"}, Args{"read", "-p", "COM1", "--bogus"}, Args{"frobnicate"},
+        Args{"write", "-p", "COM1"}, Args{"read", "-p", "COM1", "--detect", "-b", "57600"},
+        Args{"import", "-p", "COM1", "--parity", "even", "--detect", "-"},
+        Args{"export", "-p", "COM1", "--margin", "100"}}) {
     r = Cli(usage);
     EXPECT_EQ(r.exitCode, kUsage) << testing::PrintToString(usage) << ": " << r.err;
     EXPECT_EQ(r.out, "");
@@ -287,6 +292,60 @@ TEST_F(CliTest, DetectFindsAModuleAt57600AndItIsReadThereAfterwards) {
   EXPECT_TRUE(r.out.starts_with("answers at 57600 Bd, parity none\n\n")) << r.out;
   EXPECT_NE(r.out.find("node id"), std::string::npos) << r.out;
   EXPECT_EQ(r.err, "") << "progress only on a terminal";
+}
+
+// --detect: the search first, said on stderr, then the command at the
+// setting found. The module sits at 115200, the second setting tried.
+TEST_F(CliTest, DetectFlagRunsEachCommandAtTheSettingFound) {
+  test_support::EmulatorProcess& module = StartModule({"--mcu-baud", "0", "--node", "77"}, true);
+  const Args detect = {"-p", module.Name(), "--detect", "--margin", "1000"};
+  const auto with = [&](Args args) {
+    args.insert(args.begin() + 1, detect.begin(), detect.end());
+    return args;
+  };
+  const std::string said =
+      "vesk7t-cli: " + module.Name() + ": the module answers at 115200 Bd, parity none\n";
+
+  CliResult r = Cli(with({"read", "--json"}));
+  ASSERT_EQ(r.exitCode, 0) << r.err << ModuleLog();
+  EXPECT_EQ(r.err, said);
+  const Json read = Json::parse(r.out);
+  EXPECT_EQ(read["baud"], 115200);
+  EXPECT_EQ(read["parity"], "none");
+  EXPECT_EQ(read["node_id"], 77);
+  EXPECT_EQ(ModuleLog().find("write request"), std::string::npos) << "read writes nothing";
+
+  r = Cli(with({"write", "--net", "9", "--json"}));
+  ASSERT_EQ(r.exitCode, 0) << r.err << ModuleLog();
+  EXPECT_EQ(r.err, said);
+  Json written = Json::parse(r.out);
+  EXPECT_EQ(written["baud"], 115200);
+  EXPECT_EQ(written["verified"], true);
+  EXPECT_EQ(written["from_now_on"], Json::parse(R"({"baud": 115200, "parity": "none"})"));
+  EXPECT_EQ(written["changes"].dump(), R"([{"parameter":"net_id","from":0,"to":9}])");
+
+  const std::string exported = runtime_ + "/found.json";
+  r = Cli(with({"export", "-o", exported}));
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, said);
+  EXPECT_EQ(Json::parse(test_support::ReadFileText(exported))["net_id"], 9);
+
+  // What read --json says about the line is no part of the record: the
+  // output imports as a profile.
+  r = Cli(with({"import", "--json", "-"}), read.dump());
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, said);
+  EXPECT_EQ(Json::parse(r.out)["baud"], 115200);
+  EXPECT_EQ(Json::parse(r.out)["profile"]["net_id"], 0);
+
+  // Found at one setting, moved to another by the write, read back there.
+  r = Cli(with({"write", "--module-baud", "57600"}));
+  ASSERT_EQ(r.exitCode, 0) << r.err << ModuleLog();
+  EXPECT_EQ(r.err, said + "vesk7t-cli: " + module.Name() +
+                       ": the module now talks at 57600 Bd, parity none: reading back there\n");
+  r = Cli({"read", "-p", module.Name(), "-b", "57600", "--json"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Json::parse(r.out)["module_baud"], 57600);
 }
 
 // The module answers a write that moves its own UART at the old rate and
@@ -366,6 +425,17 @@ TEST_F(CliTest, DetectEndsWithStatus7WhenNothingAnswers) {
   EXPECT_EQ(r.err, "vesk7t-cli: " + silent.Name() + ": no module answers at any of the 24 settings\n");
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(Cli({"detect", "-p", "COM254"}).exitCode, kPortFailed);
+
+  for (const Args& args : {Args{"read", "--json"}, Args{"write", "--power", "3"}}) {
+    Args command = {args.front(), "-p", silent.Name(), "--detect", "--margin", "5"};
+    command.insert(command.end(), args.begin() + 1, args.end());
+    const CliResult failed = Cli(command);
+    EXPECT_EQ(failed.exitCode, kNotFound) << failed.err;
+    EXPECT_EQ(failed.err,
+              "vesk7t-cli: " + silent.Name() + ": no module answers at any of the 24 settings\n");
+    EXPECT_EQ(failed.out, "");
+  }
+  EXPECT_EQ(ModuleLog().find("write request"), std::string::npos);
 }
 
 TEST_F(CliTest, HelpShowsEveryCommandAndVersionComesFirstOnItsLine) {

@@ -8,6 +8,7 @@
 
 #include "tools/cli/commands.h"
 #include "tools/cli/exit_status.h"
+#include "tools/cli/line_options.h"
 #include "tools/cli/line_search.h"
 #include "tools/cli/module_link.h"
 #include "tools/cli/port_argument.h"
@@ -15,12 +16,6 @@
 #include "tools/cli/record_output.h"
 
 namespace cli {
-
-namespace {
-
-constexpr auto kLongestMarginMs = static_cast<std::uint32_t>(kLongestSearchMargin.count());
-
-}  // namespace
 
 Runner AddDetectCommand(CLI::App& app) {
   struct Arguments {
@@ -34,19 +29,10 @@ Runner AddDetectCommand(CLI::App& app) {
       "detect",
       "Find the baud rate and parity the module answers at (9600, 115200, 57600, 38400, 19200, "
       "4800, 2400, 1200 Bd; parity none, then even, then odd) and print them with its record.");
-  command
-      ->add_option("-p,--port", args->port,
-                   "the module's port: COM<n>, <n>, or a device path (/dev/ttyUSB0, "
-                   "/dev/serial/by-id/...)")
-      ->required()
-      ->type_name("PORT");
+  AddPortOption(*command, args->port);
   command->add_flag("--all", args->all, "go on through all 24 settings and list every one that answers");
   command->add_flag("--json", args->json, "print one JSON object");
-  command
-      ->add_option("--margin", args->marginMs,
-                   "added to each try's line time, in milliseconds (default 50)")
-      ->check(CLI::Range(0U, kLongestMarginMs))
-      ->type_name("MS");
+  AddMarginOption(*command, args->marginMs);
   return [args] {
     const PortArgument port = ParsePortArgument(args->port);
     const LineSetting first = SearchOrder().front();

@@ -18,7 +18,7 @@ enum class ExitStatus : int {
   kNoAnswer = 4,      // no answer within the timeout
   kBadAnswer = 5,     // an answer with a bad checksum, or malformed
   kMismatch = 6,      // the module holds something other than what was written
-  kNotFound = 7,      // detect: no setting of the PC side gets an answer
+  kNotFound = 7,      // detect, --detect: no setting of the PC side gets an answer
 };
 
 class Failure : public std::runtime_error {
@@ -50,7 +50,8 @@ inline constexpr std::array<ExitStatusText, 8> kExitStatusTexts = {{
     {ExitStatus::kBadAnswer, "bad answer", "an answer with a bad checksum, or malformed"},
     {ExitStatus::kMismatch, "holds other values",
      "the module holds something other than what was written"},
-    {ExitStatus::kNotFound, "not found", "detect: the module answers at none of the settings tried"},
+    {ExitStatus::kNotFound, "not found",
+     "detect or --detect: the module answers at none of the settings tried"},
 }};
 
 constexpr std::string_view StatusReason(ExitStatus status) {

@@ -10,6 +10,7 @@ namespace cli {
 namespace {
 
 constexpr std::uint32_t kLongestTimeoutMs = 600'000;
+constexpr auto kLongestMarginMs = static_cast<std::uint32_t>(kLongestSearchMargin.count());
 constexpr std::uint32_t kHighestBaud = 4'000'000;
 
 std::optional<std::uint32_t> WholeNumber(const std::string& text, std::uint32_t low, std::uint32_t high) {
@@ -27,14 +28,36 @@ std::optional<std::uint32_t> WholeNumber(const std::string& text, std::uint32_t 
 
 }  // namespace
 
-void AddLineOptions(CLI::App& command, LineArguments& arguments) {
+void AddPortOption(CLI::App& command, std::string& port) {
   command
-      .add_option("-p,--port", arguments.port,
+      .add_option("-p,--port", port,
                   "the module's port: COM<n>, <n>, or a device path (/dev/ttyUSB0, "
                   "/dev/serial/by-id/...)")
       ->required()
       ->type_name("PORT");
+}
+
+CLI::Option* AddMarginOption(CLI::App& command, std::uint32_t& marginMs) {
+  return command
+      .add_option("--margin", marginMs,
+                  "what each try of the search waits beyond the line time of a Read All and its "
+                  "answer, in milliseconds (default " +
+                      std::to_string(kDefaultSearchMargin.count()) + "; raise it on a busy machine)")
+      ->check(CLI::Range(0U, kLongestMarginMs))
+      ->type_name("MS");
+}
+
+void AddLineOptions(CLI::App& command, LineArguments& arguments) {
+  AddPortOption(command, arguments.port);
   AddLineSettingOptions(command, arguments);
+  CLI::Option* detect =
+      command
+          .add_flag("--detect", arguments.detect,
+                    "first find the baud rate and parity the module answers at, as detect does, and "
+                    "go on there (not with -b/--parity; exit status 7 when nothing answers)")
+          ->excludes(command.get_option("--baud"))
+          ->excludes(command.get_option("--parity"));
+  AddMarginOption(command, arguments.marginMs)->needs(detect);
 }
 
 void AddLineSettingOptions(CLI::App& command, LineArguments& arguments) {
@@ -52,6 +75,8 @@ void AddLineSettingOptions(CLI::App& command, LineArguments& arguments) {
 CheckedLine CheckLineArguments(const LineArguments& arguments) {
   CheckedLine checked{ParsePortArgument(arguments.port), CheckLineSettings(arguments)};
   checked.line.port = arguments.port;
+  checked.detect = arguments.detect;
+  checked.margin = std::chrono::milliseconds(arguments.marginMs);
   return checked;
 }
 
@@ -69,6 +94,19 @@ LineOptions CheckLineSettings(const LineArguments& arguments) {
   if (!timeout) Refuse("--timeout", arguments.timeout, "milliseconds from 1 to 600000");
   line.timeout = std::chrono::milliseconds(*timeout);
   return line;
+}
+
+OpenedLine OpenLine(const CheckedLine& checked) {
+  OpenedLine opened;
+  LineOptions line = checked.line;
+  if (checked.detect) {
+    const LineSetting first = SearchOrder().front();
+    line.baud = first.baud;
+    line.parity = first.parity;
+  }
+  opened.link = std::make_unique<ModuleLink>(checked.port, line);
+  if (checked.detect) opened.found = DetectLine(*opened.link, checked.margin);
+  return opened;
 }
 
 }  // namespace cli

@@ -1,12 +1,17 @@
 #pragma once
 // The options that choose and set the PC side of the line, shared by every
-// command that talks to a module: -p/--port, -b/--baud, --parity, --timeout.
+// command that talks to a module: -p/--port, -b/--baud, --parity, --timeout,
+// and --detect (with --margin) to search for the module's setting instead.
 
+#include <chrono>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <CLI/CLI.hpp>
 
+#include "tools/cli/line_search.h"
 #include "tools/cli/module_link.h"
 #include "tools/cli/port_argument.h"
 
@@ -17,10 +22,19 @@ struct LineArguments {
   std::string baud = "9600";
   std::string parity = "none";
   std::string timeout = "1000";
+  bool detect = false;
+  std::uint32_t marginMs = static_cast<std::uint32_t>(kDefaultSearchMargin.count());
 };
 
 // Registers the options on `command`; their texts land in `arguments`.
+// --detect excludes -b/--parity; --margin needs --detect.
 void AddLineOptions(CLI::App& command, LineArguments& arguments);
+
+// -p/--port alone, for a command that sets the line itself.
+void AddPortOption(CLI::App& command, std::string& port);
+
+// --margin MS of the search for the module's setting (detect, --detect).
+CLI::Option* AddMarginOption(CLI::App& command, std::uint32_t& marginMs);
 
 // The same without -p/--port, for a command that names its ports otherwise.
 void AddLineSettingOptions(CLI::App& command, LineArguments& arguments);
@@ -29,10 +43,22 @@ void AddLineSettingOptions(CLI::App& command, LineArguments& arguments);
 struct CheckedLine {
   PortArgument port;
   LineOptions line;
+  bool detect = false;
+  std::chrono::milliseconds margin = kDefaultSearchMargin;
 };
 CheckedLine CheckLineArguments(const LineArguments& arguments);
 
 // Only the line's settings (baud, parity, timeout); `port` is left empty.
 LineOptions CheckLineSettings(const LineArguments& arguments);
+
+// The link to the module, set as the options say; with --detect set where
+// the search found the module answering (said on stderr), with the record it
+// answered there, so that a command need not ask for it again.
+// Failure(kNotFound) when --detect finds nothing.
+struct OpenedLine {
+  std::unique_ptr<ModuleLink> link;
+  std::optional<Found> found;  // with --detect
+};
+OpenedLine OpenLine(const CheckedLine& checked);
 
 }  // namespace cli

@@ -62,6 +62,15 @@ std::vector<Found> SearchLine(ModuleLink& link, bool all, std::chrono::milliseco
   return found;
 }
 
+Found DetectLine(ModuleLink& link, std::chrono::milliseconds margin) {
+  const std::vector<Found> found = SearchLine(link, false, margin);
+  if (found.empty()) throw NothingAnswers(link.Name());
+  // One write, so that the lines of modules searched side by side do not mix.
+  std::cerr << "vesk7t-cli: " + link.Name() + ": the module answers at " +
+                   SettingText(found.front().setting) + "\n";
+  return found.front();
+}
+
 Failure NothingAnswers(const std::string& port) {
   return Failure(ExitStatus::kNotFound, port + ": no module answers at any of the " +
                                             std::to_string(SearchOrder().size()) + " settings");

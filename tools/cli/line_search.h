@@ -45,6 +45,12 @@ struct Found {
 // is a terminal.
 std::vector<Found> SearchLine(ModuleLink& link, bool all, std::chrono::milliseconds margin);
 
+// The first setting at which the module on `link` answers, said on stderr
+// ("vesk7t-cli: COM5: the module answers at 57600 Bd, parity none"); the
+// link is left set there, its timeout as it was. Failure(kNotFound) when
+// none answers.
+Found DetectLine(ModuleLink& link, std::chrono::milliseconds margin);
+
 // Failure(kNotFound): "<port>: no module answers at any of the 24 settings".
 Failure NothingAnswers(const std::string& port);
 

@@ -43,6 +43,7 @@ int main(int argc, char** argv) {
       "  vesk7t-cli export -p COM33 -o module.json\n\n"
       "  vesk7t-cli import -p COM33 module.json\n\n"
       "  vesk7t-cli detect -p COM33\n\n"
+      "  vesk7t-cli read -p COM33 --detect --json\n\n"
       "  vesk7t-cli provision --profile field.json --node-from 100 COM33 COM34 COM35\n\n"
       "  vesk7t-cli decode AF AF 00 00 AF 80 02 0E 00 00 00 00 00 00 00 00 00 00 00 00 00 00 9D 0D 0A\n"
       "\nRun 'vesk7t-cli COMMAND --help' for the options of one command.";

@@ -63,13 +63,15 @@ ImportedProfile PayloadOfProfile(const Json& profile, const std::string& source)
   if (!profile.is_object())
     Refuse(source, "a profile is one JSON object, not " + std::string(profile.type_name()));
 
-  std::set<std::string> known = {"format", "version", "port", "comment", std::string(kFrequencyCodeKey)};
+  // What read --json adds about the line it read from is no part of the record.
+  const std::set<std::string> ignored = {"port", "comment", "baud", "parity"};
+  std::set<std::string> known = {"format", "version", std::string(kFrequencyCodeKey)};
   for (const Parameter& p : Parameters()) known.insert(std::string(p.key));
   for (const auto& [key, value] : profile.items()) {
-    if (!known.contains(key)) Refuse(source, "unknown key \"" + key + "\"");
+    if (!known.contains(key) && !ignored.contains(key)) Refuse(source, "unknown key \"" + key + "\"");
   }
   for (const std::string& key : known) {
-    if (key != "port" && key != "comment" && !profile.contains(key)) {
+    if (!profile.contains(key)) {
       Refuse(source, "the key \"" + key + "\" is missing");
     }
   }

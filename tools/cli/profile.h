@@ -24,8 +24,9 @@ struct ImportedProfile {
 
 // The payload a profile stands for. Throws Failure(kInvalidValue) for
 // anything but an object with the right format, a version this tool reads,
-// every parameter key and no unknown key ("port" and "comment" are ignored);
-// the message names the key. `source` names the profile in messages.
+// every parameter key and no unknown key ("port", "comment", "baud" and
+// "parity" are ignored); the message names the key. `source` names the
+// profile in messages.
 ImportedProfile PayloadOfProfile(const Json& profile, const std::string& source);
 
 // Parses `text` as a profile (see PayloadOfProfile); not JSON at all is

@@ -17,9 +17,12 @@ namespace cli {
 
 namespace {
 
-Payload ReadModule(const CheckedLine& checked) {
-  ModuleLink link(checked.port, checked.line);
-  return link.Exchange(ReadRequest()).payload;
+// The module's record, and with --detect the setting it answered at. The
+// search's own Read All is the read.
+Found ReadModule(const CheckedLine& checked) {
+  const OpenedLine opened = OpenLine(checked);
+  if (opened.found) return *opened.found;
+  return {opened.link->Line(), opened.link->Exchange(ReadRequest()).payload};
 }
 
 // The profile goes to a file next to `path` first, so that a failed export
@@ -68,16 +71,19 @@ Runner AddReadCommand(CLI::App& app) {
   CLI::App* command = app.add_subcommand(
       "read", "Read all parameters of the module once (Read All) and print them in human units.");
   AddLineOptions(*command, args->line);
-  command->add_flag("--json", args->json, "print one profile object with \"port\" added");
+  command->add_flag("--json", args->json,
+                    "print one profile object with \"port\" added (and with --detect \"baud\" and "
+                    "\"parity\", the setting found)");
   return [args] {
     const CheckedLine checked = CheckLineArguments(args->line);
-    const Payload payload = ReadModule(checked);
+    const Found read = ReadModule(checked);
     if (args->json) {
-      Json profile = ProfileOf(payload);
+      Json profile = ProfileOf(read.payload);
       profile["port"] = checked.port.text;
+      if (checked.detect) profile.update(SettingJson(read.setting));
       std::cout << profile.dump(2) << '\n';
     } else {
-      PrintRecord(std::cout, payload);
+      PrintRecord(std::cout, read.payload);
     }
   };
 }
@@ -97,7 +103,7 @@ Runner AddExportCommand(CLI::App& app) {
     const CheckedLine checked = CheckLineArguments(args->line);
     std::unique_ptr<ProfileFile> file;
     if (!args->output.empty() && args->output != "-") file = std::make_unique<ProfileFile>(args->output);
-    const std::string text = ProfileOf(ReadModule(checked)).dump(2) + "\n";
+    const std::string text = ProfileOf(ReadModule(checked).payload).dump(2) + "\n";
     if (file) {
       file->Write(text);
     } else {

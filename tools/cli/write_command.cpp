@@ -4,12 +4,14 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "frames/frame_layout.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/exit_status.h"
 #include "tools/cli/hex.h"
 #include "tools/cli/line_options.h"
+#include "tools/cli/line_search.h"
 #include "tools/cli/module_link.h"
 #include "tools/cli/profile.h"
 #include "tools/cli/record_output.h"
@@ -19,11 +21,14 @@ namespace cli {
 
 namespace {
 
+// `found`: the setting --detect found, where the write was made.
 void PrintWritten(const std::string& port, const WriteOutcome& outcome,
-                  const std::vector<Change>& changes, const Payload& payload, bool json) {
+                  const std::vector<Change>& changes, const Payload& payload,
+                  const std::optional<Found>& found, bool json) {
   if (json) {
     Json result;
     result["port"] = port;
+    if (found) result.update(SettingJson(found->setting));
     result["written"] = true;
     result["verified"] = outcome.verified;
     result["from_now_on"] = SettingJson(outcome.lineNow);
@@ -82,8 +87,10 @@ Runner AddWriteCommand(CLI::App& app) {
     Payload scratch{};
     for (const auto& [parameter, text] : args->values) SetFromOption(*parameter, text, scratch);
 
-    ModuleLink link(checked.port, checked.line);
-    const Payload current = link.Exchange(ReadRequest()).payload;
+    const OpenedLine opened = OpenLine(checked);
+    ModuleLink& link = *opened.link;
+    // With --detect, the search's Read All is the read.
+    const Payload current = opened.found ? opened.found->payload : link.Exchange(ReadRequest()).payload;
     Payload wanted = current;
     for (const auto& [parameter, text] : args->values) SetFromOption(*parameter, text, wanted);
     const std::vector<Change> changes = Changes(current, wanted);
@@ -93,6 +100,7 @@ Runner AddWriteCommand(CLI::App& app) {
       if (args->json) {
         Json result;
         result["port"] = checked.port.text;
+        if (opened.found) result.update(SettingJson(opened.found->setting));
         result["written"] = false;
         result["changes"] = ChangesJson(changes);
         result["request"] = HexText(request);
@@ -106,7 +114,7 @@ Runner AddWriteCommand(CLI::App& app) {
       return;
     }
     const WriteOutcome outcome = WriteRecord(link, wanted, !args->noVerify);
-    PrintWritten(checked.port.text, outcome, changes, wanted, args->json);
+    PrintWritten(checked.port.text, outcome, changes, wanted, opened.found, args->json);
   };
 }
 
@@ -131,9 +139,9 @@ Runner AddImportCommand(CLI::App& app) {
     const ImportedProfile profile = ReadProfile(args->file);
     for (const std::string& note : profile.notes) std::cerr << "vesk7t-cli: note: " << note << '\n';
 
-    ModuleLink link(checked.port, checked.line);
-    const WriteOutcome outcome = WriteRecord(link, profile.payload, !args->noVerify);
-    PrintWritten(checked.port.text, outcome, {}, profile.payload, args->json);
+    const OpenedLine opened = OpenLine(checked);
+    const WriteOutcome outcome = WriteRecord(*opened.link, profile.payload, !args->noVerify);
+    PrintWritten(checked.port.text, outcome, {}, profile.payload, opened.found, args->json);
   };
 }
 
