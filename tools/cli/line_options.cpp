@@ -50,14 +50,6 @@ CLI::Option* AddMarginOption(CLI::App& command, std::uint32_t& marginMs) {
 void AddLineOptions(CLI::App& command, LineArguments& arguments) {
   AddPortOption(command, arguments.port);
   AddLineSettingOptions(command, arguments);
-  CLI::Option* detect =
-      command
-          .add_flag("--detect", arguments.detect,
-                    "first find the baud rate and parity the module answers at, as detect does, and "
-                    "go on there (not with -b/--parity; exit status 7 when nothing answers)")
-          ->excludes(command.get_option("--baud"))
-          ->excludes(command.get_option("--parity"));
-  AddMarginOption(command, arguments.marginMs)->needs(detect);
 }
 
 void AddLineSettingOptions(CLI::App& command, LineArguments& arguments) {
@@ -70,6 +62,14 @@ void AddLineSettingOptions(CLI::App& command, LineArguments& arguments) {
       .add_option("--timeout", arguments.timeout,
                   "how long to wait for each answer, in milliseconds (default 1000)")
       ->type_name("MS");
+  CLI::Option* detect =
+      command
+          .add_flag("--detect", arguments.detect,
+                    "first find the baud rate and parity the module answers at, as detect does, and "
+                    "go on there (not with -b/--parity; exit status 7 when nothing answers)")
+          ->excludes(command.get_option("--baud"))
+          ->excludes(command.get_option("--parity"));
+  AddMarginOption(command, arguments.marginMs)->needs(detect);
 }
 
 CheckedLine CheckLineArguments(const LineArguments& arguments) {

@@ -36,7 +36,8 @@ void AddPortOption(CLI::App& command, std::string& port);
 // --margin MS of the search for the module's setting (detect, --detect).
 CLI::Option* AddMarginOption(CLI::App& command, std::uint32_t& marginMs);
 
-// The same without -p/--port, for a command that names its ports otherwise.
+// The same without -p/--port (-b/--baud, --parity, --timeout, --detect,
+// --margin), for a command that names its ports otherwise.
 void AddLineSettingOptions(CLI::App& command, LineArguments& arguments);
 
 // The checked options; Failure(kInvalidValue) naming the option otherwise.

@@ -16,9 +16,7 @@
 #include "tools/cli/commands.h"
 #include "tools/cli/exit_status.h"
 #include "tools/cli/line_options.h"
-#include "tools/cli/line_search.h"
 #include "tools/cli/line_setting.h"
-#include "tools/cli/module_link.h"
 #include "tools/cli/parameters.h"
 #include "tools/cli/port_argument.h"
 #include "tools/cli/profile.h"
@@ -62,9 +60,10 @@ std::vector<std::uint32_t> NodeIds(const std::optional<std::string>& from, const
 }
 
 // Every port named once: two names of one port are refused before any is opened.
-void RefuseRepeatedPorts(const std::vector<PortArgument>& ports) {
+void RefuseRepeatedPorts(const std::vector<CheckedLine>& lines) {
   std::map<std::string, const PortArgument*> seen;
-  for (const PortArgument& port : ports) {
+  for (const CheckedLine& line : lines) {
+    const PortArgument& port = line.port;
     const auto [at, added] = seen.emplace(PortIdentity(port), &port);
     if (added) continue;
     const std::string& before = at->second->text;
@@ -77,19 +76,14 @@ void RefuseRepeatedPorts(const std::vector<PortArgument>& ports) {
 
 // One module: its own link, the search for its line settings when asked, the
 // write and the read-back.
-PortResult ProvisionOne(const PortArgument& port, LineOptions line, Payload payload,
-                        std::uint32_t nodeId, std::optional<std::chrono::milliseconds> detectMargin) {
+PortResult ProvisionOne(const CheckedLine& line, Payload payload, std::uint32_t nodeId) {
   PortResult result;
-  result.port = port.text;
+  result.port = line.port.text;
   result.nodeId = nodeId;
   try {
     SetFromOption(*FindParameterByKey("node_id"), std::to_string(nodeId), payload);
-    line.port = port.text;
-    ModuleLink link(port, line);
-    if (detectMargin && SearchLine(link, false, *detectMargin).empty()) {
-      throw NothingAnswers(port.text);
-    }
-    const WriteOutcome outcome = WriteRecord(link, payload, true);
+    const OpenedLine opened = OpenLine(line);
+    const WriteOutcome outcome = WriteRecord(*opened.link, payload, true);
     result.lineNow = outcome.lineNow;
     result.lineMoved = outcome.lineMoved;
   } catch (const Failure& failure) {
@@ -97,7 +91,7 @@ PortResult ProvisionOne(const PortArgument& port, LineOptions line, Payload payl
     result.error = failure.what();
   } catch (const std::exception& e) {
     result.status = ExitStatus::kUsage;
-    result.error = port.text + ": unexpected failure: " + e.what();
+    result.error = line.port.text + ": unexpected failure: " + e.what();
   }
   return result;
 }
@@ -133,8 +127,6 @@ Runner AddProvisionCommand(CLI::App& app) {
     std::string profile;
     std::optional<std::string> nodeFrom;
     std::vector<std::string> ports;
-    bool detect = false;
-    std::uint32_t marginMs = static_cast<std::uint32_t>(kDefaultSearchMargin.count());
     bool json = false;
   };
   auto args = std::make_shared<Arguments>();
@@ -152,13 +144,6 @@ Runner AddProvisionCommand(CLI::App& app) {
                    "give the modules node ids N, N+1, ... in the order the ports are named "
                    "(default: the profile's node id for every module)")
       ->type_name("N");
-  command->add_flag("--detect", args->detect,
-                    "on each port, first find the module's baud rate and parity as detect does");
-  command
-      ->add_option("--margin", args->marginMs,
-                   "with --detect: added to each try's line time, in milliseconds (default 50)")
-      ->check(CLI::Range(0U, static_cast<std::uint32_t>(kLongestSearchMargin.count())))
-      ->type_name("MS");
   command->add_flag("--json", args->json,
                     "print one JSON array: per port, in the order named, port, node_id, verified, "
                     "exit_code, error and from_now_on (the line setting the module answers at)");
@@ -171,24 +156,24 @@ Runner AddProvisionCommand(CLI::App& app) {
       ->type_name("PORT...");
   return [args] {
     // Everything is checked before any port is opened.
-    const LineOptions line = CheckLineSettings(args->line);
-    std::vector<PortArgument> ports;
-    for (const std::string& text : args->ports) ports.push_back(ParsePortArgument(text));
-    RefuseRepeatedPorts(ports);
+    std::vector<CheckedLine> lines;
+    for (const std::string& port : args->ports) {
+      LineArguments line = args->line;
+      line.port = port;
+      lines.push_back(CheckLineArguments(line));
+    }
+    RefuseRepeatedPorts(lines);
     const ImportedProfile profile = ReadProfile(args->profile);
-    const std::vector<std::uint32_t> nodeIds = NodeIds(args->nodeFrom, profile.payload, ports.size());
+    const std::vector<std::uint32_t> nodeIds = NodeIds(args->nodeFrom, profile.payload, lines.size());
     for (const std::string& note : profile.notes) std::cerr << "vesk7t-cli: note: " << note << '\n';
 
-    std::optional<std::chrono::milliseconds> detectMargin;
-    if (args->detect) detectMargin = std::chrono::milliseconds(args->marginMs);
-
-    std::vector<PortResult> results(ports.size());
+    std::vector<PortResult> results(lines.size());
     std::mutex output;  // one result line at a time
     {
       std::vector<std::jthread> workers;
-      for (std::size_t i = 0; i < ports.size(); ++i) {
+      for (std::size_t i = 0; i < lines.size(); ++i) {
         workers.emplace_back([&, i] {
-          PortResult result = ProvisionOne(ports[i], line, profile.payload, nodeIds[i], detectMargin);
+          PortResult result = ProvisionOne(lines[i], profile.payload, nodeIds[i]);
           std::lock_guard guard(output);
           if (!args->json) std::cout << ResultLine(result) << std::endl;
           results[i] = std::move(result);
