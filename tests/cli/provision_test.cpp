@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -161,6 +162,28 @@ TEST_F(ProvisionTest, WithDetectAModuleAtAnotherRateIsFoundWrittenAndMovedToTheP
   EXPECT_NE(r.out.find(ports[0] + "  node 100  verified\n"), std::string::npos) << r.out;
   EXPECT_TRUE(r.out.ends_with("\n8 of 8 modules verified\n")) << r.out;
   EXPECT_EQ(Held(ports[kElsewhere])["node_id"], 105);
+}
+
+// At a terminal the search shows its progress, each try as one whole line,
+// also while several ports are searched at once.
+TEST_F(ProvisionTest, WithDetectAtATerminalTheProgressOfEachPortComesInWholeLines) {
+  const std::vector<Port> here = StartModule({}, true, 2).Ports();
+  const Port elsewhere = StartModule({"--mcu-baud", kUnreachableRateCode}, true).Ports().front();
+  const CliResult r =
+      cli_test::RunCliWithTerminal({"provision", "--profile", ProfileFile(), "--detect", "--margin",
+                                    "1000", here[0].Name(), here[1].Name(), elsewhere.Name()},
+                                   runtime_);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::regex whole(
+      R"(COM\d+: \d+ Bd, parity (none|even|odd): (answers|no answer)|vesk7t-cli: COM\d+: .+)");
+  for (const std::string& line : Lines(r.err)) {
+    EXPECT_TRUE(std::regex_match(line, whole)) << "\"" << line << "\" in:\n" << r.err;
+  }
+  for (const char* tried :
+       {": 9600 Bd, parity none: no answer\n", ": 115200 Bd, parity none: no answer\n",
+        ": 57600 Bd, parity none: answers\n"}) {
+    EXPECT_NE(r.err.find(elsewhere.Name() + tried), std::string::npos) << r.err;
+  }
 }
 
 // The status is the first failing port's in the order named, not the first

@@ -50,10 +50,14 @@ std::vector<Found> SearchLine(ModuleLink& link, bool all, std::chrono::milliseco
   const std::chrono::milliseconds timeout = link.Timeout();
   std::vector<Found> found;
   for (const LineSetting& setting : SearchOrder()) {
-    if (progress) std::cerr << "trying " << SettingText(setting) << "...";
     std::optional<Payload> payload;
     const bool answers = Answers(link, setting, margin, payload);
-    if (progress) std::cerr << (answers ? " answers\n" : " no answer\n");
+    // A whole line in one write, once the try is over, so that the lines of
+    // modules searched side by side do not mix.
+    if (progress) {
+      std::cerr << link.Name() + ": " + SettingText(setting) +
+                       (answers ? ": answers\n" : ": no answer\n");
+    }
     if (!answers) continue;
     found.push_back({setting, *payload});
     if (!all) break;

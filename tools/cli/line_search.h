@@ -42,7 +42,7 @@ struct Found {
 // The settings at which the module on `link` answers a Read All, in search
 // order: the first only, or with `all` every one. Leaves the link set to the
 // last setting tried, its timeout as it was. Progress goes to stderr when it
-// is a terminal.
+// is a terminal, a line per try ("COM5: 57600 Bd, parity none: answers").
 std::vector<Found> SearchLine(ModuleLink& link, bool all, std::chrono::milliseconds margin);
 
 // The first setting at which the module on `link` answers, said on stderr
