@@ -1,38 +1,48 @@
-#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <string>
 #include <vector>
 
 #include "platform/device_access.h"
+#include "platform/path_node_linux.h"
 #include "platform/system_error.h"
 
 namespace platform {
 namespace {
 
-std::string UserName(uid_t uid) {
-  std::vector<char> buffer(4096);
-  passwd entry{};
-  passwd* found = nullptr;
-  if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr) {
-    return found->pw_name;
+// An entry of the user or group database, looked up by number with the
+// reentrant call (getpwuid_r, getgrgid_r); its strings live in the buffer.
+template <typename Entry>
+class DatabaseEntry {
+ public:
+  template <typename Id>
+  DatabaseEntry(int (*lookUp)(Id, Entry*, char*, std::size_t, Entry**), Id id) {
+    if (lookUp(id, &entry_, buffer_.data(), buffer_.size(), &found_) != 0) found_ = nullptr;
   }
-  return std::to_string(uid);
+  DatabaseEntry(const DatabaseEntry&) = delete;
+  DatabaseEntry& operator=(const DatabaseEntry&) = delete;
+
+  // Null when there is no such entry (or the lookup failed).
+  const Entry* Found() const { return found_; }
+
+ private:
+  Entry entry_{};
+  std::vector<char> buffer_ = std::vector<char>(4096);
+  Entry* found_ = nullptr;
+};
+
+std::string UserName(uid_t uid) {
+  const DatabaseEntry user(::getpwuid_r, uid);
+  return user.Found() != nullptr ? user.Found()->pw_name : std::to_string(uid);
 }
 
 std::string GroupName(gid_t gid) {
-  std::vector<char> buffer(4096);
-  group entry{};
-  group* found = nullptr;
-  if (::getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr) {
-    return found->gr_name;
-  }
-  return std::to_string(gid);
+  const DatabaseEntry group(::getgrgid_r, gid);
+  return group.Found() != nullptr ? group.Found()->gr_name : std::to_string(gid);
 }
 
 // The groups this process has now: its effective group and the supplementary ones.
@@ -50,12 +60,9 @@ bool ProcessHasGroup(gid_t gid) {
 // Whether the group database makes `uid` a member of `gid` (as its primary
 // group or listed), which a new log-in session would give the process.
 bool AccountHasGroup(uid_t uid, gid_t gid) {
-  std::vector<char> buffer(4096);
-  passwd entry{};
-  passwd* found = nullptr;
-  if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr) {
-    return false;
-  }
+  const DatabaseEntry user(::getpwuid_r, uid);
+  const passwd* found = user.Found();
+  if (found == nullptr) return false;
   if (found->pw_gid == gid) return true;
   int count = 64;
   std::vector<gid_t> groups;
@@ -94,18 +101,10 @@ bool ModeAllows(const struct stat& st, uid_t euid, bool inGroup) {
 }  // namespace
 
 Result<DeviceAccess> InspectDeviceAccess(const std::string& device) {
-  // O_PATH needs no permission on the node itself, and the facts below all
-  // come from this one descriptor.
-  int fd = -1;
-  do {
-    fd = ::open(device.c_str(), O_PATH | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return {{}, ErrorFromSystem(errno, device)};
-  struct stat st {};
-  const int statted = ::fstat(fd, &st);
-  const int statError = errno;
-  ::close(fd);
-  if (statted != 0) return {{}, ErrorFromSystem(statError, device)};
+  // The facts below all come from the node's one descriptor.
+  const Result<PathNode> node = OpenPathNode(device, device);
+  if (!node.ok()) return {{}, node.error};
+  const struct stat& st = node.value.status;
 
   const uid_t euid = ::geteuid();
   DeviceAccess access;

@@ -41,10 +41,16 @@ struct Result {
   bool ok() const noexcept { return error.ok(); }
 };
 
+// "<where>: <what>", or `what` alone when `where` is empty: how every error
+// text names the object it concerns.
+inline std::string ErrorText(const std::string& where, const std::string& what) {
+  return where.empty() ? what : where + ": " + what;
+}
+
 // An error of our own making (not an OS failure), e.g. an inexpressible baud
 // rate; the text is prefixed with `where` when that is not empty.
 inline Error MakeError(ErrorCode code, const std::string& where, const std::string& what) {
-  return Error{code, 0, where.empty() ? what : where + ": " + what};
+  return Error{code, 0, ErrorText(where, what)};
 }
 
 }  // namespace platform

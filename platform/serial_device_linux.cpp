@@ -13,6 +13,7 @@
 
 #include "platform/deadline.h"
 #include "platform/line_settings.h"
+#include "platform/path_node_linux.h"
 #include "platform/port_names.h"
 #include "platform/posix_handles.h"
 #include "platform/serial_device.h"
@@ -44,7 +45,7 @@ bool LineMatches(const termios& wanted, const termios& got) {
 }
 
 Error WithLabel(Error error, const std::string& label) {
-  error.text = label + ": " + error.text;
+  error.text = ErrorText(label, error.text);
   return error;
 }
 
@@ -69,31 +70,18 @@ namespace {
 // node checked is the node opened, whatever happens to the path meanwhile.
 int ReopenForReadWrite(int pathFd) {
   const std::string self = "/proc/self/fd/" + std::to_string(pathFd);
-  int fd = -1;
-  do {
-    fd = ::open(self.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
+  return OpenRetrying(self.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
 }
 
 }  // namespace
 
 Result<SerialHandle> OpenExclusively(const std::string& path, const std::string& label) {
-  int pathFd = -1;
-  do {
-    pathFd = ::open(path.c_str(), O_PATH | O_CLOEXEC);
-  } while (pathFd < 0 && errno == EINTR);
-  if (pathFd < 0) return {{}, ErrorFromSystem(errno, label)};
-  struct stat node {};
-  const bool looked = ::fstat(pathFd, &node) == 0;
-  const int lookError = errno;
-  Error notPort = looked ? CheckSerialPortNode(node, label) : ErrorFromSystem(lookError, label);
-  const int fd = notPort.ok() ? ReopenForReadWrite(pathFd) : -1;
-  const int openError = errno;
-  ::close(pathFd);
-  if (!notPort.ok()) return {{}, notPort};
-  if (fd < 0) return {{}, ErrorFromSystem(openError, label)};
-  SerialHandle device(new SerialDevice{fd, label, IsPseudoTerminalSlave(node), false});
+  const Result<PathNode> node = OpenPathNode(path, label);
+  if (!node.ok()) return {{}, node.error};
+  if (Error notPort = CheckSerialPortNode(node.value.status, label); !notPort.ok()) return {{}, notPort};
+  const int fd = ReopenForReadWrite(node.value.fd.Get());
+  if (fd < 0) return {{}, ErrorFromSystem(errno, label)};
+  SerialHandle device(new SerialDevice{fd, label, IsPseudoTerminalSlave(node.value.status), false});
 
   if (Error checked = CheckSerialPortOpened(fd, label); !checked.ok()) return {{}, checked};
   if (::tcgetattr(fd, &device->before) != 0) return {{}, ErrorFromSystem(errno, label)};

@@ -4,12 +4,9 @@
 #include <system_error>
 
 namespace platform {
-namespace {
 
-ErrorCode CodeOf(int systemError) {
+ErrorCode SystemErrorCode(int systemError) {
   switch (systemError) {
-    case 0:
-      return ErrorCode::kOther;  // a failure without a number is still a failure
     case ENOENT:
     case ENODEV:
     case ENXIO:
@@ -38,14 +35,9 @@ ErrorCode CodeOf(int systemError) {
   }
 }
 
-}  // namespace
-
-Error ErrorFromSystem(int systemError, const std::string& where) {
+std::string SystemErrorText(int systemError) {
   // A lock held elsewhere reads better as "busy" than as "try again".
-  const int shown = systemError == EWOULDBLOCK ? EBUSY : systemError;
-  std::string message =
-      shown == 0 ? std::string("unknown failure") : std::generic_category().message(shown);
-  return Error{CodeOf(systemError), systemError, where.empty() ? message : where + ": " + message};
+  return std::generic_category().message(systemError == EWOULDBLOCK ? EBUSY : systemError);
 }
 
 }  // namespace platform

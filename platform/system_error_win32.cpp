@@ -5,12 +5,9 @@
 #include "platform/win32_handles.h"
 
 namespace platform {
-namespace {
 
-ErrorCode CodeOf(DWORD systemError) {
-  switch (systemError) {
-    case ERROR_SUCCESS:
-      return ErrorCode::kOther;  // a failure without a number is still a failure
+ErrorCode SystemErrorCode(int systemError) {
+  switch (static_cast<DWORD>(systemError)) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
     case ERROR_BAD_UNIT:
@@ -47,28 +44,21 @@ ErrorCode CodeOf(DWORD systemError) {
   }
 }
 
-// The system's own message for the error, without the line break it ends with.
-std::string MessageOf(DWORD systemError) {
+// The system's own message, without the line break it ends with.
+std::string SystemErrorText(int systemError) {
+  const auto number = static_cast<DWORD>(systemError);
   char* text = nullptr;
   const DWORD length = ::FormatMessageA(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, systemError, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+      nullptr, number, 0, reinterpret_cast<char*>(&text), 0, nullptr);
   std::string message;
   if (length > 0 && text != nullptr) message.assign(text, length);
   if (text != nullptr) ::LocalFree(text);
   while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' ')) {
     message.pop_back();
   }
-  if (message.empty()) message = "system error " + std::to_string(systemError);
+  if (message.empty()) message = "system error " + std::to_string(number);
   return message;
-}
-
-}  // namespace
-
-Error ErrorFromSystem(int systemError, const std::string& where) {
-  const auto number = static_cast<DWORD>(systemError);
-  std::string message = number == ERROR_SUCCESS ? std::string("unknown failure") : MessageOf(number);
-  return Error{CodeOf(number), systemError, where.empty() ? message : where + ": " + message};
 }
 
 }  // namespace platform
