@@ -14,11 +14,7 @@
 // port list at start-up is this machine's (the fixed table and the per-user
 // port directory) plus the emulated module.
 //
-// Usage: bench_app [--startups N] [--clicks N] [--idle-seconds S] [--screenshot FILE]
-// --screenshot saves a picture of the window after a Read All (run it under
-// a display, e.g. xvfb-run, to photograph the real window).
-
-#include <sys/resource.h>
+// Usage: bench_app [OPTIONS]; --help lists them.
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -40,6 +36,8 @@
 #include <vector>
 
 #include "app/MainUnit.h"
+#include "bench/common/command_line.h"
+#include "bench/common/process_cpu.h"
 #include "bench/serial/statistics.h"
 #include "platform/port_names.h"
 #include "ui/TApplication.h"
@@ -58,28 +56,16 @@ struct Options {
   int startups = 10;
   int clicks = 30;
   int idleSeconds = 3;
-  QString screenshot;
+  std::string screenshot;
 };
 
-bool ParseOptions(const QStringList& args, Options& options) {
-  for (qsizetype i = 1; i < args.size(); ++i) {
-    const QString& arg = args[i];
-    const bool hasValue = i + 1 < args.size();
-    bool ok = true;
-    if (arg == "--startups" && hasValue) {
-      options.startups = args[++i].toInt(&ok);
-    } else if (arg == "--clicks" && hasValue) {
-      options.clicks = args[++i].toInt(&ok);
-    } else if (arg == "--idle-seconds" && hasValue) {
-      options.idleSeconds = args[++i].toInt(&ok);
-    } else if (arg == "--screenshot" && hasValue) {
-      options.screenshot = args[++i];
-    } else {
-      ok = false;
-    }
-    if (!ok) return false;
-  }
-  return options.startups > 0 && options.clicks > 0 && options.idleSeconds > 0;
+// Declares the options on `app`, each writing into `options`.
+void DeclareOptions(CLI::App& app, Options& options) {
+  bench::AddCount(app, "--startups", options.startups, "fresh processes whose start-up is timed");
+  bench::AddCount(app, "--clicks", options.clicks, "Read All clicks timed");
+  bench::AddCount(app, "--idle-seconds", options.idleSeconds, "seconds of each idle measurement");
+  app.add_option("--screenshot", options.screenshot,
+                 "save a picture of the window after a Read All (run under a display, e.g. xvfb-run)");
 }
 
 // VmRSS of this process in kB, from /proc; 0 when unknown.
@@ -90,16 +76,6 @@ double ResidentKilobytes() {
     if (line.rfind("VmRSS:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr);
   }
   return 0;
-}
-
-// Processor time (user + system) this process has used so far.
-double CpuSeconds() {
-  rusage usage{};
-  ::getrusage(RUSAGE_SELF, &usage);
-  const auto seconds = [](const timeval& t) {
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
-  };
-  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
@@ -217,13 +193,11 @@ class Module {
 // of one core. The loop sleeps until an event comes, as the program's own
 // does (QTest::qWait wakes every 10 ms and would measure itself).
 double IdleCpuPercent(int seconds) {
-  const double cpuBefore = CpuSeconds();
-  const Clock::time_point wallBefore = Clock::now();
-  QEventLoop idle;
-  QTimer::singleShot(seconds * 1000, &idle, &QEventLoop::quit);
-  idle.exec();
-  const double wall = std::chrono::duration<double>(Clock::now() - wallBefore).count();
-  return 100.0 * (CpuSeconds() - cpuBefore) / wall;
+  return bench::CpuPercentDuring([seconds] {
+    QEventLoop idle;
+    QTimer::singleShot(seconds * 1000, &idle, &QEventLoop::quit);
+    idle.exec();
+  });
 }
 
 void SaveScreenshot(const QString& file) {
@@ -279,12 +253,11 @@ bool MeasureReadAll(int clicks, std::vector<double>& times) {
 int Measure(int argc, char** argv) {
   TApplication application(argc, argv);
   application.Initialize();
+  // The application has taken its own options (-platform ...) out of argv.
   Options options;
-  if (!ParseOptions(QCoreApplication::arguments(), options)) {
-    std::fprintf(
-        stderr, "usage: bench_app [--startups N] [--clicks N] [--idle-seconds S] [--screenshot FILE]\n");
-    return 2;
-  }
+  CLI::App commandLine("Measures the configurator window.", "bench_app");
+  DeclareOptions(commandLine, options);
+  if (const std::optional<int> status = bench::ParseCommandLine(commandLine, argc, argv)) return *status;
   // A private port directory: the emulated module is published there, and
   // the user's own is left alone.
   QTemporaryDir base;
@@ -337,9 +310,9 @@ int Measure(int argc, char** argv) {
       "  The window's own share: %.1f ms median (max %.1f), beyond the line time of the\n"
       "  25-byte request and the 25-byte answer at 9600 Bd, %.1f ms\n",
       bench::Median(own), bench::Maximum(own), kLineTimeMs);
-  if (!options.screenshot.isEmpty()) {
+  if (!options.screenshot.empty()) {
     QTest::qWait(200);  // the last repaint
-    SaveScreenshot(options.screenshot);
+    SaveScreenshot(QString::fromStdString(options.screenshot));
   }
 
   std::printf("Processor time with the port open and idle: %.2f %% of one core over %d s\n",

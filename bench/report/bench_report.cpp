@@ -4,13 +4,8 @@
 // measurements (getrusage, /proc, the steady clock, Google Benchmark);
 // nothing here judges a build as passed or failed.
 //
-// Usage: bench_report [--serial PATH] [--protocol PATH] [--app PATH]
-//                     [--app-note TEXT] [--output FILE] [--quick]
-// --app names the window's benchmark program; without it, or with --app-note
-// saying why, its rows read "not built". --output writes the report to FILE
-// (replaced only once the report is whole) instead of standard output.
-// --quick shortens every run (for trying the report out; its figures are
-// rougher).
+// Usage: bench_report [OPTIONS]; --help lists them. Without --app the
+// window's rows read "not built", or what --app-note says.
 
 #include <cerrno>
 #include <cmath>
@@ -20,9 +15,9 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "bench/common/command_line.h"
 #include "bench/report/child_process.h"
 #include "bench/report/machine.h"
 #include "bench/report/parsing.h"
@@ -41,24 +36,18 @@ struct Options {
   bool quick = false;
 };
 
-bool ParseOptions(int argc, char** argv, Options& options) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "--quick") {
-      options.quick = true;
-      continue;
-    }
-    std::string* target = arg == "--serial"     ? &options.serial
-                          : arg == "--protocol" ? &options.protocol
-                          : arg == "--cli"      ? &options.cli
-                          : arg == "--app"      ? &options.app
-                          : arg == "--app-note" ? &options.appNote
-                          : arg == "--output"   ? &options.output
-                                                : nullptr;
-    if (target == nullptr || i + 1 >= argc) return false;
-    *target = argv[++i];
-  }
-  return true;
+// Declares the options on `app`, each writing into `options`.
+void DeclareOptions(CLI::App& app, Options& options) {
+  app.add_option("--serial", options.serial, "the serial transport's measuring program")
+      ->capture_default_str();
+  app.add_option("--protocol", options.protocol, "the protocol's benchmark program")->capture_default_str();
+  app.add_option("--cli", options.cli, "the command-line tool's measuring program")->capture_default_str();
+  app.add_option("--app", options.app, "the window's measuring program; without it its rows read the note");
+  app.add_option("--app-note", options.appNote, "why the window's rows have no figures")
+      ->capture_default_str();
+  app.add_option("--output", options.output,
+                 "write the report to FILE (replaced only once the report is whole) instead of stdout");
+  app.add_flag("--quick", options.quick, "shorten every run (rougher figures, for trying the report out)");
 }
 
 // Two significant digits below 1, then fewer decimals as the value grows.
@@ -405,12 +394,9 @@ bool CloseReport(std::FILE* out, const std::string& path) {
 
 int main(int argc, char** argv) {
   Options options;
-  if (!ParseOptions(argc, argv, options)) {
-    std::fprintf(stderr,
-                 "usage: bench_report [--serial PATH] [--protocol PATH] [--cli PATH] [--app PATH]\n"
-                 "                    [--app-note TEXT] [--output FILE] [--quick]\n");
-    return 2;
-  }
+  CLI::App commandLine("Runs the measuring programs and writes the benchmark report.", "bench_report");
+  DeclareOptions(commandLine, options);
+  if (const std::optional<int> status = bench::ParseCommandLine(commandLine, argc, argv)) return *status;
   std::FILE* out = OpenReport(options.output);
   if (out == nullptr) return 1;
   const std::string date = bench::UtcNow();

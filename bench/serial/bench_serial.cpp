@@ -12,23 +12,18 @@
 // of its idle time, and on a shared virtual machine the byte latencies taken
 // right after that half minute came out several times worse, for both designs.
 //
-// Usage: bench_serial [--idle-seconds N] [--runs N] [--rounds N] [--bytes N]
-//                     [--closes N] [--original-closes N] [--figures]
-// --runs idle runs per design, --rounds latency rounds of --bytes bytes each.
-// --figures prints "name value" lines for a report instead of the text table.
-
-#include <sys/resource.h>
+// Usage: bench_serial [OPTIONS]; --help lists them.
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
-#include <string_view>
 #include <thread>
 #include <vector>
 
+#include "bench/common/command_line.h"
+#include "bench/common/process_cpu.h"
 #include "bench/serial/byte_clock.h"
 #include "bench/serial/original_receive_loop.h"
 #include "bench/serial/statistics.h"
@@ -57,27 +52,15 @@ struct Options {
   bool figures = false;
 };
 
-bool ParseOptions(int argc, char** argv, Options& options) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "--figures") {
-      options.figures = true;
-      continue;
-    }
-    int* target = arg == "--idle-seconds"      ? &options.idleSeconds
-                  : arg == "--runs"            ? &options.runs
-                  : arg == "--rounds"          ? &options.rounds
-                  : arg == "--bytes"           ? &options.bytesPerRound
-                  : arg == "--closes"          ? &options.closes
-                  : arg == "--original-closes" ? &options.originalCloses
-                                               : nullptr;
-    if (target == nullptr || i + 1 >= argc) return false;
-    char* end = nullptr;
-    const long value = std::strtol(argv[++i], &end, 10);
-    if (*end != '\0' || value < 1 || value > 1000000) return false;
-    *target = static_cast<int>(value);
-  }
-  return true;
+// Declares the options on `app`, each writing into `options`.
+void DeclareOptions(CLI::App& app, Options& options) {
+  bench::AddCount(app, "--idle-seconds", options.idleSeconds, "seconds of each idle run");
+  bench::AddCount(app, "--runs", options.runs, "idle runs per design");
+  bench::AddCount(app, "--rounds", options.rounds, "latency rounds per design");
+  bench::AddCount(app, "--bytes", options.bytesPerRound, "bytes in each latency round");
+  bench::AddCount(app, "--closes", options.closes, "timed Close calls of this design");
+  bench::AddCount(app, "--original-closes", options.originalCloses, "timed Close calls of the original model");
+  app.add_flag("--figures", options.figures, "print \"name value\" lines for a report instead of the text table");
 }
 
 class TimingSerial : public CXSerial {
@@ -120,23 +103,9 @@ bool OpenForMeasuring(TimingOriginal& port) {
 
 double Microseconds(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
 
-// User plus system time of the whole process, as the kernel accounts it.
-double ProcessCpuSeconds() {
-  rusage usage{};
-  ::getrusage(RUSAGE_SELF, &usage);
-  const auto seconds = [](const timeval& t) {
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
-  };
-  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
 // Percent of one core the process used while it only slept.
 double IdleCpuPercent(int seconds) {
-  const double cpuBefore = ProcessCpuSeconds();
-  const Clock::time_point wallBefore = Clock::now();
-  std::this_thread::sleep_for(std::chrono::seconds(seconds));
-  const double wall = std::chrono::duration<double>(Clock::now() - wallBefore).count();
-  return 100.0 * (ProcessCpuSeconds() - cpuBefore) / wall;
+  return bench::CpuPercentDuring([seconds] { std::this_thread::sleep_for(std::chrono::seconds(seconds)); });
 }
 
 // One byte at a time from the far side, each awaited before the next.
@@ -278,12 +247,10 @@ void PrintText(const Options& o, const Figures& ours, const Figures& original) {
 
 int main(int argc, char** argv) {
   Options options;
-  if (!ParseOptions(argc, argv, options)) {
-    std::fprintf(stderr,
-                 "usage: bench_serial [--idle-seconds N] [--runs N] [--rounds N] [--bytes N]\n"
-                 "                    [--closes N] [--original-closes N] [--figures]\n");
-    return 2;
-  }
+  CLI::App commandLine("Measures the serial transport on a virtual port, beside a model of the original.",
+               "bench_serial");
+  DeclareOptions(commandLine, options);
+  if (const std::optional<int> status = bench::ParseCommandLine(commandLine, argc, argv)) return *status;
   PrivatePorts ports;
   auto far = platform::PseudoTerminal::Open();
   if (!far.ok()) {
