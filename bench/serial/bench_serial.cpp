@@ -63,25 +63,19 @@ void DeclareOptions(CLI::App& app, Options& options) {
   app.add_flag("--figures", options.figures, "print \"name value\" lines for a report instead of the text table");
 }
 
-class TimingSerial : public CXSerial {
+// A port of either design that stamps every byte it receives on `clock`.
+template <class Port>
+class Timing : public Port {
  public:
-  explicit TimingSerial(bench::ByteClock& clock) : clock_(clock) {}
-  ~TimingSerial() { Close(); }
+  explicit Timing(bench::ByteClock& clock) : clock_(clock) {}
+  ~Timing() { this->Close(); }
   void OnReceiveChar(std::uint8_t) override { clock_.Arrived(); }
 
  private:
   bench::ByteClock& clock_;
 };
-
-class TimingOriginal : public bench::OriginalReceiveLoop {
- public:
-  explicit TimingOriginal(bench::ByteClock& clock) : clock_(clock) {}
-  ~TimingOriginal() { Close(); }
-  void OnReceiveChar(std::uint8_t) override { clock_.Arrived(); }
-
- private:
-  bench::ByteClock& clock_;
-};
+using TimingSerial = Timing<CXSerial>;
+using TimingOriginal = Timing<bench::OriginalReceiveLoop>;
 
 // CXSerial's Open returns with its thread listening already.
 bool OpenForMeasuring(TimingSerial& port) {
