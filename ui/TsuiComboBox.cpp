@@ -29,7 +29,7 @@ class FixedHeightDelegate : public QStyledItemDelegate {
 
 }  // namespace
 
-TsuiComboBox::TsuiComboBox(QWidget* parent) : QComboBox(parent) {
+TsuiComboBox::TsuiComboBox(QWidget* parent) : Bordered(parent) {
   setEditable(false);
   setItemDelegate(new FixedHeightDelegate(this, this));
   UpdateListPalette();
@@ -50,11 +50,6 @@ QStringList TsuiComboBox::Items() const {
 void TsuiComboBox::SetColor(const QColor& color) {
   color_ = color;
   UpdateListPalette();
-  update();
-}
-
-void TsuiComboBox::SetBorderColor(const QColor& color) {
-  borderColor_ = color;
   update();
 }
 
@@ -151,6 +146,5 @@ void TsuiComboBox::paintEvent(QPaintEvent* /*event*/) {
   painter.setPen(textColor);
   painter.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter, ShownText());
 
-  painter.setPen(borderColor_);
-  painter.drawRect(outer.adjusted(0, 0, -1, -1));
+  DrawBorder(painter, outer);
 }

@@ -7,9 +7,10 @@
 #include <QString>
 #include <QStringList>
 
+#include "ui/Bordered.h"
 #include "ui/Skin.h"
 
-class TsuiComboBox : public QComboBox {
+class TsuiComboBox : public Bordered<QComboBox> {
   Q_OBJECT
   Q_PROPERTY(int ItemIndex READ ItemIndex WRITE SetItemIndex)
   Q_PROPERTY(QColor Color READ Color WRITE SetColor)
@@ -31,8 +32,6 @@ class TsuiComboBox : public QComboBox {
 
   QColor Color() const { return color_; }
   void SetColor(const QColor& color);
-  QColor BorderColor() const { return borderColor_; }
-  void SetBorderColor(const QColor& color);
   QColor ArrowColor() const { return arrowColor_; }
   void SetArrowColor(const QColor& color);
   QColor ButtonColor() const { return buttonColor_; }
@@ -65,7 +64,6 @@ class TsuiComboBox : public QComboBox {
   void UpdateListPalette();
 
   QColor color_ = Qt::white;
-  QColor borderColor_ = Qt::black;
   QColor arrowColor_ = Qt::black;
   QColor buttonColor_ = skin::Surface();
   int itemHeight_ = 13;

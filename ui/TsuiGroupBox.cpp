@@ -4,20 +4,14 @@
 
 #include "ui/Skin.h"
 
-TsuiGroupBox::TsuiGroupBox(QWidget* parent) : QGroupBox(parent) { setFocusPolicy(Qt::NoFocus); }
-
-void TsuiGroupBox::SetBorderColor(const QColor& color) {
-  borderColor_ = color;
-  update();
-}
+TsuiGroupBox::TsuiGroupBox(QWidget* parent) : Bordered(parent) { setFocusPolicy(Qt::NoFocus); }
 
 void TsuiGroupBox::paintEvent(QPaintEvent* /*event*/) {
   QPainter painter(this);
   const QFontMetrics metrics = fontMetrics();
   // The frame runs through the middle of the caption line.
   const int frameTop = metrics.height() / 2;
-  painter.setPen(borderColor_);
-  painter.drawRect(QRect(0, frameTop, width() - 1, height() - 1 - frameTop));
+  DrawBorder(painter, QRect(0, frameTop, width(), height() - frameTop));
 
   const QString caption = title();
   if (caption.isEmpty()) return;

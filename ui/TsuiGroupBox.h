@@ -6,7 +6,9 @@
 #include <QGroupBox>
 #include <QString>
 
-class TsuiGroupBox : public QGroupBox {
+#include "ui/Bordered.h"
+
+class TsuiGroupBox : public Bordered<QGroupBox> {
   Q_OBJECT
   Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
   Q_PROPERTY(QColor BorderColor READ BorderColor WRITE SetBorderColor)
@@ -16,12 +18,7 @@ class TsuiGroupBox : public QGroupBox {
 
   QString Caption() const { return title(); }
   void SetCaption(const QString& caption) { setTitle(caption); }
-  QColor BorderColor() const { return borderColor_; }
-  void SetBorderColor(const QColor& color);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-
- private:
-  QColor borderColor_ = Qt::black;
 };

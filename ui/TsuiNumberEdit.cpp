@@ -20,7 +20,7 @@ bool IsLoneMinus(const QString& text, const QLocale& locale) {
 
 }  // namespace
 
-TsuiNumberEdit::TsuiNumberEdit(QWidget* parent) : QLineEdit(parent) {
+TsuiNumberEdit::TsuiNumberEdit(QWidget* parent) : Bordered(parent) {
   setFrame(false);  // the skin draws its own one-pixel border
   setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   setTextMargins(2, 0, 2, 0);
@@ -51,11 +51,6 @@ void TsuiNumberEdit::SetColor(const QColor& color) {
   pal.setColor(QPalette::Window, color);
   pal.setColor(QPalette::Text, Qt::black);
   setPalette(pal);
-  update();
-}
-
-void TsuiNumberEdit::SetBorderColor(const QColor& color) {
-  borderColor_ = color;
   update();
 }
 
@@ -183,6 +178,5 @@ void TsuiNumberEdit::focusOutEvent(QFocusEvent* event) {
 void TsuiNumberEdit::paintEvent(QPaintEvent* event) {
   QLineEdit::paintEvent(event);
   QPainter painter(this);
-  painter.setPen(borderColor_);
-  painter.drawRect(rect().adjusted(0, 0, -1, -1));
+  DrawBorder(painter, rect());
 }

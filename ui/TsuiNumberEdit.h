@@ -10,7 +10,9 @@
 #include <QString>
 #include <optional>
 
-class TsuiNumberEdit : public QLineEdit {
+#include "ui/Bordered.h"
+
+class TsuiNumberEdit : public Bordered<QLineEdit> {
   Q_OBJECT
   Q_PROPERTY(double Value READ Value WRITE SetValue)
   Q_PROPERTY(QString Mask READ Mask WRITE SetMask)
@@ -45,8 +47,6 @@ class TsuiNumberEdit : public QLineEdit {
 
   QColor Color() const { return color_; }
   void SetColor(const QColor& color);
-  QColor BorderColor() const { return borderColor_; }
-  void SetBorderColor(const QColor& color);
 
   // `value` in the Mask's format, in the edit's locale.
   QString Format(double value) const;
@@ -76,5 +76,4 @@ class TsuiNumberEdit : public QLineEdit {
   QString mask_ = QStringLiteral("0.00");
   int autoSelectSigns_ = 2;
   QColor color_ = Qt::white;
-  QColor borderColor_ = Qt::black;
 };
