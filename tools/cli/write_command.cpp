@@ -21,20 +21,29 @@ namespace cli {
 
 namespace {
 
+// The JSON object of a write, done or only shown (--dry-run): the port, the
+// setting --detect found there (`found`, when it searched), what changes, the
+// request in hex and the record written as a profile.
+Json WriteJson(const std::string& port, const std::optional<Found>& found, bool written,
+               const std::vector<Change>& changes, const Frame& request, const Payload& payload) {
+  Json result;
+  result["port"] = port;
+  if (found) result.update(SettingJson(found->setting));
+  result["written"] = written;
+  result["changes"] = ChangesJson(changes);
+  result["request"] = HexText(request);
+  result["profile"] = ProfileOf(payload);
+  return result;
+}
+
 // `found`: the setting --detect found, where the write was made.
 void PrintWritten(const std::string& port, const WriteOutcome& outcome,
                   const std::vector<Change>& changes, const Payload& payload,
                   const std::optional<Found>& found, bool json) {
   if (json) {
-    Json result;
-    result["port"] = port;
-    if (found) result.update(SettingJson(found->setting));
-    result["written"] = true;
+    Json result = WriteJson(port, found, true, changes, outcome.request, payload);
     result["verified"] = outcome.verified;
     result["from_now_on"] = SettingJson(outcome.lineNow);
-    result["changes"] = ChangesJson(changes);
-    result["request"] = HexText(outcome.request);
-    result["profile"] = ProfileOf(payload);
     std::cout << result.dump(2) << '\n';
     return;
   }
@@ -98,13 +107,7 @@ Runner AddWriteCommand(CLI::App& app) {
     if (args->dryRun) {
       const Frame request = EncodeFrame(frame::kCommandWrite, wanted);
       if (args->json) {
-        Json result;
-        result["port"] = checked.port.text;
-        if (opened.found) result.update(SettingJson(opened.found->setting));
-        result["written"] = false;
-        result["changes"] = ChangesJson(changes);
-        result["request"] = HexText(request);
-        result["profile"] = ProfileOf(wanted);
+        const Json result = WriteJson(checked.port.text, opened.found, false, changes, request, wanted);
         std::cout << result.dump(2) << '\n';
       } else {
         PrintChanges(std::cout, changes);
