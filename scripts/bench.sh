@@ -3,8 +3,8 @@
 # Markdown table of every measured figure against its goal, the serial figures
 # beside those of a model of the original receive loop, with the date, the
 # machine and its load. Build and progress lines go to standard error.
-# Takes about two and a half minutes after the build (the idle-port figure
-# alone is three ten-second runs for each design).
+# Takes about two minutes after the build (the idle-port figure alone is three
+# ten-second runs for each design).
 # Usage: scripts/bench.sh [--quick]
 #   --quick  short runs, rough figures, printed to standard output; they do
 #            not replace bench/REPORT.md
