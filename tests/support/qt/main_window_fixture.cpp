@@ -75,7 +75,10 @@ testing::AssertionResult MainWindowTest::PortControlsFit(bool portOpen) const {
   std::string wrong;
   const auto expect = [&wrong](const QWidget* control, bool enabled) {
     if (control->isEnabled() != enabled) {
-      wrong += " " + control->objectName().toStdString() + (enabled ? " disabled;" : " enabled;");
+      // Appended piece by piece: GCC 12 at -O3 takes a chain of + here for
+      // an overlapping copy (-Wrestrict).
+      wrong.append(" ").append(control->objectName().toStdString());
+      wrong.append(enabled ? " disabled;" : " enabled;");
     }
   };
   expect(form_->suiComboBox_PcPort, !portOpen);
