@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/cli/cli_test_fixture.h"
@@ -164,6 +164,33 @@ TEST_F(ProvisionTest, WithDetectAModuleAtAnotherRateIsFoundWrittenAndMovedToTheP
   EXPECT_EQ(Held(ports[kElsewhere])["node_id"], 105);
 }
 
+// "COM<n>", the whole of `text`.
+bool IsComName(std::string_view text) {
+  return text.starts_with("COM") && text.size() > 3 &&
+         text.find_first_not_of("0123456789", 3) == std::string_view::npos;
+}
+
+// One whole line of the search's progress ("COM5: 9600 Bd, parity none:
+// answers") or one whole message of the tool ("vesk7t-cli: COM5: ...").
+bool IsWholeLine(std::string_view line) {
+  if (line.starts_with("vesk7t-cli: ")) {
+    const std::string_view rest = line.substr(std::string_view("vesk7t-cli: ").size());
+    const std::size_t colon = rest.find(": ");
+    return colon != std::string_view::npos && IsComName(rest.substr(0, colon));
+  }
+  const std::size_t colon = line.find(": ");
+  if (colon == std::string_view::npos || !IsComName(line.substr(0, colon))) return false;
+  const std::string_view rest = line.substr(colon + 2);
+  const std::size_t digits = rest.find_first_not_of("0123456789");
+  if (digits == 0 || digits == std::string_view::npos) return false;
+  for (const char* parity : {"none", "even", "odd"}) {
+    for (const char* outcome : {"answers", "no answer"}) {
+      if (rest.substr(digits) == std::string(" Bd, parity ") + parity + ": " + outcome) return true;
+    }
+  }
+  return false;
+}
+
 // At a terminal the search shows its progress, each try as one whole line,
 // also while several ports are searched at once.
 TEST_F(ProvisionTest, WithDetectAtATerminalTheProgressOfEachPortComesInWholeLines) {
@@ -174,10 +201,8 @@ TEST_F(ProvisionTest, WithDetectAtATerminalTheProgressOfEachPortComesInWholeLine
                                     "1000", here[0].Name(), here[1].Name(), elsewhere.Name()},
                                    runtime_);
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  const std::regex whole(
-      R"(COM\d+: \d+ Bd, parity (none|even|odd): (answers|no answer)|vesk7t-cli: COM\d+: .+)");
   for (const std::string& line : Lines(r.err)) {
-    EXPECT_TRUE(std::regex_match(line, whole)) << "\"" << line << "\" in:\n" << r.err;
+    EXPECT_TRUE(IsWholeLine(line)) << "\"" << line << "\" in:\n" << r.err;
   }
   for (const char* tried :
        {": 9600 Bd, parity none: no answer\n", ": 115200 Bd, parity none: no answer\n",
