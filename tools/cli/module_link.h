@@ -31,7 +31,7 @@ struct Answer {
   Payload payload{};
 };
 
-class ModuleLink : public CXSerial {
+class ModuleLink final : public CXSerial {
  public:
   // Opens the port; Failure(kPortFailed) with the system's reason when it cannot.
   ModuleLink(const PortArgument& port, const LineOptions& line);
