@@ -1,9 +1,10 @@
 #include "tools/cli/line_options.h"
 
-#include <charconv>
+#include <optional>
 
 #include "frames/code_tables.h"
 #include "tools/cli/exit_status.h"
+#include "tools/cli/whole_number.h"
 
 namespace cli {
 
@@ -13,12 +14,10 @@ constexpr std::uint32_t kLongestTimeoutMs = 600'000;
 constexpr auto kLongestMarginMs = static_cast<std::uint32_t>(kLongestSearchMargin.count());
 constexpr std::uint32_t kHighestBaud = 4'000'000;
 
-std::optional<std::uint32_t> WholeNumber(const std::string& text, std::uint32_t low, std::uint32_t high) {
-  std::uint32_t n = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
-  if (error != std::errc() || end != text.data() + text.size() || n < low || n > high) {
-    return std::nullopt;
-  }
+std::optional<std::uint32_t> NumberWithin(const std::string& text, std::uint32_t low,
+                                          std::uint32_t high) {
+  const std::optional<std::uint32_t> n = WholeNumber(text);
+  if (!n || *n < low || *n > high) return std::nullopt;
   return n;
 }
 
@@ -82,7 +81,7 @@ CheckedLine CheckLineArguments(const LineArguments& arguments) {
 
 LineOptions CheckLineSettings(const LineArguments& arguments) {
   LineOptions line;
-  const std::optional<std::uint32_t> baud = WholeNumber(arguments.baud, 1, kHighestBaud);
+  const std::optional<std::uint32_t> baud = NumberWithin(arguments.baud, 1, kHighestBaud);
   if (!baud) Refuse("-b/--baud", arguments.baud, "a baud rate such as 9600");
   line.baud = static_cast<std::int32_t>(*baud);
   // The PC side's parity takes the same names as the module's.
@@ -90,7 +89,7 @@ LineOptions CheckLineSettings(const LineArguments& arguments) {
   if (!parity || parity->value != arguments.parity)
     Refuse("--parity", arguments.parity, "none, odd or even");
   line.parity = parity->code;
-  const std::optional<std::uint32_t> timeout = WholeNumber(arguments.timeout, 1, kLongestTimeoutMs);
+  const std::optional<std::uint32_t> timeout = NumberWithin(arguments.timeout, 1, kLongestTimeoutMs);
   if (!timeout) Refuse("--timeout", arguments.timeout, "milliseconds from 1 to 600000");
   line.timeout = std::chrono::milliseconds(*timeout);
   return line;

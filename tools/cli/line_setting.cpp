@@ -1,9 +1,10 @@
 #include "tools/cli/line_setting.h"
 
-#include <charconv>
+#include <optional>
 
 #include "frames/code_tables.h"
 #include "frames/frame_layout.h"
+#include "tools/cli/whole_number.h"
 
 namespace cli {
 
@@ -26,12 +27,10 @@ std::optional<LineSetting> ModuleLineOf(const Payload& payload) {
   const auto rate = codes::kMcuBaudRate.FindCode(payload[kBaudAt]);
   const auto parity = codes::kMcuParity.FindCode(payload[kParityAt]);
   if (!rate || !parity) return std::nullopt;
-  LineSetting setting{0, parity->code};
   // The rate table's values are the rates themselves ("57600").
-  const std::string_view text = rate->value;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), setting.baud);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return setting;
+  const std::optional<std::uint32_t> baud = WholeNumber(rate->value);
+  if (!baud) return std::nullopt;
+  return LineSetting{static_cast<std::int32_t>(*baud), parity->code};
 }
 
 }  // namespace cli

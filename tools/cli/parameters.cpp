@@ -10,6 +10,7 @@
 #include "frames/frequency.h"
 #include "frames/value_limits.h"
 #include "tools/cli/exit_status.h"
+#include "tools/cli/whole_number.h"
 
 namespace cli {
 
@@ -63,14 +64,6 @@ std::optional<CodeRow> RowForNumber(const Parameter& p, double number) {
     if (value == number) return row;
   }
   return std::nullopt;
-}
-
-// A whole number from `text`, or nullopt.
-std::optional<std::uint32_t> WholeNumber(std::string_view text) {
-  std::uint32_t n = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
-  if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
-  return n;
 }
 
 // A decimal number in plain notation ("434", "868.5"): no sign, exponent,

@@ -3,7 +3,6 @@
 // module, not the number of modules, sets the time; a module that fails
 // never stops the others.
 
-#include <charconv>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -20,6 +19,7 @@
 #include "tools/cli/parameters.h"
 #include "tools/cli/port_argument.h"
 #include "tools/cli/profile.h"
+#include "tools/cli/whole_number.h"
 #include "tools/cli/write_record.h"
 
 namespace cli {
@@ -45,9 +45,8 @@ std::vector<std::uint32_t> NodeIds(const std::optional<std::string>& from, const
     return std::vector<std::uint32_t>(count, value.get<std::uint32_t>());
   }
   const std::uint32_t highestFirst = limits::kNodeIdMax - static_cast<std::uint32_t>(count - 1);
-  std::uint32_t first = 0;
-  const auto [end, error] = std::from_chars(from->data(), from->data() + from->size(), first);
-  if (error != std::errc() || end != from->data() + from->size() || first > highestFirst) {
+  const std::optional<std::uint32_t> first = WholeNumber(*from);
+  if (!first || *first > highestFirst) {
     throw Failure(ExitStatus::kInvalidValue,
                   "--node-from: \"" + *from + "\" is not allowed: with " + std::to_string(count) +
                       (count == 1 ? " port" : " ports") + " give a whole number from 0 to " +
@@ -55,7 +54,7 @@ std::vector<std::uint32_t> NodeIds(const std::optional<std::string>& from, const
                       std::to_string(limits::kNodeIdMax) + ")");
   }
   std::vector<std::uint32_t> ids;
-  for (std::size_t i = 0; i < count; ++i) ids.push_back(first + static_cast<std::uint32_t>(i));
+  for (std::size_t i = 0; i < count; ++i) ids.push_back(*first + static_cast<std::uint32_t>(i));
   return ids;
 }
 
