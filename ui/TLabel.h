@@ -4,18 +4,16 @@
 
 #include <QColor>
 #include <QLabel>
-#include <QString>
 
-class TLabel : public QLabel {
+#include "ui/Captioned.h"
+
+class TLabel : public Captioned<QLabel> {
   Q_OBJECT
-  Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
   Q_PROPERTY(QColor Color READ Color WRITE SetColor)
 
  public:
   explicit TLabel(QWidget* parent = nullptr);
 
-  QString Caption() const { return text(); }
-  void SetCaption(const QString& caption) { setText(caption); }
   QColor Color() const { return color_; }
   // A valid colour fills the label's rectangle; an invalid one makes it
   // transparent again.

@@ -7,7 +7,7 @@
 #include "ui/ReportHandlerErrors.h"
 #include "ui/Skin.h"
 
-TsuiButton::TsuiButton(QWidget* parent) : QPushButton(parent) {
+TsuiButton::TsuiButton(QWidget* parent) : Captioned(parent) {
   setAttribute(Qt::WA_Hover);
   connect(this, &QPushButton::clicked, this, [this] { ReportHandlerErrors([this] { emit OnClick(); }); });
 }

@@ -4,17 +4,14 @@
 // focus, Enter and Return press it as Space does.
 
 #include <QPushButton>
-#include <QString>
 
-class TsuiButton : public QPushButton {
+#include "ui/Captioned.h"
+
+class TsuiButton : public Captioned<QPushButton> {
   Q_OBJECT
-  Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
 
  public:
   explicit TsuiButton(QWidget* parent = nullptr);
-
-  QString Caption() const { return text(); }
-  void SetCaption(const QString& caption) { setText(caption); }
 
  signals:
   void OnClick();

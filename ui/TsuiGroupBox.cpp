@@ -4,7 +4,7 @@
 
 #include "ui/Skin.h"
 
-TsuiGroupBox::TsuiGroupBox(QWidget* parent) : Bordered(parent) { setFocusPolicy(Qt::NoFocus); }
+TsuiGroupBox::TsuiGroupBox(QWidget* parent) : Captioned(parent) { setFocusPolicy(Qt::NoFocus); }
 
 void TsuiGroupBox::paintEvent(QPaintEvent* /*event*/) {
   QPainter painter(this);

@@ -4,20 +4,16 @@
 
 #include <QColor>
 #include <QGroupBox>
-#include <QString>
 
 #include "ui/Bordered.h"
+#include "ui/Captioned.h"
 
-class TsuiGroupBox : public Bordered<QGroupBox> {
+class TsuiGroupBox : public Captioned<Bordered<QGroupBox>> {
   Q_OBJECT
-  Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
   Q_PROPERTY(QColor BorderColor READ BorderColor WRITE SetBorderColor)
 
  public:
   explicit TsuiGroupBox(QWidget* parent = nullptr);
-
-  QString Caption() const { return title(); }
-  void SetCaption(const QString& caption) { setTitle(caption); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
