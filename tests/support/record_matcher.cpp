@@ -1,13 +1,17 @@
 #include "tests/support/record_matcher.h"
 
+#include <cstdint>
 #include <sstream>
+#include <string_view>
+
+#include "frames/code_tables.h"
 
 namespace test_support {
 
 namespace {
 
 template <class T>
-void Compare(std::ostringstream& out, const char* name, T actual, T expected) {
+void Compare(std::ostringstream& out, std::string_view name, T actual, T expected) {
   if (actual != expected) out << ' ' << name << ' ' << +actual << " (expected " << +expected << ')';
 }
 
@@ -16,18 +20,15 @@ testing::AssertionResult Same(const ModuleSettings& actual, const ModuleSettings
   std::ostringstream out;
   out.precision(17);
   if (withCmd) Compare(out, "Cmd", actual.Cmd, expected.Cmd);
-  Compare(out, "McuBaudRate", actual.McuBaudRate, expected.McuBaudRate);
-  Compare(out, "McuParity", actual.McuParity, expected.McuParity);
+  // The coded fields by their tables; the numbers, which have none, by name.
+  for (const codes::CodeTable* table : codes::kTables) {
+    const std::uint8_t ModuleSettings::*field = table->Member();
+    Compare(out, table->Field(), actual.*field, expected.*field);
+  }
   Compare(out, "RfFrequency", actual.RfFrequency, expected.RfFrequency);
-  Compare(out, "RfFactor", actual.RfFactor, expected.RfFactor);
-  Compare(out, "RfMode", actual.RfMode, expected.RfMode);
-  Compare(out, "RfBw", actual.RfBw, expected.RfBw);
   Compare(out, "CustID_H", actual.CustID_H, expected.CustID_H);
   Compare(out, "CustID_L", actual.CustID_L, expected.CustID_L);
   Compare(out, "NetID", actual.NetID, expected.NetID);
-  Compare(out, "Power", actual.Power, expected.Power);
-  Compare(out, "SleepTime", actual.SleepTime, expected.SleepTime);
-  Compare(out, "BreathTime", actual.BreathTime, expected.BreathTime);
   if (out.str().empty()) return testing::AssertionSuccess();
   return testing::AssertionFailure() << "differs in" << out.str();
 }
