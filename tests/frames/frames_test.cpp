@@ -10,6 +10,7 @@
 
 #include "frames/default_settings.h"
 #include "frames/frames.h"
+#include "tests/support/records.h"
 #include "tests/support/row_name.h"
 
 namespace {
@@ -138,9 +139,7 @@ INSTANTIATE_TEST_SUITE_P(Frequencies, WriteRequestFrequency, testing::ValuesIn(k
 
 TEST_P(WriteRequestFrequency, CarriesTheLow24BitsOfTheCode) {
   const FrequencyBytes& c = GetParam();
-  ModuleSettings s = kDefaultSettings;
-  s.RfFrequency = c.mhz;
-  const Frame request = BuildWriteRequest(s);
+  const Frame request = BuildWriteRequest(test_support::AtFrequency(kDefaultSettings, c.mhz));
   EXPECT_EQ(request[frame::kOffsetFreqCodeHigh], c.high);
   EXPECT_EQ(request[frame::kOffsetFreqCodeMid], c.mid);
   EXPECT_EQ(request[frame::kOffsetFreqCodeLow], c.low);

@@ -16,6 +16,12 @@ ModuleSettings OtherRecord();
 // 300, net id 17, power 1, sleep 8 s, breath 4 ms.
 ModuleSettings ThirdRecord();
 
+// `record` at the frequency `mhz`.
+inline ModuleSettings AtFrequency(ModuleSettings record, double mhz) {
+  record.RfFrequency = mhz;
+  return record;
+}
+
 // What a PC reads back from a module that holds `written`: the frequency
 // after both conversions (below 22.82 MHz it can come back one hundredth
 // lower), Cmd 0.

@@ -109,8 +109,7 @@ INSTANTIATE_TEST_SUITE_P(ModuleModelAnswers, ModuleModelFrequency, testing::Valu
 
 TEST_P(ModuleModelFrequency, IsKeptAsTheModuleDoesAsItsCode) {
   const FrequencyCase& c = GetParam();
-  ModuleSettings settings = kDefaultSettings;
-  settings.RfFrequency = c.written;
+  const ModuleSettings settings = test_support::AtFrequency(kDefaultSettings, c.written);
 
   const ModuleModel initial(settings);
   EXPECT_EQ(initial.FrequencyCode(), c.code);
