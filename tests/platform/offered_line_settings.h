@@ -34,4 +34,9 @@ inline std::string OfferedSettingName(const testing::TestParamInfo<OfferedSettin
   return "Baud" + std::to_string(std::get<0>(row.param)) + std::get<1>(row.param).label;
 }
 
+// A test of every offered setting on the port fixture `Port`; a program
+// instantiates it once with EveryOfferedSetting() and OfferedSettingName.
+template <class Port>
+class OfferedSettingsOn : public Port, public testing::WithParamInterface<OfferedSetting> {};
+
 }  // namespace line_test

@@ -149,8 +149,7 @@ TEST_P(PathFailures, SayWhy) {
   EXPECT_EQ(r.error.text, path + c.error);
 }
 
-class OfferedSettings : public VirtualPort,
-                        public testing::WithParamInterface<line_test::OfferedSetting> {};
+using OfferedSettings = line_test::OfferedSettingsOn<VirtualPort>;
 
 INSTANTIATE_TEST_SUITE_P(TheWindowOffers, OfferedSettings, line_test::EveryOfferedSetting(),
                          line_test::OfferedSettingName);

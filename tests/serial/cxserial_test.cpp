@@ -213,8 +213,7 @@ TEST_F(CXSerialPort, PortExistsFollowsNameRuleAndDevice) {
   EXPECT_EQ(s.Open(10, 9600, platform::kNoParity), 1) << s.LastErrorText();
 }
 
-class OfferedSettings : public CXSerialPort,
-                        public testing::WithParamInterface<line_test::OfferedSetting> {};
+using OfferedSettings = line_test::OfferedSettingsOn<CXSerialPort>;
 
 INSTANTIATE_TEST_SUITE_P(TheWindowOffers, OfferedSettings, line_test::EveryOfferedSetting(),
                          line_test::OfferedSettingName);
