@@ -2,20 +2,16 @@
 // A manual-reset event: once signalled it stays signalled until it is
 // released. The receive thread waits on one together with its port.
 
-#include <memory>
-
+#include "platform/backend_handle.h"
 #include "platform/error.h"
 
 namespace platform {
 
 struct Event;  // defined by the OS backend
+template <>
+void BackendRelease<Event>::operator()(Event* event) const noexcept;  // closes the event
 
-struct EventCloser {
-  void operator()(Event* event) const noexcept;
-};
-
-// Owns an event; null when there is none. Releasing it closes the event.
-using EventHandle = std::unique_ptr<Event, EventCloser>;
+using EventHandle = BackendHandle<Event>;
 
 // A new event, not signalled.
 Result<EventHandle> MakeEvent();

@@ -11,7 +11,8 @@
 
 namespace platform {
 
-void EventCloser::operator()(Event* event) const noexcept {
+template <>
+void BackendRelease<Event>::operator()(Event* event) const noexcept {
   if (event == nullptr) return;
   if (event->fd >= 0) ::close(event->fd);
   delete event;

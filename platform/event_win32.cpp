@@ -4,7 +4,8 @@
 
 namespace platform {
 
-void EventCloser::operator()(Event* event) const noexcept {
+template <>
+void BackendRelease<Event>::operator()(Event* event) const noexcept {
   if (event == nullptr) return;
   if (event->handle != nullptr) ::CloseHandle(event->handle);
   delete event;

@@ -8,7 +8,6 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string>
 
@@ -18,14 +17,11 @@
 namespace platform {
 
 struct SerialDevice;  // defined by the OS backend
+// Closes the device and gives up the exclusive hold.
+template <>
+void BackendRelease<SerialDevice>::operator()(SerialDevice* device) const noexcept;
 
-struct SerialDeviceCloser {
-  void operator()(SerialDevice* device) const noexcept;
-};
-
-// Owns an open device; null when there is none. Releasing it closes the
-// device and gives up the exclusive hold.
-using SerialHandle = std::unique_ptr<SerialDevice, SerialDeviceCloser>;
+using SerialHandle = BackendHandle<SerialDevice>;
 
 // Opens the device the port name leads to, for reading and writing, without
 // making it the controlling terminal, never blocking, and exclusively: a

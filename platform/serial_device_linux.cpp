@@ -51,7 +51,8 @@ Error WithLabel(Error error, const std::string& label) {
 
 }  // namespace
 
-void SerialDeviceCloser::operator()(SerialDevice* device) const noexcept {
+template <>
+void BackendRelease<SerialDevice>::operator()(SerialDevice* device) const noexcept {
   if (device == nullptr) return;
   if (device->fd >= 0) {
     // Nobody finds a device left raw at our rate: what it had comes back.

@@ -85,7 +85,8 @@ bool CollectRead(SerialDevice& device, bool cancel) {
 
 }  // namespace
 
-void SerialDeviceCloser::operator()(SerialDevice* device) const noexcept {
+template <>
+void BackendRelease<SerialDevice>::operator()(SerialDevice* device) const noexcept {
   if (device == nullptr) return;
   if (device->handle != INVALID_HANDLE_VALUE) {
     // Nothing may still complete into the records once they are gone.
