@@ -1,15 +1,12 @@
 #pragma once
 // The subcommands. Each Add...Command registers its subcommand and its
-// options on `app` and returns what runs it once it has been chosen. A
-// runner prints its result on stdout and throws Failure for anything else.
-
-#include <functional>
+// options on `app` and returns what runs it once it has been chosen.
 
 #include <CLI/CLI.hpp>
 
-namespace cli {
+#include "tools/cli/subcommand.h"
 
-using Runner = std::function<void()>;
+namespace cli {
 
 Runner AddPortsCommand(CLI::App& app);
 Runner AddReadCommand(CLI::App& app);

@@ -3,7 +3,6 @@
 
 #include <iomanip>
 #include <iostream>
-#include <memory>
 #include <optional>
 #include <sstream>
 
@@ -131,21 +130,21 @@ std::string ReaderSummary(const ResponseReader& reader,
 }  // namespace
 
 Runner AddDecodeCommand(CLI::App& app) {
-  struct Arguments {
+  struct Arguments : JsonArguments {
     std::vector<std::string> hex;
-    bool json = false;
   };
-  auto args = std::make_shared<Arguments>();
-  CLI::App* command = app.add_subcommand(
-      "decode",
+  Subcommand<Arguments> command(
+      app, "decode",
       "Explain a frame given as hex bytes: every offset with its field and meaning, the checksum, "
       "and what the length-aware reader and the window's response assembler make of the bytes.");
-  command->add_option("hex", args->hex, "the bytes, e.g. AF AF 00 00 AF 80 02 0E ... (spaces optional)")
+  command.app
+      .add_option("hex", command.args->hex,
+                  "the bytes, e.g. AF AF 00 00 AF 80 02 0E ... (spaces optional)")
       ->required()
       ->type_name("HEX...");
-  command->add_flag("--json", args->json, "print one JSON object");
-  return [args] {
-    const std::vector<std::uint8_t> bytes = ParseHexBytes(args->hex);
+  command.AddJsonFlag();
+  return command.Runs([](const Arguments& args) {
+    const std::vector<std::uint8_t> bytes = ParseHexBytes(args.hex);
     ResponseReader reader;
     std::optional<ResponseReader::Found> found;
     for (const std::uint8_t b : bytes) {
@@ -162,7 +161,7 @@ Runner AddDecodeCommand(CLI::App& app) {
       std::copy_n(found->bytes.begin() + frame::kOffsetPayload, frame::kPayloadLength, payload->begin());
     }
 
-    if (args->json) {
+    if (args.json) {
       Json result;
       result["bytes"] = HexText(bytes);
       Json list = Json::array();
@@ -202,7 +201,7 @@ Runner AddDecodeCommand(CLI::App& app) {
     std::cout << "length-aware reader: " << readerText << '\n';
     std::cout << "window's assembler: " << window.Summary() << '\n';
     for (const std::string& e : window.events) std::cout << "  " << e << '\n';
-  };
+  });
 }
 
 }  // namespace cli

@@ -2,7 +2,6 @@
 // them in turn, each only as long as an answer can take at that setting.
 
 #include <iostream>
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -18,33 +17,31 @@
 namespace cli {
 
 Runner AddDetectCommand(CLI::App& app) {
-  struct Arguments {
+  struct Arguments : JsonArguments {
     std::string port;
     bool all = false;
-    bool json = false;
     std::uint32_t marginMs = static_cast<std::uint32_t>(kDefaultSearchMargin.count());
   };
-  auto args = std::make_shared<Arguments>();
-  CLI::App* command = app.add_subcommand(
-      "detect",
+  Subcommand<Arguments> command(
+      app, "detect",
       "Find the baud rate and parity the module answers at (9600, 115200, 57600, 38400, 19200, "
       "4800, 2400, 1200 Bd; parity none, then even, then odd) and print them with its record.");
-  AddPortOption(*command, args->port);
-  command->add_flag("--all", args->all, "go on through all 24 settings and list every one that answers");
-  command->add_flag("--json", args->json, "print one JSON object");
-  AddMarginOption(*command, args->marginMs);
-  return [args] {
-    const PortArgument port = ParsePortArgument(args->port);
+  AddPortOption(command.app, command.args->port);
+  command.app.add_flag("--all", command.args->all,
+                       "go on through all 24 settings and list every one that answers");
+  command.AddJsonFlag();
+  AddMarginOption(command.app, command.args->marginMs);
+  return command.Runs([](const Arguments& args) {
+    const PortArgument port = ParsePortArgument(args.port);
     const LineSetting first = SearchOrder().front();
     ModuleLink link(port,
-                    LineOptions{args->port, first.baud, first.parity, std::chrono::milliseconds(1000)});
-    const std::vector<Found> found =
-        SearchLine(link, args->all, std::chrono::milliseconds(args->marginMs));
+                    LineOptions{args.port, first.baud, first.parity, std::chrono::milliseconds(1000)});
+    const std::vector<Found> found = SearchLine(link, args.all, std::chrono::milliseconds(args.marginMs));
     if (found.empty()) throw NothingAnswers(port.text);
-    if (args->json) {
+    if (args.json) {
       Json result{{"port", port.text}};
       result.update(SettingJson(found.front().setting));
-      if (args->all) {
+      if (args.all) {
         Json answering = Json::array();
         for (const Found& f : found) answering.push_back(SettingJson(f.setting));
         result["answering"] = answering;
@@ -58,7 +55,7 @@ Runner AddDetectCommand(CLI::App& app) {
     }
     std::cout << '\n';
     PrintRecord(std::cout, found.front().payload);
-  };
+  });
 }
 
 }  // namespace cli

@@ -3,7 +3,6 @@
 // exit status that says what happened.
 
 #include <iostream>
-#include <utility>
 #include <vector>
 
 #include <CLI/CLI.hpp>
@@ -49,19 +48,12 @@ int main(int argc, char** argv) {
       "\nRun 'vesk7t-cli COMMAND --help' for the options of one command.";
   app.footer(footer);
 
-  std::vector<std::pair<CLI::App*, cli::Runner>> commands;
-  const auto add = [&](cli::Runner (*addCommand)(CLI::App&)) {
-    cli::Runner run = addCommand(app);
-    commands.emplace_back(app.get_subcommands({}).back(), std::move(run));
+  // In the order --help lists them (a braced list is evaluated in order).
+  const std::vector<cli::Runner> runners = {
+      cli::AddPortsCommand(app),  cli::AddReadCommand(app),      cli::AddWriteCommand(app),
+      cli::AddExportCommand(app), cli::AddImportCommand(app),    cli::AddDecodeCommand(app),
+      cli::AddDetectCommand(app), cli::AddProvisionCommand(app),
   };
-  add(cli::AddPortsCommand);
-  add(cli::AddReadCommand);
-  add(cli::AddWriteCommand);
-  add(cli::AddExportCommand);
-  add(cli::AddImportCommand);
-  add(cli::AddDecodeCommand);
-  add(cli::AddDetectCommand);
-  add(cli::AddProvisionCommand);
 
   try {
     app.parse(argc, argv);
@@ -78,8 +70,8 @@ int main(int argc, char** argv) {
   }
 
   try {
-    for (auto& [command, run] : commands) {
-      if (command->parsed()) run();
+    for (const cli::Runner& runner : runners) {
+      if (runner.command->parsed()) runner.run();
     }
     std::cout.flush();
     if (!std::cout) return Fail(cli::ExitStatus::kUsage, "cannot write to standard output");

@@ -2,12 +2,10 @@
 // whether it can be opened now.
 
 #include <iostream>
-#include <memory>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/port_list.h"
-#include "platform/port_names.h"
 #include "platform/port_names.h"
 #include "tools/cli/commands.h"
 
@@ -48,23 +46,19 @@ std::string Hardware(const platform::UsbDescription& usb) {
 }  // namespace
 
 Runner AddPortsCommand(CLI::App& app) {
-  struct Arguments {
-    bool json = false;
-  };
-  auto args = std::make_shared<Arguments>();
-  CLI::App* command = app.add_subcommand(
-      "ports",
+  Subcommand<JsonArguments> command(
+      app, "ports",
       "List every serial port that exists: its COM name, device, /dev/serial/by-id link, USB ids, "
       "manufacturer, product and serial number, and whether it is free, busy (held by another "
       "program) or not permitted to this user (and how to fix that).");
-  command->add_flag("--json", args->json, "print one JSON array");
-  return [args] {
+  command.AddJsonFlag("print one JSON array");
+  return command.Runs([](const JsonArguments& args) {
     // A pinned or emulated port missing from the list is explained here.
     if (const std::string problem = platform::PortDirectoryProblem(); !problem.empty()) {
       std::cerr << "vesk7t-cli: " << problem << '\n';
     }
     const std::vector<platform::PortListing> ports = platform::ListPorts();
-    if (args->json) {
+    if (args.json) {
       nlohmann::ordered_json list = nlohmann::ordered_json::array();
       for (const platform::PortListing& p : ports) {
         list.push_back({{"name", p.name},
@@ -89,7 +83,7 @@ Runner AddPortsCommand(CLI::App& app) {
       std::cout << '\n';
       if (!p.reason.empty()) std::cout << "    " << p.reason << '\n';
     }
-  };
+  });
 }
 
 }  // namespace cli

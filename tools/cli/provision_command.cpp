@@ -5,7 +5,6 @@
 
 #include <iostream>
 #include <map>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -121,49 +120,47 @@ Json ResultsJson(const std::vector<PortResult>& results) {
 }  // namespace
 
 Runner AddProvisionCommand(CLI::App& app) {
-  struct Arguments {
+  struct Arguments : JsonArguments {
     LineArguments line;
     std::string profile;
     std::optional<std::string> nodeFrom;
     std::vector<std::string> ports;
-    bool json = false;
   };
-  auto args = std::make_shared<Arguments>();
-  CLI::App* command = app.add_subcommand(
-      "provision",
+  Subcommand<Arguments> command(
+      app, "provision",
       "Write one profile (JSON, as export writes it) to many modules at once, each on its own port "
       "in parallel, and verify each as write does. One result line per port as it finishes, then a "
       "summary. The exit status is 0 when every module verified, else that of the first failing "
       "module in the order the ports were named.");
-  command->add_option("--profile", args->profile, "the profile to write; - reads stdin")
+  command.app.add_option("--profile", command.args->profile, "the profile to write; - reads stdin")
       ->required()
       ->type_name("FILE");
-  command
-      ->add_option("--node-from", args->nodeFrom,
-                   "give the modules node ids N, N+1, ... in the order the ports are named "
-                   "(default: the profile's node id for every module)")
+  command.app
+      .add_option("--node-from", command.args->nodeFrom,
+                  "give the modules node ids N, N+1, ... in the order the ports are named "
+                  "(default: the profile's node id for every module)")
       ->type_name("N");
-  command->add_flag("--json", args->json,
-                    "print one JSON array: per port, in the order named, port, node_id, verified, "
-                    "exit_code, error and from_now_on (the line setting the module answers at)");
-  AddLineSettingOptions(*command, args->line);
-  command
-      ->add_option("ports", args->ports,
-                   "the modules' ports, each once: COM<n>, <n>, or device paths (/dev/ttyUSB0, "
-                   "/dev/serial/by-id/...)")
+  command.AddJsonFlag(
+      "print one JSON array: per port, in the order named, port, node_id, verified, "
+      "exit_code, error and from_now_on (the line setting the module answers at)");
+  AddLineSettingOptions(command.app, command.args->line);
+  command.app
+      .add_option("ports", command.args->ports,
+                  "the modules' ports, each once: COM<n>, <n>, or device paths (/dev/ttyUSB0, "
+                  "/dev/serial/by-id/...)")
       ->required()
       ->type_name("PORT...");
-  return [args] {
+  return command.Runs([](const Arguments& args) {
     // Everything is checked before any port is opened.
     std::vector<CheckedLine> lines;
-    for (const std::string& port : args->ports) {
-      LineArguments line = args->line;
+    for (const std::string& port : args.ports) {
+      LineArguments line = args.line;
       line.port = port;
       lines.push_back(CheckLineArguments(line));
     }
     RefuseRepeatedPorts(lines);
-    const ImportedProfile profile = ReadProfile(args->profile);
-    const std::vector<std::uint32_t> nodeIds = NodeIds(args->nodeFrom, profile.payload, lines.size());
+    const ImportedProfile profile = ReadProfile(args.profile);
+    const std::vector<std::uint32_t> nodeIds = NodeIds(args.nodeFrom, profile.payload, lines.size());
     for (const std::string& note : profile.notes) std::cerr << "vesk7t-cli: note: " << note << '\n';
 
     std::vector<PortResult> results(lines.size());
@@ -174,7 +171,7 @@ Runner AddProvisionCommand(CLI::App& app) {
         workers.emplace_back([&, i] {
           PortResult result = ProvisionOne(lines[i], profile.payload, nodeIds[i]);
           std::lock_guard guard(output);
-          if (!args->json) std::cout << ResultLine(result) << std::endl;
+          if (!args.json) std::cout << ResultLine(result) << std::endl;
           results[i] = std::move(result);
         });
       }
@@ -195,7 +192,7 @@ Runner AddProvisionCommand(CLI::App& app) {
     }
     const std::string counted =
         std::to_string(verified) + " of " + std::to_string(results.size()) + " modules verified";
-    if (args->json) {
+    if (args.json) {
       std::cout << ResultsJson(results).dump(2) << '\n';
     } else {
       std::cout << counted << (failures.empty() ? "" : "; failed: " + failures) << '\n';
@@ -204,7 +201,7 @@ Runner AddProvisionCommand(CLI::App& app) {
       throw Failure(firstFailure->status,
                     "provision: " + counted + "; the first failure named: " + firstFailure->error);
     }
-  };
+  });
 }
 
 }  // namespace cli

@@ -63,21 +63,19 @@ class ProfileFile {
 }  // namespace
 
 Runner AddReadCommand(CLI::App& app) {
-  struct Arguments {
+  struct Arguments : JsonArguments {
     LineArguments line;
-    bool json = false;
   };
-  auto args = std::make_shared<Arguments>();
-  CLI::App* command = app.add_subcommand(
-      "read", "Read all parameters of the module once (Read All) and print them in human units.");
-  AddLineOptions(*command, args->line);
-  command->add_flag("--json", args->json,
-                    "print one profile object with \"port\" added (and with --detect \"baud\" and "
-                    "\"parity\", the setting found)");
-  return [args] {
-    const CheckedLine checked = CheckLineArguments(args->line);
+  Subcommand<Arguments> command(
+      app, "read", "Read all parameters of the module once (Read All) and print them in human units.");
+  AddLineOptions(command.app, command.args->line);
+  command.AddJsonFlag(
+      "print one profile object with \"port\" added (and with --detect \"baud\" and "
+      "\"parity\", the setting found)");
+  return command.Runs([](const Arguments& args) {
+    const CheckedLine checked = CheckLineArguments(args.line);
     const Found read = ReadModule(checked);
-    if (args->json) {
+    if (args.json) {
       Json profile = ProfileOf(read.payload);
       profile["port"] = checked.port.text;
       if (checked.detect) profile.update(SettingJson(read.setting));
@@ -85,7 +83,7 @@ Runner AddReadCommand(CLI::App& app) {
     } else {
       PrintRecord(std::cout, read.payload);
     }
-  };
+  });
 }
 
 Runner AddExportCommand(CLI::App& app) {
@@ -93,23 +91,23 @@ Runner AddExportCommand(CLI::App& app) {
     LineArguments line;
     std::string output;
   };
-  auto args = std::make_shared<Arguments>();
-  CLI::App* command =
-      app.add_subcommand("export", "Read the module and write its profile (JSON) to stdout or a file.");
-  AddLineOptions(*command, args->line);
-  command->add_option("-o,--output", args->output, "write the profile to FILE instead of stdout")
+  Subcommand<Arguments> command(app, "export",
+                                "Read the module and write its profile (JSON) to stdout or a file.");
+  AddLineOptions(command.app, command.args->line);
+  command.app
+      .add_option("-o,--output", command.args->output, "write the profile to FILE instead of stdout")
       ->type_name("FILE");
-  return [args] {
-    const CheckedLine checked = CheckLineArguments(args->line);
+  return command.Runs([](const Arguments& args) {
+    const CheckedLine checked = CheckLineArguments(args.line);
     std::unique_ptr<ProfileFile> file;
-    if (!args->output.empty() && args->output != "-") file = std::make_unique<ProfileFile>(args->output);
+    if (!args.output.empty() && args.output != "-") file = std::make_unique<ProfileFile>(args.output);
     const std::string text = ProfileOf(ReadModule(checked).payload).dump(2) + "\n";
     if (file) {
       file->Write(text);
     } else {
       std::cout << text;
     }
-  };
+  });
 }
 
 }  // namespace cli

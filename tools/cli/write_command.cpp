@@ -3,7 +3,6 @@
 
 #include <iostream>
 #include <map>
-#include <memory>
 #include <optional>
 
 #include "frames/frame_layout.h"
@@ -57,56 +56,56 @@ void PrintWritten(const std::string& port, const WriteOutcome& outcome,
 }  // namespace
 
 Runner AddWriteCommand(CLI::App& app) {
-  struct Arguments {
+  struct Arguments : JsonArguments {
     LineArguments line;
     std::map<const Parameter*, std::string> values;  // the parameter options given
     bool dryRun = false;
     bool noVerify = false;
-    bool json = false;
   };
-  auto args = std::make_shared<Arguments>();
-  CLI::App* command = app.add_subcommand(
-      "write",
+  Subcommand<Arguments> command(
+      app, "write",
       "Change the given parameters: read the module's record, change only what was given, write "
       "it, check that the answer echoes it, read it back and compare. When the module's own baud "
       "rate or parity changes, the echo comes at the old setting and the read-back is made at the "
       "new one, the setting to use from now on.");
-  AddLineOptions(*command, args->line);
+  AddLineOptions(command.app, command.args->line);
 
   for (const Parameter& p : Parameters()) {
     const std::string option(p.option);
-    command
-        ->add_option_function<std::string>(
-            option, [args, &p](const std::string& value) { args->values[&p] = value; }, OptionHelp(p))
+    command.app
+        .add_option_function<std::string>(
+            option, [args = command.args, &p](const std::string& value) { args->values[&p] = value; },
+            OptionHelp(p))
         ->type_name("VALUE");
   }
-  command->add_flag(
-      "--dry-run", args->dryRun,
+  command.app.add_flag(
+      "--dry-run", command.args->dryRun,
       "read the module, print what would change and the write request in hex; write nothing");
-  command->add_flag("--no-verify", args->noVerify, "do not read the record back after writing");
-  command->add_flag("--json", args->json, "print one JSON object");
-  return [args] {
-    const CheckedLine checked = CheckLineArguments(args->line);
-    if (args->values.empty()) {
+  command.app.add_flag("--no-verify", command.args->noVerify,
+                       "do not read the record back after writing");
+  command.AddJsonFlag();
+  return command.Runs([](const Arguments& args) {
+    const CheckedLine checked = CheckLineArguments(args.line);
+    if (args.values.empty()) {
       throw Failure(ExitStatus::kUsage,
                     "write: nothing to change: give at least one parameter option "
                     "(see vesk7t-cli write --help)");
     }
     // Every value is checked before the port is opened.
     Payload scratch{};
-    for (const auto& [parameter, text] : args->values) SetFromOption(*parameter, text, scratch);
+    for (const auto& [parameter, text] : args.values) SetFromOption(*parameter, text, scratch);
 
     const OpenedLine opened = OpenLine(checked);
     ModuleLink& link = *opened.link;
     // With --detect, the search's Read All is the read.
     const Payload current = opened.found ? opened.found->payload : link.Exchange(ReadRequest()).payload;
     Payload wanted = current;
-    for (const auto& [parameter, text] : args->values) SetFromOption(*parameter, text, wanted);
+    for (const auto& [parameter, text] : args.values) SetFromOption(*parameter, text, wanted);
     const std::vector<Change> changes = Changes(current, wanted);
 
-    if (args->dryRun) {
+    if (args.dryRun) {
       const Frame request = EncodeFrame(frame::kCommandWrite, wanted);
-      if (args->json) {
+      if (args.json) {
         const Json result = WriteJson(checked.port.text, opened.found, false, changes, request, wanted);
         std::cout << result.dump(2) << '\n';
       } else {
@@ -116,36 +115,37 @@ Runner AddWriteCommand(CLI::App& app) {
       }
       return;
     }
-    const WriteOutcome outcome = WriteRecord(link, wanted, !args->noVerify);
-    PrintWritten(checked.port.text, outcome, changes, wanted, opened.found, args->json);
-  };
+    const WriteOutcome outcome = WriteRecord(link, wanted, !args.noVerify);
+    PrintWritten(checked.port.text, outcome, changes, wanted, opened.found, args.json);
+  });
 }
 
 Runner AddImportCommand(CLI::App& app) {
-  struct Arguments {
+  struct Arguments : JsonArguments {
     LineArguments line;
     std::string file;
     bool noVerify = false;
-    bool json = false;
   };
-  auto args = std::make_shared<Arguments>();
-  CLI::App* command = app.add_subcommand(
-      "import",
+  Subcommand<Arguments> command(
+      app, "import",
       "Write a profile (JSON, as export writes it) to the module and verify it as write does (at "
       "the profile's module baud rate and parity when they differ from the line's).");
-  AddLineOptions(*command, args->line);
-  command->add_option("file", args->file, "the profile; - reads stdin")->required()->type_name("FILE");
-  command->add_flag("--no-verify", args->noVerify, "do not read the record back after writing");
-  command->add_flag("--json", args->json, "print one JSON object");
-  return [args] {
-    const CheckedLine checked = CheckLineArguments(args->line);
-    const ImportedProfile profile = ReadProfile(args->file);
+  AddLineOptions(command.app, command.args->line);
+  command.app.add_option("file", command.args->file, "the profile; - reads stdin")
+      ->required()
+      ->type_name("FILE");
+  command.app.add_flag("--no-verify", command.args->noVerify,
+                       "do not read the record back after writing");
+  command.AddJsonFlag();
+  return command.Runs([](const Arguments& args) {
+    const CheckedLine checked = CheckLineArguments(args.line);
+    const ImportedProfile profile = ReadProfile(args.file);
     for (const std::string& note : profile.notes) std::cerr << "vesk7t-cli: note: " << note << '\n';
 
     const OpenedLine opened = OpenLine(checked);
-    const WriteOutcome outcome = WriteRecord(*opened.link, profile.payload, !args->noVerify);
-    PrintWritten(checked.port.text, outcome, {}, profile.payload, opened.found, args->json);
-  };
+    const WriteOutcome outcome = WriteRecord(*opened.link, profile.payload, !args.noVerify);
+    PrintWritten(checked.port.text, outcome, {}, profile.payload, opened.found, args.json);
+  });
 }
 
 }  // namespace cli
