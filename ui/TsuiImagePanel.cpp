@@ -7,7 +7,8 @@
 TsuiImagePanel::TsuiImagePanel(QWidget* parent) : QAbstractButton(parent) {
   // A picture, not a control: the keyboard never stops on it.
   setFocusPolicy(Qt::NoFocus);
-  connect(this, &QAbstractButton::clicked, this, [this] { ReportHandlerErrors([this] { emit OnClick(); }); });
+  connect(this, &QAbstractButton::clicked, this,
+          [this] { ReportHandlerErrors([this] { emit OnClick(); }); });
 }
 
 void TsuiImagePanel::paintEvent(QPaintEvent* /*event*/) {
