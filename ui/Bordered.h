@@ -1,7 +1,7 @@
 #pragma once
-// The one-pixel border the skin draws around a list, an edit and a group
-// box: its colour, the BorderColor property of each (black unless the form
-// resource sets another), and its drawing. A widget derives from
+// The one-pixel border the skin draws around a list, an edit, a group box
+// and the window's surface: its colour, the BorderColor property of each
+// (black unless the form resource sets another), and its drawing. A widget derives from
 // Bordered<QtBase> and declares the property with these accessors.
 
 #include <QColor>

@@ -9,6 +9,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QWindow>
+#include <functional>
+#include <utility>
 
 #include "ui/Skin.h"
 #include "ui/TitleBarButton.h"
@@ -19,7 +21,9 @@ namespace {
 // the window's edge (the status bar, a picture at x = -1) do not hide it.
 class BorderOverlay : public QWidget {
  public:
-  BorderOverlay(const QColor* color, QWidget* parent) : QWidget(parent), color_(color) {
+  using DrawBorder = std::function<void(QPainter&, const QRect&)>;
+
+  BorderOverlay(DrawBorder draw, QWidget* parent) : QWidget(parent), draw_(std::move(draw)) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
   }
@@ -27,12 +31,11 @@ class BorderOverlay : public QWidget {
  protected:
   void paintEvent(QPaintEvent* /*event*/) override {
     QPainter painter(this);
-    painter.setPen(*color_);
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    draw_(painter, rect());
   }
 
  private:
-  const QColor* color_;
+  DrawBorder draw_;
 };
 
 constexpr int kIconSize = 16;
@@ -41,13 +44,14 @@ constexpr int kRightMargin = 3;
 
 }  // namespace
 
-TsuiForm::TsuiForm(QWidget* parent) : QWidget(parent) {
+TsuiForm::TsuiForm(QWidget* parent) : Bordered(parent) {
   // Created here, not in the initialiser list: adding a child calls
   // childEvent, which must see the members not yet created as null.
   controlBox_ = new TitleBarButton(TitleBarButton::Kind::ControlBox, this);
   close_ = new TitleBarButton(TitleBarButton::Kind::Close, this);
   windowMenu_ = new QMenu(this);
-  border_ = new BorderOverlay(&borderColor_, this);
+  border_ = new BorderOverlay(
+      [this](QPainter& painter, const QRect& frame) { DrawBorder(painter, frame); }, this);
   windowMenu_->addAction(QStringLiteral("Minimise"), this, [this] { window()->showMinimized(); });
   windowMenu_->addSeparator();
   windowMenu_->addAction(QStringLiteral("Close"), this, [this] { window()->close(); });
@@ -67,11 +71,6 @@ void TsuiForm::SetCaption(const QString& caption) { window()->setWindowTitle(cap
 void TsuiForm::SetColor(const QColor& color) {
   color_ = color;
   ApplyColours();
-}
-
-void TsuiForm::SetBorderColor(const QColor& color) {
-  borderColor_ = color;
-  border_->update();
 }
 
 void TsuiForm::SetFontName(const QString& name) {

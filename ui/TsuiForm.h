@@ -9,12 +9,13 @@
 #include <QString>
 #include <QWidget>
 
+#include "ui/Bordered.h"
 #include "ui/Skin.h"
 
 class QMenu;
 class TitleBarButton;
 
-class TsuiForm : public QWidget {
+class TsuiForm : public Bordered<QWidget> {
   Q_OBJECT
   Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
   Q_PROPERTY(QColor Color READ Color WRITE SetColor)
@@ -36,8 +37,6 @@ class TsuiForm : public QWidget {
 
   QColor Color() const { return color_; }
   void SetColor(const QColor& color);
-  QColor BorderColor() const { return borderColor_; }
-  void SetBorderColor(const QColor& color);
 
   // The font of the controls, by design family name and height in pixels.
   QString FontName() const { return fontName_; }
@@ -76,7 +75,6 @@ class TsuiForm : public QWidget {
   void ShowWindowMenu(const QPoint& globalPos);
 
   QColor color_ = skin::Surface();
-  QColor borderColor_ = Qt::black;
   QString fontName_ = QStringLiteral("MS Sans Serif");
   int fontHeight_ = 11;
   QString titleFontName_ = QStringLiteral("Tahoma");
