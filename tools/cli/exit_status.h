@@ -9,15 +9,16 @@
 
 namespace cli {
 
+// The statuses; kExitStatusTexts below says what each means.
 enum class ExitStatus : int {
   kSuccess = 0,
-  kUsage = 1,         // the command line itself is wrong
-  kInvalidValue = 2,  // a value or profile is refused; checked before the port is opened
-  kPortFailed = 3,    // the port cannot be opened or used
-  kNoAnswer = 4,      // no answer within the timeout
-  kBadAnswer = 5,     // an answer with a bad checksum, or malformed
-  kMismatch = 6,      // the module holds something other than what was written
-  kNotFound = 7,      // detect, --detect: no setting of the PC side gets an answer
+  kUsage = 1,
+  kInvalidValue = 2,
+  kPortFailed = 3,
+  kNoAnswer = 4,
+  kBadAnswer = 5,
+  kMismatch = 6,
+  kNotFound = 7,
 };
 
 class Failure : public std::runtime_error {
