@@ -9,7 +9,6 @@ TLabel::TLabel(QWidget* parent) : Captioned(parent) {
 }
 
 void TLabel::SetColor(const QColor& color) {
-  color_ = color;
   if (color.isValid()) {
     QPalette pal = palette();
     pal.setColor(QPalette::Window, color);

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QLabel>
+#include <QPalette>
 
 #include "ui/Captioned.h"
 
@@ -14,11 +15,10 @@ class TLabel : public Captioned<QLabel> {
  public:
   explicit TLabel(QWidget* parent = nullptr);
 
-  QColor Color() const { return color_; }
+  // The colour the label fills its rectangle with (its palette's window
+  // colour); invalid while it is transparent.
+  QColor Color() const { return autoFillBackground() ? palette().color(QPalette::Window) : QColor(); }
   // A valid colour fills the label's rectangle; an invalid one makes it
   // transparent again.
   void SetColor(const QColor& color);
-
- private:
-  QColor color_;
 };

@@ -58,7 +58,7 @@ TsuiForm::TsuiForm(QWidget* parent) : Bordered(parent) {
   connect(close_, &QAbstractButton::clicked, this, [this] { window()->close(); });
   connect(controlBox_, &QAbstractButton::clicked, this,
           [this] { ShowWindowMenu(controlBox_->mapToGlobal(QPoint(0, controlBox_->height()))); });
-  ApplyColours();
+  SetColor(skin::Surface());
   ApplyFont();
   PlaceButtons();
   WatchWindow();
@@ -69,8 +69,15 @@ QString TsuiForm::Caption() const { return window()->windowTitle(); }
 void TsuiForm::SetCaption(const QString& caption) { window()->setWindowTitle(caption); }
 
 void TsuiForm::SetColor(const QColor& color) {
-  color_ = color;
-  ApplyColours();
+  // Text on the surface is black.
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, color);
+  pal.setColor(QPalette::Button, color);
+  pal.setColor(QPalette::WindowText, Qt::black);
+  pal.setColor(QPalette::ButtonText, Qt::black);
+  pal.setColor(QPalette::Text, Qt::black);
+  setPalette(pal);
+  update();
 }
 
 void TsuiForm::SetFontName(const QString& name) {
@@ -95,19 +102,6 @@ void TsuiForm::SetTitleFontHeight(int pixels) {
 
 QFont TsuiForm::TitleFont() const {
   return skin::DesignFont(titleFontName_, titleFontHeight_, /*bold=*/true);
-}
-
-void TsuiForm::ApplyColours() {
-  // Controls that draw no background of their own show this colour, and
-  // text defaults to black.
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, color_);
-  pal.setColor(QPalette::Button, color_);
-  pal.setColor(QPalette::WindowText, Qt::black);
-  pal.setColor(QPalette::ButtonText, Qt::black);
-  pal.setColor(QPalette::Text, Qt::black);
-  setPalette(pal);
-  update();
 }
 
 void TsuiForm::ApplyFont() { setFont(skin::DesignFont(fontName_, fontHeight_)); }
@@ -160,7 +154,7 @@ bool TsuiForm::eventFilter(QObject* watched, QEvent* event) {
 
 void TsuiForm::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  painter.fillRect(event->rect(), color_);
+  painter.fillRect(event->rect(), Color());
 
   // Title bar: a lit band with a darker lower half, drawn across the top;
   // only when it is to be repainted, since its caption is laid out anew.

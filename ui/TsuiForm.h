@@ -5,12 +5,12 @@
 // bar is dragged, and gives its controls the skin's colour and font.
 
 #include <QColor>
+#include <QPalette>
 #include <QPoint>
 #include <QString>
 #include <QWidget>
 
 #include "ui/Bordered.h"
-#include "ui/Skin.h"
 
 class QMenu;
 class TitleBarButton;
@@ -35,7 +35,9 @@ class TsuiForm : public Bordered<QWidget> {
   QString Caption() const;
   void SetCaption(const QString& caption);
 
-  QColor Color() const { return color_; }
+  // The surface's colour is its palette's window colour, which the controls
+  // that draw no background of their own show too.
+  QColor Color() const { return palette().color(QPalette::Window); }
   void SetColor(const QColor& color);
 
   // The font of the controls, by design family name and height in pixels.
@@ -68,13 +70,11 @@ class TsuiForm : public Bordered<QWidget> {
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
-  void ApplyColours();
   void ApplyFont();
   void PlaceButtons();
   void WatchWindow();
   void ShowWindowMenu(const QPoint& globalPos);
 
-  QColor color_ = skin::Surface();
   QString fontName_ = QStringLiteral("MS Sans Serif");
   int fontHeight_ = 11;
   QString titleFontName_ = QStringLiteral("Tahoma");

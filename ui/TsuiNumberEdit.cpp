@@ -24,7 +24,7 @@ TsuiNumberEdit::TsuiNumberEdit(QWidget* parent) : Bordered(parent) {
   setFrame(false);  // the skin draws its own one-pixel border
   setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   setTextMargins(2, 0, 2, 0);
-  SetColor(color_);
+  SetColor(Qt::white);
   setText(Format(value_));
   connect(this, &QLineEdit::textChanged, this, &TsuiNumberEdit::ReadText);
 }
@@ -45,7 +45,6 @@ void TsuiNumberEdit::SetMask(const QString& mask) {
 void TsuiNumberEdit::SetAutoSelectSigns(int count) { autoSelectSigns_ = count < 0 ? 0 : count; }
 
 void TsuiNumberEdit::SetColor(const QColor& color) {
-  color_ = color;
   QPalette pal = palette();
   pal.setColor(QPalette::Base, color);
   pal.setColor(QPalette::Window, color);

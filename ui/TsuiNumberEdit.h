@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QLineEdit>
+#include <QPalette>
 #include <QString>
 #include <optional>
 
@@ -45,7 +46,8 @@ class TsuiNumberEdit : public Bordered<QLineEdit> {
   QString Text() const { return text(); }
   void SetText(const QString& text) { setText(text); }
 
-  QColor Color() const { return color_; }
+  // The background: the palette's base colour, under black text.
+  QColor Color() const { return palette().color(QPalette::Base); }
   void SetColor(const QColor& color);
 
   // `value` in the Mask's format, in the edit's locale.
@@ -75,5 +77,4 @@ class TsuiNumberEdit : public Bordered<QLineEdit> {
   double value_ = 0.0;
   QString mask_ = QStringLiteral("0.00");
   int autoSelectSigns_ = 2;
-  QColor color_ = Qt::white;
 };
