@@ -15,6 +15,7 @@
 #include "tests/support/qt/active_window.h"
 #include "tests/support/qt/main_window_fixture.h"
 #include "tests/support/record_matcher.h"
+#include "tests/support/records.h"
 #include "tests/support/row_name.h"
 #include "ui/TApplication.h"
 
@@ -26,6 +27,12 @@ class SettingsPanelTest : public ::testing::Test {
  protected:
   ModuleSettings Fill() const { return MainWindowTestAccess::FillSettings(form_); }
   void Show(const ModuleSettings& settings) { MainWindowTestAccess::ShowSettings(form_, settings); }
+  // Shows the record the panel holds but for `code` received in `field`.
+  void ShowReceivedCode(Field field, std::uint8_t code) {
+    ModuleSettings received = Fill();
+    received.*field = code;
+    Show(received);
+  }
 
   TsuiComboBox* List(const char* name) {
     auto* list = form_.findChild<TsuiComboBox*>(QString::fromLatin1(name));
@@ -109,9 +116,7 @@ TEST_P(SettingsPanelCodeTest, ReceivedCodeSelectsItsItem) {
   TsuiComboBox* list = List(c.list);
   ASSERT_NE(list, nullptr);
   list->SetItemIndex(c.index == 0 ? 1 : 0);  // somewhere else first
-  ModuleSettings received = Fill();
-  received.*c.field = c.code;
-  Show(received);
+  ShowReceivedCode(c.field, c.code);
   EXPECT_EQ(list->ItemIndex(), c.index);
 }
 
@@ -144,7 +149,19 @@ struct UnheldCase {
 };
 
 class SettingsPanelUnheldCodeTest : public SettingsPanelTest,
-                                    public testing::WithParamInterface<UnheldCase> {};
+                                    public testing::WithParamInterface<UnheldCase> {
+ protected:
+  // The row's list, put on item `index` before the row's code is received;
+  // null when the form has no such list.
+  TsuiComboBox* ListAfterTheCodeFrom(int index) {
+    const UnheldCase& c = GetParam();
+    TsuiComboBox* list = List(c.list);
+    if (list == nullptr) return nullptr;
+    list->SetItemIndex(index);
+    ShowReceivedCode(c.field, c.code);
+    return list;
+  }
+};
 
 const UnheldCase kKeptLists[] = {
     {"RfFactor6", &ModuleSettings::RfFactor, 6, "suiComboBox_RfFactor"},
@@ -166,13 +183,8 @@ INSTANTIATE_TEST_SUITE_P(Kept, CodesAListDoesNotHold, testing::ValuesIn(kKeptLis
                          test_support::RowName<UnheldCase>);
 
 TEST_P(CodesAListDoesNotHold, LeaveItAsItWas) {
-  const UnheldCase& c = GetParam();
-  TsuiComboBox* list = List(c.list);
+  TsuiComboBox* list = ListAfterTheCodeFrom(1);
   ASSERT_NE(list, nullptr);
-  list->SetItemIndex(1);
-  ModuleSettings received = Fill();
-  received.*c.field = c.code;
-  Show(received);
   EXPECT_EQ(list->ItemIndex(), 1);
 }
 
@@ -191,16 +203,11 @@ INSTANTIATE_TEST_SUITE_P(Blanked, SleepAndBreathListsOnCodesTheyDoNotHold,
                          testing::ValuesIn(kBlankedLists), test_support::RowName<UnheldCase>);
 
 TEST_P(SleepAndBreathListsOnCodesTheyDoNotHold, GoBlankAndThenSend255) {
-  const UnheldCase& c = GetParam();
-  TsuiComboBox* list = List(c.list);
+  TsuiComboBox* list = ListAfterTheCodeFrom(2);
   ASSERT_NE(list, nullptr);
-  list->SetItemIndex(2);
-  ModuleSettings received = Fill();
-  received.*c.field = c.code;
-  Show(received);
   EXPECT_EQ(list->ItemIndex(), -1);
   EXPECT_EQ(list->Text(), QString());
-  EXPECT_EQ(Fill().*c.field, 255);
+  EXPECT_EQ(Fill().*GetParam().field, 255);
 }
 
 struct FrequencyCase {
@@ -231,9 +238,7 @@ INSTANTIATE_TEST_SUITE_P(Received, AReceivedFrequency, testing::ValuesIn(kReceiv
 
 TEST_P(AReceivedFrequency, IsShownWithTwoDecimalsAndClamped) {
   const FrequencyCase& c = GetParam();
-  ModuleSettings received = Fill();
-  received.RfFrequency = c.received;
-  Show(received);
+  Show(test_support::AtFrequency(Fill(), c.received));
   EXPECT_EQ(form_.suiNumberEdit_RfFrequency->Text(), QString::fromLatin1(c.shown));
   EXPECT_EQ(form_.suiNumberEdit_RfFrequency->Value(), c.value);
   EXPECT_EQ(Fill().RfFrequency, c.value);
@@ -269,13 +274,15 @@ TEST_F(SettingsPanelTest, NodeIdIsSplitIntoTwoCodesAndJoinedAgain) {
   EXPECT_EQ(form_.suiNumberEdit_NetID->Value(), 255.0);
 }
 
+// A number edit, a value given to it, and the text it shows after.
+struct EditCase {
+  const char* edit;
+  double value;
+  const char* shown;
+};
+
 TEST_F(SettingsPanelTest, SetValuesAreClampedLikeTypedOnes) {
-  struct Case {
-    const char* edit;
-    double set;
-    const char* shown;
-  };
-  const Case cases[] = {
+  const EditCase cases[] = {
       {"suiNumberEdit_RfFrequency", 139.99, "433.00"},
       {"suiNumberEdit_RfFrequency", 990.01, "433.00"},
       {"suiNumberEdit_RfFrequency", 1e12, "433.00"},
@@ -284,12 +291,12 @@ TEST_F(SettingsPanelTest, SetValuesAreClampedLikeTypedOnes) {
       {"suiNumberEdit_NetID", 256, "255"},
       {"suiNumberEdit_NetID", 255, "255"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.edit) + " " + std::to_string(c.set));
+  for (const EditCase& c : cases) {
+    SCOPED_TRACE(std::string(c.edit) + " " + std::to_string(c.value));
     TsuiNumberEdit* edit = Edit(c.edit);
     ASSERT_NE(edit, nullptr);
     edit->SetValue(1.0);
-    edit->SetValue(c.set);
+    edit->SetValue(c.value);
     EXPECT_EQ(edit->Text(), QString::fromLatin1(c.shown));
   }
   const ModuleSettings filled = Fill();
@@ -334,24 +341,19 @@ TEST_F(SettingsPanelTest, TypedValuesAreClampedAtTheKeyThatLeavesTheRange) {
 }
 
 TEST_F(SettingsPanelTest, AnEmptiedEditKeepsItsValueUntilItLosesTheFocusThenShowsZero) {
-  struct Case {
-    const char* edit;
-    double before;
-    const char* shown;
-  };
-  const Case cases[] = {
+  const EditCase cases[] = {
       {"suiNumberEdit_RfFrequency", 434.0, "0.00"},
       {"suiNumberEdit_CustID_H", 300.0, "0"},
       {"suiNumberEdit_NetID", 42.0, "0"},
   };
   ASSERT_TRUE(test_support::ShowActive(form_));
-  for (const Case& c : cases) {
+  for (const EditCase& c : cases) {
     SCOPED_TRACE(c.edit);
     TsuiNumberEdit* edit = Edit(c.edit);
     ASSERT_NE(edit, nullptr);
-    edit->SetValue(c.before);
+    edit->SetValue(c.value);
     EnterAndEmpty(edit);
-    EXPECT_EQ(edit->Value(), c.before);
+    EXPECT_EQ(edit->Value(), c.value);
     QTest::keyClick(edit, Qt::Key_Tab);
     EXPECT_FALSE(edit->hasFocus());
     EXPECT_EQ(edit->Text(), QString::fromLatin1(c.shown));
