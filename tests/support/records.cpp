@@ -5,39 +5,22 @@
 
 namespace test_support {
 
-ModuleSettings OtherRecord() {
-  ModuleSettings s{};
-  s.McuBaudRate = codes::kBaud57600;
-  s.McuParity = codes::kParityEven;
-  s.RfFrequency = 868.00;
-  s.RfFactor = codes::kSpreadingFactor7;
-  s.RfMode = codes::kModeNode;
-  s.RfBw = codes::kBandwidth500kHz;
-  s.CustID_H = 0x12;
-  s.CustID_L = 0x34;
-  s.NetID = 200;
-  s.Power = 3;
-  s.SleepTime = codes::kSleep10s;
-  s.BreathTime = codes::kBreath64ms;
-  return s;
-}
+namespace {
 
-ModuleSettings ThirdRecord() {
-  ModuleSettings s{};
-  s.McuBaudRate = codes::kBaud115200;
-  s.McuParity = codes::kParityOdd;
-  s.RfFrequency = 470.50;
-  s.RfFactor = codes::kSpreadingFactor9;
-  s.RfMode = codes::kModeCentral;
-  s.RfBw = codes::kBandwidth62_5kHz;
-  s.CustID_H = 1;
-  s.CustID_L = 44;
-  s.NetID = 17;
-  s.Power = codes::kPowerLowest;
-  s.SleepTime = codes::kSleep8s;
-  s.BreathTime = codes::kBreath4ms;
-  return s;
-}
+// One row a record, in the record's field order: Cmd, baud rate, parity, MHz, spreading factor, mode,
+// bandwidth, node id high and low bytes, net id, power, sleep, breath.
+constexpr ModuleSettings kRecords[] = {
+    {0, codes::kBaud57600, codes::kParityEven, 868.00, codes::kSpreadingFactor7, codes::kModeNode,
+     codes::kBandwidth500kHz, 0x12, 0x34, 200, 3, codes::kSleep10s, codes::kBreath64ms},
+    {0, codes::kBaud115200, codes::kParityOdd, 470.50, codes::kSpreadingFactor9, codes::kModeCentral,
+     codes::kBandwidth62_5kHz, 1, 44, 17, codes::kPowerLowest, codes::kSleep8s, codes::kBreath4ms},
+};
+
+}  // namespace
+
+ModuleSettings OtherRecord() { return kRecords[0]; }
+
+ModuleSettings ThirdRecord() { return kRecords[1]; }
 
 ModuleSettings ReadBack(const ModuleSettings& written) {
   return DecodePayload(EncodePayload(written), 0);
