@@ -1,6 +1,15 @@
 #include "platform/system_error.h"
 
+#include <algorithm>
+
 namespace platform {
+
+ErrorCode SystemErrorCode(int systemError) {
+  for (const SystemErrorMeaning& meaning : SystemErrorMeanings()) {
+    if (std::ranges::find(meaning.numbers, systemError) != meaning.numbers.end()) return meaning.code;
+  }
+  return ErrorCode::kOther;
+}
 
 Error ErrorFromSystem(int systemError, const std::string& where) {
   const bool numbered = systemError != 0;

@@ -5,34 +5,20 @@
 
 namespace platform {
 
-ErrorCode SystemErrorCode(int systemError) {
-  switch (systemError) {
-    case ENOENT:
-    case ENODEV:
-    case ENXIO:
-      return ErrorCode::kNoDevice;
-    case EBUSY:
-    case EWOULDBLOCK:  // flock(LOCK_NB): another open file holds the lock
-      return ErrorCode::kBusy;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-      return ErrorCode::kAccessDenied;
-    case ENOTTY:
-      return ErrorCode::kNotSerialPort;
-    case EINVAL:
-      return ErrorCode::kSettingRefused;
-    case ETIMEDOUT:
-      return ErrorCode::kTimedOut;
-    case EIO:  // what a tty gives once it has been hung up
-    case EPIPE:
-      return ErrorCode::kHungUp;
-    case EBADF:
-    case EFAULT:
-      return ErrorCode::kInvalidArgument;
-    default:
-      return ErrorCode::kOther;
-  }
+std::span<const SystemErrorMeaning> SystemErrorMeanings() {
+  static const SystemErrorMeaning kMeanings[] = {
+      {ErrorCode::kNoDevice, {ENOENT, ENODEV, ENXIO}},
+      // flock(LOCK_NB) gives EWOULDBLOCK while another open file holds the lock.
+      {ErrorCode::kBusy, {EBUSY, EWOULDBLOCK}},
+      {ErrorCode::kAccessDenied, {EACCES, EPERM, EROFS}},
+      {ErrorCode::kNotSerialPort, {ENOTTY}},
+      {ErrorCode::kSettingRefused, {EINVAL}},
+      {ErrorCode::kTimedOut, {ETIMEDOUT}},
+      // EIO is what a tty gives once it has been hung up.
+      {ErrorCode::kHungUp, {EIO, EPIPE}},
+      {ErrorCode::kInvalidArgument, {EBADF, EFAULT}},
+  };
+  return kMeanings;
 }
 
 std::string SystemErrorText(int systemError) {

@@ -6,42 +6,23 @@
 
 namespace platform {
 
-ErrorCode SystemErrorCode(int systemError) {
-  switch (static_cast<DWORD>(systemError)) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_BAD_UNIT:
-    case ERROR_DEV_NOT_EXIST:
-    case ERROR_DEVICE_NOT_CONNECTED:
-      return ErrorCode::kNoDevice;
-    // A COM port that another handle holds answers CreateFile with "access
-    // denied": for the serial devices this backend opens, that means busy.
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_BUSY:
-      return ErrorCode::kBusy;
-    case ERROR_INVALID_FUNCTION:
-    case ERROR_NOT_SUPPORTED:
-      return ErrorCode::kNotSerialPort;
-    case ERROR_INVALID_PARAMETER:
-      return ErrorCode::kSettingRefused;
-    case WAIT_TIMEOUT:
-    case ERROR_SEM_TIMEOUT:
-    case ERROR_TIMEOUT:
-      return ErrorCode::kTimedOut;
-    // What a pulled USB adapter, or a line whose far side ended, gives.
-    case ERROR_BAD_COMMAND:
-    case ERROR_GEN_FAILURE:
-    case ERROR_HANDLE_EOF:
-    case ERROR_BROKEN_PIPE:
-    case ERROR_DEVICE_REMOVED:
-      return ErrorCode::kHungUp;
-    case ERROR_INVALID_HANDLE:
-    case ERROR_INVALID_USER_BUFFER:
-      return ErrorCode::kInvalidArgument;
-    default:
-      return ErrorCode::kOther;
-  }
+std::span<const SystemErrorMeaning> SystemErrorMeanings() {
+  static const SystemErrorMeaning kMeanings[] = {
+      {ErrorCode::kNoDevice,
+       {ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_BAD_UNIT, ERROR_DEV_NOT_EXIST,
+        ERROR_DEVICE_NOT_CONNECTED}},
+      // A COM port that another handle holds answers CreateFile with "access
+      // denied": for the serial devices this backend opens, that means busy.
+      {ErrorCode::kBusy, {ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION, ERROR_BUSY}},
+      {ErrorCode::kNotSerialPort, {ERROR_INVALID_FUNCTION, ERROR_NOT_SUPPORTED}},
+      {ErrorCode::kSettingRefused, {ERROR_INVALID_PARAMETER}},
+      {ErrorCode::kTimedOut, {WAIT_TIMEOUT, ERROR_SEM_TIMEOUT, ERROR_TIMEOUT}},
+      // What a pulled USB adapter, or a line whose far side ended, gives.
+      {ErrorCode::kHungUp,
+       {ERROR_BAD_COMMAND, ERROR_GEN_FAILURE, ERROR_HANDLE_EOF, ERROR_BROKEN_PIPE, ERROR_DEVICE_REMOVED}},
+      {ErrorCode::kInvalidArgument, {ERROR_INVALID_HANDLE, ERROR_INVALID_USER_BUFFER}},
+  };
+  return kMeanings;
 }
 
 // The system's own message, without the line break it ends with.
