@@ -168,11 +168,7 @@ ModuleSettings WithCrLfAfterTheFrequency() {
   }
 }
 
-ModuleSettings WithFrequency(double mhz) {
-  ModuleSettings s = Base();
-  s.RfFrequency = mhz;
-  return s;
-}
+ModuleSettings WithFrequency(double mhz) { return test_support::AtFrequency(Base(), mhz); }
 
 std::vector<FramingCase> FramingCases() {
   return {
