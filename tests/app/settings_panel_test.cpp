@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -142,11 +143,29 @@ TEST_F(SettingsPanelTest, PickingTheLastBaudRateWithTheKeyboardSends115200AsCode
 
 // A received code that a list does not hold.
 struct UnheldCase {
-  const char* name;
+  std::string name;  // the field's name and the code, "RfFactor6"
   Field field;
   std::uint8_t code;
   const char* list;
 };
+
+// Codes one list does not hold: a case each.
+struct UnheldCodes {
+  const char* fieldName;
+  Field field;
+  const char* list;
+  std::vector<std::uint8_t> codes;
+};
+
+std::vector<UnheldCase> Cases(std::initializer_list<UnheldCodes> lists) {
+  std::vector<UnheldCase> cases;
+  for (const UnheldCodes& list : lists) {
+    for (const std::uint8_t code : list.codes) {
+      cases.push_back({list.fieldName + std::to_string(code), list.field, code, list.list});
+    }
+  }
+  return cases;
+}
 
 class SettingsPanelUnheldCodeTest : public SettingsPanelTest,
                                     public testing::WithParamInterface<UnheldCase> {
@@ -163,19 +182,14 @@ class SettingsPanelUnheldCodeTest : public SettingsPanelTest,
   }
 };
 
-const UnheldCase kKeptLists[] = {
-    {"RfFactor6", &ModuleSettings::RfFactor, 6, "suiComboBox_RfFactor"},
-    {"RfFactor13", &ModuleSettings::RfFactor, 13, "suiComboBox_RfFactor"},
-    {"RfFactor255", &ModuleSettings::RfFactor, 255, "suiComboBox_RfFactor"},
-    {"RfMode3", &ModuleSettings::RfMode, 3, "suiComboBox1"},
-    {"RfBw5", &ModuleSettings::RfBw, 5, "suiComboBox_RFBW"},
-    {"RfBw10", &ModuleSettings::RfBw, 10, "suiComboBox_RFBW"},
-    {"Power0", &ModuleSettings::Power, 0, "suiComboBox_Power"},
-    {"Power8", &ModuleSettings::Power, 8, "suiComboBox_Power"},
-    {"McuBaudRate8", &ModuleSettings::McuBaudRate, 8, "suiComboBox_McuBaudRate"},
-    {"McuBaudRate255", &ModuleSettings::McuBaudRate, 255, "suiComboBox_McuBaudRate"},
-    {"McuParity3", &ModuleSettings::McuParity, 3, "suiComboBox_McuParity"},
-};
+const std::vector<UnheldCase> kKeptLists = Cases({
+    {"RfFactor", &ModuleSettings::RfFactor, "suiComboBox_RfFactor", {6, 13, 255}},
+    {"RfMode", &ModuleSettings::RfMode, "suiComboBox1", {3}},
+    {"RfBw", &ModuleSettings::RfBw, "suiComboBox_RFBW", {5, 10}},
+    {"Power", &ModuleSettings::Power, "suiComboBox_Power", {0, 8}},
+    {"McuBaudRate", &ModuleSettings::McuBaudRate, "suiComboBox_McuBaudRate", {8, 255}},
+    {"McuParity", &ModuleSettings::McuParity, "suiComboBox_McuParity", {3}},
+});
 
 class CodesAListDoesNotHold : public SettingsPanelUnheldCodeTest {};
 
@@ -188,14 +202,10 @@ TEST_P(CodesAListDoesNotHold, LeaveItAsItWas) {
   EXPECT_EQ(list->ItemIndex(), 1);
 }
 
-const UnheldCase kBlankedLists[] = {
-    {"SleepTime5", &ModuleSettings::SleepTime, 5, "suiComboBox2"},
-    {"SleepTime128", &ModuleSettings::SleepTime, 128, "suiComboBox2"},
-    {"SleepTime255", &ModuleSettings::SleepTime, 255, "suiComboBox2"},
-    {"BreathTime6", &ModuleSettings::BreathTime, 6, "suiComboBox3"},
-    {"BreathTime200", &ModuleSettings::BreathTime, 200, "suiComboBox3"},
-    {"BreathTime255", &ModuleSettings::BreathTime, 255, "suiComboBox3"},
-};
+const std::vector<UnheldCase> kBlankedLists = Cases({
+    {"SleepTime", &ModuleSettings::SleepTime, "suiComboBox2", {5, 128, 255}},
+    {"BreathTime", &ModuleSettings::BreathTime, "suiComboBox3", {6, 200, 255}},
+});
 
 class SleepAndBreathListsOnCodesTheyDoNotHold : public SettingsPanelUnheldCodeTest {};
 
