@@ -1,8 +1,9 @@
 #pragma once
 // The one-pixel border the skin draws around a list, an edit, a group box
 // and the window's surface: its colour, the BorderColor property of each
-// (black unless the form resource sets another), and its drawing. A widget derives from
-// Bordered<QtBase> and declares the property with these accessors.
+// (black unless the form resource sets another), and its drawing. A widget
+// derives from Bordered<QtBase> and declares the property with these
+// accessors.
 
 #include <QColor>
 #include <QPainter>
