@@ -42,8 +42,16 @@ test -x "${work}/root/usr/bin/${program}"
 for page in vesk7t vesk7t-cli vesk7t-module; do
   test -f "${work}/root/usr/share/man/man1/${page}.1.gz"
 done
-for doc in user-guide.html README.md LICENSE copyright changelog.gz; do
-  test -f "${work}/root/usr/share/doc/vesk7t/${doc}"
+doc="${work}/root/usr/share/doc/vesk7t"
+for file in user-guide.html README.md LICENSE copyright changelog.gz; do
+  test -f "${doc}/${file}"
+done
+# The installed README's own links lead to files beside it.
+grep -o '](\([^):#]*\))' "${doc}/README.md" | sed 's/^](\(.*\))$/\1/' | while read -r target; do
+  if [ ! -f "${doc}/${target}" ]; then
+    echo "the installed README links to ${target}, which the package does not hold" >&2
+    exit 1
+  fi
 done
 # What the package puts on the machine, for the check after removal.
 dpkg-deb -c "${deb}" | awk '$1 !~ /^d/ { sub(/^\./, "", $6); print $6 }' > "${work}/files"
