@@ -95,6 +95,11 @@ TEST_F(CliTest, WriteChangesOnlyWhatWasGivenThenVerifies) {
   EXPECT_EQ(result["verified"], true);
   EXPECT_EQ(result["changes"].dump(), R"([{"parameter":"power","from":7,"to":3}])");
   EXPECT_EQ(result["profile"]["power"], 3);
+  // The verdict comes first, before the details.
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : result.items()) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"port", "written", "verified", "from_now_on", "changes",
+                                            "request", "profile"}));
 }
 
 TEST_F(CliTest, ExportThenImportWritesBackEveryPayloadByte) {

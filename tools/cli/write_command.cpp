@@ -20,15 +20,20 @@ namespace cli {
 
 namespace {
 
-// The JSON object of a write, done or only shown (--dry-run): the port, the
-// setting --detect found there (`found`, when it searched), what changes, the
-// request in hex and the record written as a profile.
-Json WriteJson(const std::string& port, const std::optional<Found>& found, bool written,
+// The JSON object of a write, done (`outcome`) or only shown (--dry-run, no
+// outcome): the port, the setting --detect found there (`found`, when it
+// searched), whether it was written and then verified, the setting to use
+// from now on, what changes, the request in hex and the record as a profile.
+Json WriteJson(const std::string& port, const std::optional<Found>& found, const WriteOutcome* outcome,
                const std::vector<Change>& changes, const Frame& request, const Payload& payload) {
   Json result;
   result["port"] = port;
   if (found) result.update(SettingJson(found->setting));
-  result["written"] = written;
+  result["written"] = outcome != nullptr;
+  if (outcome != nullptr) {
+    result["verified"] = outcome->verified;
+    result["from_now_on"] = SettingJson(outcome->lineNow);
+  }
   result["changes"] = ChangesJson(changes);
   result["request"] = HexText(request);
   result["profile"] = ProfileOf(payload);
@@ -40,10 +45,7 @@ void PrintWritten(const std::string& port, const WriteOutcome& outcome,
                   const std::vector<Change>& changes, const Payload& payload,
                   const std::optional<Found>& found, bool json) {
   if (json) {
-    Json result = WriteJson(port, found, true, changes, outcome.request, payload);
-    result["verified"] = outcome.verified;
-    result["from_now_on"] = SettingJson(outcome.lineNow);
-    std::cout << result.dump(2) << '\n';
+    std::cout << WriteJson(port, found, &outcome, changes, outcome.request, payload).dump(2) << '\n';
     return;
   }
   PrintChanges(std::cout, changes);
@@ -106,7 +108,7 @@ Runner AddWriteCommand(CLI::App& app) {
     if (args.dryRun) {
       const Frame request = EncodeFrame(frame::kCommandWrite, wanted);
       if (args.json) {
-        const Json result = WriteJson(checked.port.text, opened.found, false, changes, request, wanted);
+        const Json result = WriteJson(checked.port.text, opened.found, nullptr, changes, request, wanted);
         std::cout << result.dump(2) << '\n';
       } else {
         PrintChanges(std::cout, changes);
