@@ -15,7 +15,7 @@
 namespace platform {
 
 struct PathNode {
-  UniqueFd fd;           // O_PATH | O_CLOEXEC
+  UniqueFd fd;            // O_PATH | O_CLOEXEC
   struct stat status {};  // fstat of `fd`
 };
 

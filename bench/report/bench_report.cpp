@@ -42,12 +42,14 @@ void DeclareOptions(CLI::App& app, Options& options) {
       ->capture_default_str();
   app.add_option("--protocol", options.protocol, "the protocol's benchmark program")->capture_default_str();
   app.add_option("--cli", options.cli, "the command-line tool's measuring program")->capture_default_str();
-  app.add_option("--app", options.app, "the window's measuring program; without it its rows read the note");
+  app.add_option("--app", options.app,
+                 "the window's measuring program; without it its rows read the note");
   app.add_option("--app-note", options.appNote, "why the window's rows have no figures")
       ->capture_default_str();
   app.add_option("--output", options.output,
                  "write the report to FILE (replaced only once the report is whole) instead of stdout");
-  app.add_flag("--quick", options.quick, "shorten every run (rougher figures, for trying the report out)");
+  app.add_flag("--quick", options.quick,
+               "shorten every run (rougher figures, for trying the report out)");
 }
 
 // Two significant digits below 1, then fewer decimals as the value grows.

@@ -59,8 +59,10 @@ void DeclareOptions(CLI::App& app, Options& options) {
   bench::AddCount(app, "--rounds", options.rounds, "latency rounds per design");
   bench::AddCount(app, "--bytes", options.bytesPerRound, "bytes in each latency round");
   bench::AddCount(app, "--closes", options.closes, "timed Close calls of this design");
-  bench::AddCount(app, "--original-closes", options.originalCloses, "timed Close calls of the original model");
-  app.add_flag("--figures", options.figures, "print \"name value\" lines for a report instead of the text table");
+  bench::AddCount(app, "--original-closes", options.originalCloses,
+                  "timed Close calls of the original model");
+  app.add_flag("--figures", options.figures,
+               "print \"name value\" lines for a report instead of the text table");
 }
 
 // A port of either design that stamps every byte it receives on `clock`.
@@ -99,7 +101,8 @@ double Microseconds(Clock::duration d) { return std::chrono::duration<double, st
 
 // Percent of one core the process used while it only slept.
 double IdleCpuPercent(int seconds) {
-  return bench::CpuPercentDuring([seconds] { std::this_thread::sleep_for(std::chrono::seconds(seconds)); });
+  return bench::CpuPercentDuring(
+      [seconds] { std::this_thread::sleep_for(std::chrono::seconds(seconds)); });
 }
 
 // One byte at a time from the far side, each awaited before the next.
@@ -242,7 +245,7 @@ void PrintText(const Options& o, const Figures& ours, const Figures& original) {
 int main(int argc, char** argv) {
   Options options;
   CLI::App commandLine("Measures the serial transport on a virtual port, beside a model of the original.",
-               "bench_serial");
+                       "bench_serial");
   DeclareOptions(commandLine, options);
   if (const std::optional<int> status = bench::ParseCommandLine(commandLine, argc, argv)) return *status;
   PrivatePorts ports;

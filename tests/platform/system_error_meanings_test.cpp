@@ -18,7 +18,8 @@ TEST(SystemErrorMeanings, ListEachNumberOnceAndEachCodeInOneRow) {
     EXPECT_EQ(++rowsOf[meaning.code], 1) << "code " << static_cast<int>(meaning.code);
     for (const int number : meaning.numbers) {
       EXPECT_NE(number, 0) << "0 is no error";
-      EXPECT_TRUE(meaningOf.emplace(number, meaning.code).second) << "error " << number << " listed twice";
+      EXPECT_TRUE(meaningOf.emplace(number, meaning.code).second)
+          << "error " << number << " listed twice";
       EXPECT_EQ(platform::SystemErrorCode(number), meaning.code) << "error " << number;
     }
   }
