@@ -42,6 +42,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/cli/cli_process.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -64,14 +66,6 @@ double Detect1200LineMs() {
   return ms;
 }
 
-// For execv: pointers into `words`, ended by a null.
-std::vector<char*> Argv(std::vector<std::string>& words) {
-  std::vector<char*> argv;
-  for (std::string& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  return argv;
-}
-
 constexpr std::array kProvisionCounts = {1, 8, 32};
 
 struct Emulator {
@@ -87,7 +81,7 @@ Emulator StartEmulator(const std::string& portDirectory, int count,
   std::vector<std::string> words = {VESK7T_MODULE_PATH, "--port-dir", portDirectory, "--count",
                                     std::to_string(count)};
   words.insert(words.end(), more.begin(), more.end());
-  std::vector<char*> argv = Argv(words);
+  std::vector<char*> argv = bench::Argv(words);
 
   int out[2];
   if (::pipe(out) != 0) return {};
@@ -130,23 +124,10 @@ void Stop(const Emulator& emulator) {
 }
 
 // One `vesk7t-cli <args>`, from fork to reaped exit, in milliseconds;
-// negative when it failed. Its results on stdout are dropped.
+// negative when it failed.
 double TimeOneRun(const std::vector<std::string>& args) {
-  std::vector<std::string> words = {VESK7T_CLI_PATH};
-  words.insert(words.end(), args.begin(), args.end());
-  std::vector<char*> argv = Argv(words);
-  const Clock::time_point start = Clock::now();
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, STDOUT_FILENO);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms : -1;
+  const bench::CliRun run = bench::RunCliOnce(VESK7T_CLI_PATH, args);
+  return run.exitStatus == 0 ? run.ms : -1;
 }
 
 double At(const std::vector<double>& sorted, double fraction) {

@@ -30,6 +30,7 @@ struct Options {
   std::string serial = VESK_BENCH_SERIAL;
   std::string protocol = VESK_BENCH_PROTOCOL;
   std::string cli = VESK_BENCH_CLI;
+  std::string hostileLine = VESK_BENCH_HOSTILE_LINE;
   std::string app;
   std::string appNote = "not built";
   std::string output;
@@ -42,6 +43,9 @@ void DeclareOptions(CLI::App& app, Options& options) {
       ->capture_default_str();
   app.add_option("--protocol", options.protocol, "the protocol's benchmark program")->capture_default_str();
   app.add_option("--cli", options.cli, "the command-line tool's measuring program")->capture_default_str();
+  app.add_option("--hostile-line", options.hostileLine,
+                 "the command-line tool's measuring program against hostile lines")
+      ->capture_default_str();
   app.add_option("--app", options.app,
                  "the window's measuring program; without it its rows read the note");
   app.add_option("--app-note", options.appNote, "why the window's rows have no figures")
@@ -306,6 +310,58 @@ void AddCliRows(const bench::ChildOutput& run, std::vector<Row>& rows) {
   }
 }
 
+// The command-line tool against the far side of a hostile line: its
+// timeout and its memory hold whatever arrives, and a hang-up ends the wait.
+void AddHostileLineRows(const bench::ChildOutput& run, std::vector<Row>& rows) {
+  const std::map<std::string, double> f = bench::ParseNameValueLines(run.out);
+  const std::string why = run.ok() ? "no figure" : "failed: " + run.failure;
+  const auto has = [&](const std::string& key) { return f.count(key) != 0; };
+  const std::string runs = has("hostile_runs") ? Count(f.at("hostile_runs")) : "?";
+  const auto timed = [&](const std::string& name, const std::string& measure, const std::string& goal,
+                         const std::function<bool(double ms, double timeout)>& met) {
+    const std::string key = "hostile_" + name;
+    if (!has(key + "_ms") || !has(key + "_timeout_ms")) {
+      rows.push_back({measure, why, goal, "—", "—", "—"});
+      return;
+    }
+    const double ms = f.at(key + "_ms");
+    const double timeout = f.at(key + "_timeout_ms");
+    rows.push_back(
+        {measure + " (median of " + runs + " runs; exit status " + Count(f.at(key + "_status")) + ")",
+         Format(ms) + " ms (max " + Format(f.at(key + "_max_ms")) + " ms; timeout " + Format(timeout) +
+             " ms)",
+         goal, Met(met(ms, timeout)), "—", "—"});
+  };
+  timed("silent", "`vesk7t-cli read --timeout 1000`, nothing answers, process start to exit",
+        "within 50 ms of the timeout", [](double ms, double timeout) { return ms - timeout <= 50; });
+  const std::string offered =
+      has("hostile_flood_mb_sent") ? Format(f.at("hostile_flood_mb_sent")) + " MB offered per run" : "";
+  timed("flood",
+        "`vesk7t-cli read --timeout 1000` against a flood of 0xAF bytes (" + offered +
+            "), process start to exit",
+        "within 50 ms of the timeout", [](double ms, double timeout) { return ms - timeout <= 50; });
+  if (has("hostile_flood_peak_mb") && has("hostile_silent_peak_mb")) {
+    const double flood = f.at("hostile_flood_peak_mb");
+    const double silent = f.at("hostile_silent_peak_mb");
+    rows.push_back({"Peak memory (ru_maxrss) of that read under the flood, beside the silent line's " +
+                        Format(silent) + " MB",
+                    Format(flood) + " MB", "flat: within 4 MB of the silent line's",
+                    Met(flood - silent <= 4), "—", "—"});
+  } else {
+    rows.push_back({"Peak memory of the read under the flood", why, "flat", "—", "—", "—"});
+  }
+  timed("hangup",
+        "`vesk7t-cli read --timeout 5000`, the far side hangs up once the request has arrived, "
+        "process start to exit",
+        "ends at the hang-up: < 10 % of the timeout",
+        [](double ms, double timeout) { return ms < timeout / 10; });
+  timed("no_bytes",
+        "`vesk7t-cli read --timeout 100` on a line that takes no bytes (output suspended), process "
+        "start to exit",
+        "within 50 ms of the timeout, sending included",
+        [](double ms, double timeout) { return ms - timeout <= 50; });
+}
+
 constexpr const char* kAssemblerRandom = "BM_AssemblerRandomBytes";
 constexpr const char* kAssemblerFrames = "BM_AssemblerGoodFrames";
 constexpr const char* kFrequencyCheck = "BM_FreqCodeToMhzAllCodes";
@@ -426,6 +482,10 @@ int main(int argc, char** argv) {
       {options.cli, "--runs", options.quick ? "5" : "30", "--slow-runs", options.quick ? "2" : "7"},
       600s);
 
+  std::fprintf(stderr, "bench_report: vesk7t-cli against hostile lines\n");
+  const bench::ChildOutput hostile =
+      bench::RunChild({options.hostileLine, "--runs", options.quick ? "2" : "5"}, 600s);
+
   std::optional<bench::ChildOutput> app;
   if (!options.app.empty()) {
     std::fprintf(stderr, "bench_report: window (%s)\n", options.app.c_str());
@@ -437,6 +497,7 @@ int main(int argc, char** argv) {
   AddSerialRows(serial, rows);
   AddAppRows(options, app, rows);
   AddCliRows(cli, rows);
+  AddHostileLineRows(hostile, rows);
   AddProtocolRows(protocol, rows);
 
   std::fprintf(out, "# Benchmark report\n\nWritten by `scripts/bench.sh`.\n\n");
@@ -469,6 +530,9 @@ int main(int argc, char** argv) {
   if (!serial.ok())
     PrintFenced(out, "bench_serial failed (" + serial.failure + "); it printed:", serial.out);
   if (!cli.ok()) PrintFenced(out, "bench_cli failed (" + cli.failure + "); it printed:", cli.out);
+  if (!hostile.ok()) {
+    PrintFenced(out, "bench_hostile_line failed (" + hostile.failure + "); it printed:", hostile.out);
+  }
   if (!protocol.ok()) {
     PrintFenced(out, "bench_protocol failed (" + protocol.failure + "); it printed:", protocol.out);
   }
