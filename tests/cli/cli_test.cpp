@@ -533,6 +533,31 @@ INSTANTIATE_TEST_SUITE_P(
                      {"decode", "AFA"},
                      "",
                      "not hex bytes: a lone hex digit \"A\" at character 3 (every byte is two digits)"},
+        RefusedInput{"DecodeMoreThan4096Bytes",
+                     {"decode", std::string(2 * 4097, 'A')},
+                     "",
+                     "more than 4096 bytes: decode explains a frame (at most 266 bytes) and the bytes "
+                     "around it"},
+        // Text from the command line is quoted with its control characters
+        // escaped, so it cannot drive the terminal the message goes to.
+        RefusedInput{"HexWithTerminalControls",
+                     {"decode", "AF", "\x1b[2J"},
+                     "",
+                     "not hex bytes: \"\\x1B\" at character 4"},
+        RefusedInput{"ModeWithTerminalControls", Write({"--mode", "\x1b[31m\xc2\x9b"}), "",
+                     "--mode: \"\\x1B[31m\\u009B\" is not allowed: give one of standard, central, node"},
+        RefusedInput{"PortWithTerminalControls",
+                     {"read", "-p", "COM\x1b[2J"},
+                     "",
+                     "-p/--port: \"COM\\x1B[2J\" is no port: give COM1 to COM255, a number from 1 to "
+                     "255, or a device path such as /dev/ttyUSB0"},
+        RefusedInput{"PcParityNotUtf8",
+                     {"read", "-p", "COM253", "--parity", "\xff\x1b"},
+                     "",
+                     "--parity: \"\\xFF\\x1B\" is not allowed: give none, odd or even"},
+        // A whole number on the command line is digits only.
+        RefusedInput{"NodeIdMinusZero", Write({"--node", "-0"}), "",
+                     "--node: \"-0\" is not allowed: give a whole number from 0 to 65535"},
         RefusedInput{"ProfileTruncated", kImport, R"({"format": "vesk7t-profile", "vers)",
                      "-: not a JSON profile: parse error at line 1, column 35: syntax error while "
                      "parsing object key - invalid string: missing closing quote; last read: "

@@ -10,6 +10,7 @@
 #include "frames/frequency.h"
 #include "frames/response_reader.h"
 #include "tools/cli/commands.h"
+#include "tools/cli/exit_status.h"
 #include "tools/cli/hex.h"
 #include "tools/cli/parameters.h"
 #include "tools/cli/profile.h"
@@ -18,6 +19,11 @@
 namespace cli {
 
 namespace {
+
+// A frame is at most 266 bytes; this holds several with what surrounds them,
+// and bounds the explanation (with --json about 2 KB of memory per byte).
+constexpr std::size_t kMostBytes = 4096;
+constexpr std::size_t kLongestPayload = 0xFF;  // what one length byte can say
 
 struct Row {
   std::size_t offset;
@@ -139,12 +145,19 @@ Runner AddDecodeCommand(CLI::App& app) {
       "and what the length-aware reader and the window's response assembler make of the bytes.");
   command.app
       .add_option("hex", command.args->hex,
-                  "the bytes, e.g. AF AF 00 00 AF 80 02 0E ... (spaces optional)")
+                  "the bytes, e.g. AF AF 00 00 AF 80 02 0E ... (spaces optional; at most " +
+                      std::to_string(kMostBytes) + ")")
       ->required()
       ->type_name("HEX...");
   command.AddJsonFlag();
   return command.Runs([](const Arguments& args) {
-    const std::vector<std::uint8_t> bytes = ParseHexBytes(args.hex);
+    const std::vector<std::uint8_t> bytes = ParseHexBytes(args.hex, kMostBytes);
+    if (bytes.size() > kMostBytes) {
+      throw Failure(ExitStatus::kInvalidValue, "more than " + std::to_string(kMostBytes) +
+                                                   " bytes: decode explains a frame (at most " +
+                                                   std::to_string(frame::FrameLength(kLongestPayload)) +
+                                                   " bytes) and the bytes around it");
+    }
     ResponseReader reader;
     std::optional<ResponseReader::Found> found;
     for (const std::uint8_t b : bytes) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "tools/cli/exit_status.h"
+#include "tools/cli/shown_text.h"
 
 namespace cli {
 
@@ -19,7 +20,7 @@ bool IsSeparator(char c) { return c == ' ' || c == '\t' || c == '\n' || c == ','
 
 }  // namespace
 
-std::vector<std::uint8_t> ParseHexBytes(const std::vector<std::string>& words) {
+std::vector<std::uint8_t> ParseHexBytes(const std::vector<std::string>& words, std::size_t most) {
   std::string text;
   for (const std::string& w : words) text += w + " ";
   std::vector<std::uint8_t> bytes;
@@ -36,12 +37,13 @@ std::vector<std::uint8_t> ParseHexBytes(const std::vector<std::string>& words) {
     const int high = i < text.size() ? DigitValue(text[i]) : -1;
     const int low = i + 1 < text.size() ? DigitValue(text[i + 1]) : -1;
     // Built by appending: GCC 12 at -O3 warns falsely about "literal" + string.
-    std::string where(1, '"');
-    where.append(1, text[i]).append("\" at character ").append(std::to_string(i + 1));
+    std::string where = Quoted(std::string_view(text).substr(i, 1));
+    where.append(" at character ").append(std::to_string(i + 1));
     if (high < 0) refuse(where);
     if (low < 0)
       refuse(std::string("a lone hex digit ").append(where).append(" (every byte is two digits)"));
     bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));
+    if (bytes.size() > most) break;
     i += 2;
   }
   if (bytes.empty()) refuse("none given");

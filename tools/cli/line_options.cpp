@@ -4,6 +4,7 @@
 
 #include "frames/code_tables.h"
 #include "tools/cli/exit_status.h"
+#include "tools/cli/shown_text.h"
 #include "tools/cli/whole_number.h"
 
 namespace cli {
@@ -22,7 +23,8 @@ std::optional<std::uint32_t> NumberWithin(const std::string& text, std::uint32_t
 }
 
 [[noreturn]] void Refuse(const std::string& option, const std::string& text, const std::string& allowed) {
-  throw Failure(ExitStatus::kInvalidValue, option + ": \"" + text + "\" is not allowed: give " + allowed);
+  throw Failure(ExitStatus::kInvalidValue,
+                option + ": " + Quoted(text) + " is not allowed: give " + allowed);
 }
 
 }  // namespace

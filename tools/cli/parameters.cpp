@@ -10,6 +10,7 @@
 #include "frames/frequency.h"
 #include "frames/value_limits.h"
 #include "tools/cli/exit_status.h"
+#include "tools/cli/shown_text.h"
 #include "tools/cli/whole_number.h"
 
 namespace cli {
@@ -77,14 +78,6 @@ std::optional<double> PlainDecimal(std::string_view text) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return value;
-}
-
-// "text" in quotes. Appended, not added: GCC 12 at -O3 warns falsely about
-// a literal added to a string.
-std::string Quoted(std::string_view text) {
-  std::string quoted(1, '"');
-  quoted.append(text).append(1, '"');
-  return quoted;
 }
 
 [[noreturn]] void Refuse(std::string_view where, const std::string& what) {
@@ -246,11 +239,12 @@ void SetFromJson(const Parameter& p, const Json& value, Payload& payload) {
     case ParameterKind::kNodeId:
     case ParameterKind::kNetId: {
       const std::uint32_t highest = p.kind == ParameterKind::kNodeId ? kHighestNodeId : kHighestNetId;
-      if (!value.is_number_unsigned() || value.get<std::uint64_t>() > highest) {
-        Refuse(key, value.dump() + " is not allowed: give a whole number from 0 to " +
+      const std::optional<std::uint64_t> whole = WholeJsonNumber(value);
+      if (!whole || *whole > highest) {
+        Refuse(key, ShownJson(value) + " is not allowed: give a whole number from 0 to " +
                         std::to_string(highest));
       }
-      const auto n = value.get<std::uint32_t>();
+      const auto n = static_cast<std::uint32_t>(*whole);
       if (p.kind == ParameterKind::kNodeId) {
         SetNodeId(payload, n);
       } else {
@@ -263,13 +257,12 @@ void SetFromJson(const Parameter& p, const Json& value, Payload& payload) {
   }
   // {"code": N} keeps a code that is not in the table.
   if (value.is_object()) {
-    const bool wellFormed = value.size() == 1 && value.contains("code") &&
-                            value.at("code").is_number_unsigned() &&
-                            value.at("code").get<std::uint64_t>() <= kHighestCode;
-    if (!wellFormed) {
-      Refuse(key, value.dump() + " is not allowed: an object must be {\"code\": N}, N from 0 to 255");
+    const std::optional<std::uint64_t> code =
+        value.size() == 1 && value.contains("code") ? WholeJsonNumber(value.at("code")) : std::nullopt;
+    if (!code || *code > kHighestCode) {
+      Refuse(key, ShownJson(value) + " is not allowed: an object must be {\"code\": N}, N from 0 to 255");
     }
-    CodeIn(p, payload) = static_cast<std::uint8_t>(value.at("code").get<std::uint64_t>());
+    CodeIn(p, payload) = static_cast<std::uint8_t>(*code);
     return;
   }
   std::optional<CodeRow> row;
@@ -279,7 +272,8 @@ void SetFromJson(const Parameter& p, const Json& value, Payload& payload) {
     row = RowForNumber(p, value.get<double>());
   }
   if (!row) {
-    Refuse(key, value.dump() + " is not allowed: give one of " + AllowedValues(p) + ", or {\"code\": N}");
+    Refuse(key,
+           ShownJson(value) + " is not allowed: give one of " + AllowedValues(p) + ", or {\"code\": N}");
   }
   CodeIn(p, payload) = row->code;
 }
@@ -298,6 +292,13 @@ double CheckFrequency(double mhz, std::string_view where) {
     Refuse(where, text + allowed);
   }
   return mhz;
+}
+
+std::optional<std::uint64_t> WholeJsonNumber(const Json& value) {
+  if (value.is_number_unsigned()) return value.get<std::uint64_t>();
+  // JSON reads -0 as a signed zero; it is the number zero all the same.
+  if (value.is_number_integer() && value.get<std::int64_t>() == 0) return 0;
+  return std::nullopt;
 }
 
 void SetFrequencyCode(Payload& payload, std::uint32_t code) {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -59,6 +60,10 @@ void SetFromOption(const Parameter& parameter, std::string_view text, Payload& p
 // A profile value (as JsonValue gives it) into the payload. Throws
 // Failure(kInvalidValue) naming the key. The frequency is not set here.
 void SetFromJson(const Parameter& parameter, const Json& value, Payload& payload);
+
+// A profile's whole number: a JSON number without fraction or exponent, 0 or
+// more (-0 is zero); nullopt for anything else.
+std::optional<std::uint64_t> WholeJsonNumber(const Json& value);
 
 // MHz as the window would keep it: a number with at most two decimals, 0 to
 // 990, not from 100 up to below 140. Throws Failure(kInvalidValue) naming `where`.

@@ -5,6 +5,7 @@
 
 #include "platform/port_names.h"
 #include "tools/cli/exit_status.h"
+#include "tools/cli/shown_text.h"
 
 namespace cli {
 
@@ -13,10 +14,10 @@ namespace {
 constexpr std::uint32_t kHighestPort = 255;  // the window's port list ends at COM255
 
 [[noreturn]] void Refuse(const std::string& text) {
-  throw Failure(ExitStatus::kInvalidValue, "-p/--port: \"" + text + "\" is no port: give COM1 to COM" +
-                                               std::to_string(kHighestPort) + ", a number from 1 to " +
-                                               std::to_string(kHighestPort) +
-                                               ", or a device path such as /dev/ttyUSB0");
+  throw Failure(ExitStatus::kInvalidValue,
+                "-p/--port: " + Quoted(text) + " is no port: give COM1 to COM" +
+                    std::to_string(kHighestPort) + ", a number from 1 to " +
+                    std::to_string(kHighestPort) + ", or a device path such as /dev/ttyUSB0");
 }
 
 }  // namespace

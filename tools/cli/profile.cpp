@@ -1,22 +1,92 @@
 #include "tools/cli/profile.h"
 
-#include <filesystem>
-#include <fstream>
-#include <iostream>
+#include <chrono>
+#include <functional>
+#include <optional>
 #include <set>
-#include <sstream>
+#include <string_view>
 
 #include "frames/frequency.h"
+#include "platform/bounded_file.h"
 #include "tools/cli/exit_status.h"
+#include "tools/cli/shown_text.h"
 
 namespace cli {
 
 namespace {
 
 constexpr std::uint32_t kHighestFrequencyCode = 0xFFFFFF;
+// A profile is a few hundred bytes; a pipe or device must deliver it in this time.
+constexpr std::size_t kProfileMostBytes = 1 << 20;
+constexpr auto kProfilePatience = std::chrono::seconds(10);
 
 [[noreturn]] void Refuse(const std::string& source, const std::string& what) {
   throw Failure(ExitStatus::kInvalidValue, source + ": " + what);
+}
+
+// What a profile can never be, refused while the parser runs, before what
+// it refuses is built: a value nested deeper than {"code": N} (so nothing
+// that copies, compares or prints a value can recurse deep), and a key given
+// twice (of which the parser would keep the last without a word).
+class ProfileShape {
+ public:
+  explicit ProfileShape(const std::string& source) : m_source(source) {}
+
+  // Json's parser callback: `depth` counts the objects and arrays around the event.
+  bool operator()(int depth, Json::parse_event_t event, Json& parsed) {
+    using Event = Json::parse_event_t;
+    if ((event == Event::object_start || event == Event::array_start) && depth >= kDeepest) {
+      Refuse(m_source, Where() +
+                           "nested too deeply: a profile holds values and {\"code\": N}, "
+                           "nothing deeper");
+    }
+    if (event == Event::object_start && depth == 1) m_inner.clear();
+    if (event != Event::key) return true;
+    const std::string key = parsed.get<std::string>();
+    if (depth == 1) {
+      m_key = key;
+      if (!m_keys.insert(key).second) Refuse(m_source, "the key " + Quoted(key) + " is given twice");
+    } else if (!m_inner.insert(key).second) {
+      Refuse(m_source, Where() + "the key " + Quoted(key) + " is given twice");
+    }
+    return true;
+  }
+
+  // The key whose value is being read, as a message starts: "\"node_id\": "; "" before the first.
+  std::string Where() const { return m_key ? Quoted(*m_key) + ": " : std::string(); }
+
+ private:
+  static constexpr int kDeepest = 2;  // the profile, then {"code": N} in it
+  std::string m_source;
+  std::optional<std::string> m_key;
+  std::set<std::string> m_keys;   // of the profile
+  std::set<std::string> m_inner;  // of the object being read inside it
+};
+
+// The parser's message without its tag ("[json.exception.parse_error.101] ").
+// Its own words are plain text; the text it last read is the file's, so it
+// is shown cut short.
+std::string ParseErrorText(const Json::parse_error& e) {
+  std::string what = e.what();
+  if (const std::size_t tag = what.find("] "); tag != std::string::npos) what.erase(0, tag + 2);
+  const std::string lastRead = "; last read: '";
+  const std::size_t from = what.find(lastRead);
+  if (from == std::string::npos) return what;
+  const std::size_t begin = from + lastRead.size();
+  const std::size_t expected = what.rfind("'; expected ");
+  const std::size_t end = expected != std::string::npos && expected >= begin ? expected : what.size() - 1;
+  if (end < begin) return what;
+  return what.substr(0, begin) + Shown(std::string_view(what).substr(begin, end - begin)) +
+         what.substr(end);
+}
+
+// The number in "number overflow parsing '1e309'".
+std::string OverflowingNumber(const Json::out_of_range& e) {
+  const std::string what = e.what();
+  const std::size_t begin = what.find('\'');
+  const std::size_t end = what.rfind('\'');
+  if (begin == std::string::npos || end <= begin) return what;
+  return what.substr(begin + 1, end - begin - 1);
 }
 
 // The frequency of a profile: its exact code when the MHz value is what that
@@ -27,14 +97,15 @@ std::uint32_t FrequencyCodeOf(const Json& profile, const std::string& source,
   const Json& mhzValue = profile.at("frequency_mhz");
   const Json& codeValue = profile.at(std::string(kFrequencyCodeKey));
   if (!mhzValue.is_number()) {
-    Refuse(source, "\"frequency_mhz\": " + mhzValue.dump() + " is not a number");
+    Refuse(source, "\"frequency_mhz\": " + ShownJson(mhzValue) + " is not a number");
   }
-  if (!codeValue.is_number_unsigned() || codeValue.get<std::uint64_t>() > kHighestFrequencyCode) {
-    Refuse(source, "\"frequency_code\": " + codeValue.dump() +
+  const std::optional<std::uint64_t> wholeCode = WholeJsonNumber(codeValue);
+  if (!wholeCode || *wholeCode > kHighestFrequencyCode) {
+    Refuse(source, "\"frequency_code\": " + ShownJson(codeValue) +
                        " is not allowed: give a whole number from 0 to 16777215");
   }
   const double mhz = mhzValue.get<double>();
-  const auto code = codeValue.get<std::uint32_t>();
+  const auto code = static_cast<std::uint32_t>(*wholeCode);
   if (FreqCodeToMhz(code) == mhz) return code;
   CheckFrequency(mhz, source + ": \"frequency_mhz\"");
   const auto written = static_cast<std::uint32_t>(MhzToFreqCode(mhz)) & kHighestFrequencyCode;
@@ -68,7 +139,7 @@ ImportedProfile PayloadOfProfile(const Json& profile, const std::string& source)
   std::set<std::string> known = {"format", "version", std::string(kFrequencyCodeKey)};
   for (const Parameter& p : Parameters()) known.insert(std::string(p.key));
   for (const auto& [key, value] : profile.items()) {
-    if (!known.contains(key) && !ignored.contains(key)) Refuse(source, "unknown key \"" + key + "\"");
+    if (!known.contains(key) && !ignored.contains(key)) Refuse(source, "unknown key " + Quoted(key));
   }
   for (const std::string& key : known) {
     if (!profile.contains(key)) {
@@ -76,15 +147,15 @@ ImportedProfile PayloadOfProfile(const Json& profile, const std::string& source)
     }
   }
   if (profile.at("format") != kProfileFormat) {
-    Refuse(source, "\"format\": " + profile.at("format").dump() + " is not \"" +
+    Refuse(source, "\"format\": " + ShownJson(profile.at("format")) + " is not \"" +
                        std::string(kProfileFormat) + "\"");
   }
   const Json& version = profile.at("version");
   if (!version.is_number_integer() || version.get<std::int64_t>() < 1) {
-    Refuse(source, "\"version\": " + version.dump() + " is not a version number");
+    Refuse(source, "\"version\": " + ShownJson(version) + " is not a version number");
   }
   if (version.get<std::int64_t>() > kProfileVersion) {
-    Refuse(source, "\"version\": " + version.dump() + " is newer than this tool reads (" +
+    Refuse(source, "\"version\": " + ShownJson(version) + " is newer than this tool reads (" +
                        std::to_string(kProfileVersion) + ")");
   }
 
@@ -101,32 +172,32 @@ ImportedProfile PayloadOfProfile(const Json& profile, const std::string& source)
 }
 
 ImportedProfile ParseProfile(const std::string& text, const std::string& source) {
+  // The parser takes a NUL for the end of its input: what follows would go unread.
+  if (const std::size_t nul = text.find('\0'); nul != std::string::npos) {
+    Refuse(source, "a NUL byte at offset " + std::to_string(nul) + ": a profile is JSON text");
+  }
+  ProfileShape shape(source);
   Json profile;
   try {
-    profile = Json::parse(text);
+    profile = Json::parse(text, std::ref(shape));
   } catch (const Json::parse_error& e) {
-    // "[json.exception.parse_error.101] parse error at line 1, column 5: ..." without the tag.
-    std::string what = e.what();
-    const std::size_t tag = what.find("] ");
-    Refuse(source, "not a JSON profile: " + (tag == std::string::npos ? what : what.substr(tag + 2)));
+    Refuse(source, "not a JSON profile: " + ParseErrorText(e));
+  } catch (const Json::out_of_range& e) {
+    // The one such error of parsing: a number past what a double holds.
+    Refuse(source, shape.Where() + "the number " + Shown(OverflowingNumber(e)) + " is out of range");
   }
   return PayloadOfProfile(profile, source);
 }
 
 ImportedProfile ReadProfile(const std::string& file) {
-  std::stringstream text;
-  if (file == "-") {
-    text << std::cin.rdbuf();
-  } else {
-    if (std::filesystem::is_directory(file)) {
-      throw Failure(ExitStatus::kInvalidValue, file + ": is a directory, not a profile");
-    }
-    std::ifstream in(file);
-    if (!in) throw Failure(ExitStatus::kInvalidValue, file + ": cannot be read");
-    text << in.rdbuf();
-    if (in.bad()) throw Failure(ExitStatus::kInvalidValue, file + ": cannot be read");
-  }
-  return ParseProfile(text.str(), file);
+  const std::string source = Shown(file);
+  const platform::Result<platform::BoundedText> read =
+      file == "-" ? platform::ReadBoundedStandardInput(kProfileMostBytes, kProfilePatience)
+                  : platform::ReadBoundedFile(file, kProfileMostBytes, kProfilePatience);
+  if (!read.ok())
+    throw Failure(ExitStatus::kPortFailed, source + ": cannot be read: " + read.error.text);
+  if (!read.value.whole) Refuse(source, "larger than 1 MiB: not a profile (one is a few hundred bytes)");
+  return ParseProfile(read.value.bytes, source);
 }
 
 }  // namespace cli

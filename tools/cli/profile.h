@@ -26,15 +26,18 @@ struct ImportedProfile {
 // anything but an object with the right format, a version this tool reads,
 // every parameter key and no unknown key ("port", "comment", "baud" and
 // "parity" are ignored); the message names the key. `source` names the
-// profile in messages.
+// profile in messages, as they show it (see Shown).
 ImportedProfile PayloadOfProfile(const Json& profile, const std::string& source);
 
-// Parses `text` as a profile (see PayloadOfProfile); not JSON at all is
-// refused the same way.
+// Parses `text` as a profile (see PayloadOfProfile). Refused the same way:
+// not JSON, anything after the JSON value (a NUL byte too), a number out of
+// range, a value nested deeper than {"code": N}, a key given twice.
 ImportedProfile ParseProfile(const std::string& text, const std::string& source);
 
-// Reads and parses the profile in `file` ("-": stdin); a file that cannot be
-// read is refused as Failure(kInvalidValue) too.
+// Reads and parses the profile in `file` ("-": stdin), opened once and read
+// to at most 1 MiB (more is refused as Failure(kInvalidValue)). A file that
+// cannot be read, or a pipe, FIFO or device that does not deliver all it has
+// within 10 s, is Failure(kPortFailed) with the system's reason.
 ImportedProfile ReadProfile(const std::string& file);
 
 }  // namespace cli

@@ -18,6 +18,7 @@
 #include "tools/cli/parameters.h"
 #include "tools/cli/port_argument.h"
 #include "tools/cli/profile.h"
+#include "tools/cli/shown_text.h"
 #include "tools/cli/whole_number.h"
 #include "tools/cli/write_record.h"
 
@@ -47,7 +48,7 @@ std::vector<std::uint32_t> NodeIds(const std::optional<std::string>& from, const
   const std::optional<std::uint32_t> first = WholeNumber(*from);
   if (!first || *first > highestFirst) {
     throw Failure(ExitStatus::kInvalidValue,
-                  "--node-from: \"" + *from + "\" is not allowed: with " + std::to_string(count) +
+                  "--node-from: " + Quoted(*from) + " is not allowed: with " + std::to_string(count) +
                       (count == 1 ? " port" : " ports") + " give a whole number from 0 to " +
                       std::to_string(highestFirst) + " (node ids end at " +
                       std::to_string(limits::kNodeIdMax) + ")");

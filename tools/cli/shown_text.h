@@ -1,0 +1,29 @@
+#pragma once
+// Text from outside (a file name, a profile's key or value, an option's
+// argument, hex input) as a message shows it: control characters and bytes
+// that are not UTF-8 written as escapes, so what a file holds cannot drive
+// the user's terminal, and a long text cut to a prefix.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace cli {
+
+inline constexpr std::size_t kShownBytes = 100;
+
+// `text` with every C0 and C1 control character, DEL, line and paragraph
+// separator and bidirectional formatting character written as \xNN (one
+// byte) or \uNNNN, and every byte outside valid UTF-8 as \xNN; past `most`
+// bytes of `text` it ends in "... (5000 bytes)".
+std::string Shown(std::string_view text, std::size_t most = kShownBytes);
+
+// Shown, in double quotes: "frequncy_mhz".
+std::string Quoted(std::string_view text, std::size_t most = kShownBytes);
+
+// A JSON value as compact JSON text, shown.
+std::string ShownJson(const nlohmann::ordered_json& value);
+
+}  // namespace cli
