@@ -56,9 +56,17 @@ DWORD Wanted(const BoundedText& text, std::size_t limit) {
   return static_cast<DWORD>(std::min<std::size_t>(kChunk, limit + 1 - text.bytes.size()));
 }
 
+// Reads on until the end or past `limit`, each read waiting as long as it takes.
+Result<BoundedText> ReadToEnd(HANDLE handle, BoundedText text, std::size_t limit) {
+  bool ended = false;
+  while (!ended && text.bytes.size() <= limit) {
+    if (!ReadSome(handle, text, Wanted(text, limit), ended)) return {{}, LastError()};
+  }
+  return Finished(std::move(text), limit);
+}
+
 Result<BoundedText> ReadHandle(HANDLE handle, std::size_t limit, std::chrono::milliseconds patience) {
   BoundedText text;
-  bool ended = false;
   switch (::GetFileType(handle)) {
     case FILE_TYPE_DISK: {
       LARGE_INTEGER size{};
@@ -67,17 +75,18 @@ Result<BoundedText> ReadHandle(HANDLE handle, std::size_t limit, std::chrono::mi
         text.whole = false;
         return {std::move(text), {}};
       }
-      while (!ended && text.bytes.size() <= limit) {
-        if (!ReadSome(handle, text, Wanted(text, limit), ended)) return {{}, LastError()};
-      }
-      return Finished(std::move(text), limit);
+      return ReadToEnd(handle, std::move(text), limit);
     }
     case FILE_TYPE_PIPE: {
       const auto deadline = std::chrono::steady_clock::now() + patience;
+      bool ended = false;
       while (!ended && text.bytes.size() <= limit) {
         DWORD waiting = 0;
         if (!::PeekNamedPipe(handle, nullptr, 0, nullptr, &waiting, nullptr)) {
           if (::GetLastError() == ERROR_BROKEN_PIPE) break;  // the writer is gone: the end
+          // A pipe that cannot be looked into (Wine's stand-in for a POSIX
+          // pipe) is read as it comes: bounded in size, not in time.
+          if (::GetLastError() == ERROR_NOT_SUPPORTED) return ReadToEnd(handle, std::move(text), limit);
           return {{}, LastError()};
         }
         if (waiting == 0) {
