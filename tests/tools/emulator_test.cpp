@@ -11,11 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -24,6 +26,7 @@
 #include "frames/default_settings.h"
 #include "frames/frames.h"
 #include "platform/port_names.h"
+#include "platform/port_publisher.h"
 #include "protocol/VeskSerial.h"
 #include "tests/platform/temp_port_directory.h"
 #include "tests/support/bytes.h"
@@ -446,15 +449,62 @@ TEST_F(EmulatorEndToEnd, StopRemovesTheLinkOfEveryModule) {
   EXPECT_TRUE(fs::is_empty(Directory()));
 }
 
-// Modules that would run past COM255: none is served, none stays published.
-TEST_F(EmulatorEndToEnd, CountPastTheLastNumberFailsAndLeavesNoLink) {
-  const test_support::Finished run =
-      test_support::RunToEnd(Args({"--port", "254", "--count", "3"}), m_ports.Base());
+struct CountPastTheLast {
+  const char* name;
+  std::vector<std::string> args;
+  std::vector<std::uint32_t> taken;  // by other emulators, before this one starts
+  const char* message;
+};
+
+class EmulatorCountPastTheLast : public EmulatorEndToEnd,
+                                 public testing::WithParamInterface<CountPastTheLast> {};
+
+// Modules that would run past COM255: none is served, none stays published,
+// and the message names the numbers the block needs or the one that is not
+// there.
+TEST_P(EmulatorCountPastTheLast, FailsSayingWhyAndLeavesNoLink) {
+  std::vector<std::unique_ptr<EmulatorProcess>> others;
+  for (const std::uint32_t n : GetParam().taken) {
+    others.push_back(std::make_unique<EmulatorProcess>());
+    ASSERT_TRUE(Start(*others.back(), {"--port", std::to_string(n)}));
+  }
+  const test_support::Finished run = test_support::RunToEnd(Args(GetParam().args), m_ports.Base());
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_TRUE(run.out.empty());
-  EXPECT_NE(run.err.find("module 3 of 3"), std::string::npos) << run.err;
-  EXPECT_TRUE(fs::is_empty(Directory()));
+  EXPECT_EQ(run.err, "vesk7t-module: " + std::string(GetParam().message) + "\n");
+  for (std::uint32_t n = platform::PublishedPort::kFirstAutomatic; n <= platform::PublishedPort::kLast;
+       ++n) {
+    const bool taken =
+        std::find(GetParam().taken.begin(), GetParam().taken.end(), n) != GetParam().taken.end();
+    EXPECT_EQ(fs::exists(fs::symlink_status(Directory() + "/COM" + std::to_string(n))), taken)
+        << "COM" << n;
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    EmulatorEndToEnd, EmulatorCountPastTheLast,
+    testing::Values(
+        CountPastTheLast{"ThreeFrom254",
+                         {"--port", "254", "--count", "3"},
+                         {},
+                         "--count 3 from COM254 needs ports up to COM256; the last is COM255"},
+        CountPastTheLast{"TenFrom250",
+                         {"--port", "250", "--count", "10"},
+                         {},
+                         "--count 10 from COM250 needs ports up to COM259; the last is COM255"},
+        CountPastTheLast{"SixtyFourFromTheFirstFree",
+                         {"--count", "64"},
+                         {},
+                         "--count 64 from COM200 needs ports up to COM263; the last is COM255"},
+        CountPastTheLast{"ATakenNumberPushesTheLastModulePast",
+                         {"--port", "253", "--count", "3"},
+                         {254},
+                         "module 3 of 3: no port is left above COM255, the last"},
+        CountPastTheLast{"TheLastNumberTaken",
+                         {"--port", "253", "--count", "3"},
+                         {255},
+                         "module 3 of 3: COM255, the last, is taken"}),
+    test_support::RowName<CountPastTheLast>);
 
 // Numbers are read as decimal: a leading zero does not make them octal.
 TEST_F(EmulatorEndToEnd, ALeadingZeroKeepsANumberDecimal) {

@@ -1,6 +1,7 @@
 #include "tools/module/PublishedLines.h"
 
 #include <stdexcept>
+#include <string>
 
 #include "platform/port_publisher.h"
 
@@ -14,15 +15,29 @@ std::unique_ptr<platform::PseudoTerminal> OpenLine() {
   return std::move(opened.value);
 }
 
+constexpr std::uint32_t kLast = platform::PublishedPort::kLast;
+
+std::string Com(std::uint32_t n) { return "COM" + std::to_string(n); }
+
 // Publishes `line` as the first free number from `from` up.
 void PublishFrom(platform::PseudoTerminal& line, std::uint32_t from, const std::string& directory) {
-  for (std::uint32_t n = from; n <= platform::PublishedPort::kLast; ++n) {
+  if (from > kLast) throw std::runtime_error("no port is left above " + Com(kLast) + ", the last");
+  for (std::uint32_t n = from; n <= kLast; ++n) {
     const platform::Error published = line.Publish(n, directory);
     if (published.ok()) return;
     if (published.code != platform::ErrorCode::kBusy) throw std::runtime_error(published.text);
   }
-  throw std::runtime_error("no free port from COM" + std::to_string(from) + " to COM" +
-                           std::to_string(platform::PublishedPort::kLast));
+  throw std::runtime_error(from == kLast ? Com(kLast) + ", the last, is taken"
+                                         : Com(from) + " to " + Com(kLast) + ", the last, are taken");
+}
+
+// A block that cannot fit even with no number taken is refused as soon as
+// its first number is known, before any module is served.
+void RefuseBlockPastTheLast(std::uint32_t count, std::uint32_t first) {
+  const std::uint32_t needed = first + (count - 1);
+  if (needed <= kLast) return;
+  throw std::runtime_error("--count " + std::to_string(count) + " from " + Com(first) +
+                           " needs ports up to " + Com(needed) + "; the last is " + Com(kLast));
 }
 
 }  // namespace
@@ -36,6 +51,7 @@ std::vector<std::unique_ptr<platform::PseudoTerminal>> OpenPublishedLines(
       if (const platform::Error published = line->Publish(first, directory); !published.ok()) {
         throw std::runtime_error(published.text);
       }
+      RefuseBlockPastTheLast(count, line->PublishedNumber());
     } else {
       try {
         PublishFrom(*line, lines.back()->PublishedNumber() + 1, directory);

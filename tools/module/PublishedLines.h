@@ -15,8 +15,9 @@ namespace emulator {
 // Opens `count` lines and publishes them in `directory`: the first as
 // COM<first> (when given; else the first free from COM200), each further one
 // as the next free number above the one before. Throws std::runtime_error
-// naming the port when one cannot be had; the lines published so far are
-// unpublished again as the vector goes.
+// naming the port when one cannot be had, and, as soon as the first number
+// is known, when the block would need numbers past COM255; the lines
+// published so far are unpublished again as the vector goes.
 std::vector<std::unique_ptr<platform::PseudoTerminal>> OpenPublishedLines(
     std::uint32_t count, std::optional<std::uint32_t> first, const std::string& directory);
 
