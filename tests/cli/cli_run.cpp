@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -41,14 +42,24 @@ std::string WithoutCarriageReturns(std::string text) {
   return text;
 }
 
-// Runs the CLI; with `terminal` (the slave side of a pseudo-terminal whose
-// master is `master`) as its stderr, read from the master while it runs.
-CliResult Run(const std::vector<std::string>& args, const std::string& runtimeDirectory,
-              const std::string& input, int terminal, int master) {
-  const std::string in = runtimeDirectory + "/cli.in";
-  const std::string out = runtimeDirectory + "/cli.out";
-  const std::string err = runtimeDirectory + "/cli.err";
-  std::ofstream(in) << input;
+// Where one run keeps its stdin, stdout and stderr: files of its own in the
+// runtime directory, so that runs side by side do not mix.
+struct RunFiles {
+  explicit RunFiles(const std::string& runtimeDirectory) {
+    static std::atomic<unsigned> runs{0};
+    const std::string stem = runtimeDirectory + "/cli-" + std::to_string(runs++);
+    in = stem + ".in";
+    out = stem + ".out";
+    err = stem + ".err";
+  }
+  std::string in, out, err;
+};
+
+// Starts the CLI with stdin, stdout and stderr on `files`, except where `out`
+// or `err` name a descriptor to use instead.
+pid_t Launch(const std::vector<std::string>& args, const std::string& runtimeDirectory,
+             const RunFiles& files, const std::string& input, int out, int err) {
+  std::ofstream(files.in) << input;
 
   std::vector<std::string> words{VESK7T_CLI_PATH};
   words.insert(words.end(), args.begin(), args.end());
@@ -59,41 +70,48 @@ CliResult Run(const std::vector<std::string>& args, const std::string& runtimeDi
 
   const pid_t pid = ::fork();
   if (pid == 0) {
-    const int i = ::open(in.c_str(), O_RDONLY);
-    const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int i = ::open(files.in.c_str(), O_RDONLY);
+    const int o = out >= 0 ? out : ::open(files.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int e = err >= 0 ? err : ::open(files.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (i < 0 || o < 0 || e < 0) ::_exit(126);
     ::dup2(i, STDIN_FILENO);
     ::dup2(o, STDOUT_FILENO);
-    ::dup2(terminal >= 0 ? terminal : e, STDERR_FILENO);
+    ::dup2(e, STDERR_FILENO);
+    // The test runner's own handling of the stop signals is no part of the run.
+    for (const int n : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) ::signal(n, SIG_DFL);
     ::putenv(const_cast<char*>(runtime.c_str()));
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }
-  CliResult result;
-  if (pid < 0) return result;
-  std::string terminalText;
+  return pid;
+}
+
+// Waits for the end of `pid`, reading the terminal's `master` side (when
+// given) meanwhile; the CLI's status, -1 unless it exited by itself in time.
+int Await(pid_t pid, int master, std::string& terminalText) {
   const auto deadline = std::chrono::steady_clock::now() + kPatience;
   int status = 0;
   for (;;) {
     if (master >= 0) Drain(master, terminalText);
     const pid_t done = ::waitpid(pid, &status, WNOHANG);
     if (done == pid) break;
+    if (done < 0) return -1;
     if (std::chrono::steady_clock::now() > deadline) {
       ::kill(pid, SIGKILL);
       ::waitpid(pid, &status, 0);
-      status = -1;
-      break;
+      return -1;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  result.exitCode = status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  result.out = ReadAll(out);
-  result.err = ReadAll(err);
-  if (master >= 0) {
-    Drain(master, terminalText);
-    result.err = WithoutCarriageReturns(terminalText);
-  }
+  if (master >= 0) Drain(master, terminalText);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+CliResult Collect(int exitCode, const RunFiles& files) {
+  CliResult result;
+  result.exitCode = exitCode;
+  result.out = ReadAll(files.out);
+  result.err = ReadAll(files.err);
   return result;
 }
 
@@ -101,7 +119,11 @@ CliResult Run(const std::vector<std::string>& args, const std::string& runtimeDi
 
 CliResult RunCli(const std::vector<std::string>& args, const std::string& runtimeDirectory,
                  const std::string& input) {
-  return Run(args, runtimeDirectory, input, -1, -1);
+  const RunFiles files(runtimeDirectory);
+  const pid_t pid = Launch(args, runtimeDirectory, files, input, -1, -1);
+  if (pid < 0) return {};
+  std::string none;
+  return Collect(Await(pid, -1, none), files);
 }
 
 CliResult RunCliWithTerminal(const std::vector<std::string>& args, const std::string& runtimeDirectory) {
@@ -112,11 +134,60 @@ CliResult RunCliWithTerminal(const std::vector<std::string>& args, const std::st
   if (::grantpt(master) == 0 && ::unlockpt(master) == 0 && ::ptsname_r(master, name, sizeof name) == 0) {
     const int terminal = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (terminal >= 0) {
-      result = Run(args, runtimeDirectory, "", terminal, master);
+      const RunFiles files(runtimeDirectory);
+      const pid_t pid = Launch(args, runtimeDirectory, files, "", -1, terminal);
       ::close(terminal);
+      if (pid >= 0) {
+        std::string terminalText;
+        result = Collect(Await(pid, master, terminalText), files);
+        result.err = WithoutCarriageReturns(terminalText);
+      }
     }
   }
   ::close(master);
+  return result;
+}
+
+CliResult RunCliWithClosedStdout(const std::vector<std::string>& args,
+                                 const std::string& runtimeDirectory) {
+  int pipe[2];
+  if (::pipe2(pipe, O_CLOEXEC) != 0) return {};
+  ::close(pipe[0]);
+  const RunFiles files(runtimeDirectory);
+  const pid_t pid = Launch(args, runtimeDirectory, files, "", pipe[1], -1);
+  ::close(pipe[1]);
+  if (pid < 0) return {};
+  std::string none;
+  CliResult result = Collect(Await(pid, -1, none), files);
+  result.out.clear();
+  return result;
+}
+
+CliProcess::CliProcess(const std::vector<std::string>& args, const std::string& runtimeDirectory) {
+  const RunFiles files(runtimeDirectory);
+  m_out = files.out;
+  m_err = files.err;
+  m_pid = Launch(args, runtimeDirectory, files, "", -1, -1);
+}
+
+CliProcess::~CliProcess() {
+  if (m_pid <= 0) return;
+  ::kill(m_pid, SIGKILL);
+  ::waitpid(m_pid, nullptr, 0);
+}
+
+void CliProcess::Signal(int signal) const {
+  if (m_pid > 0) ::kill(m_pid, signal);
+}
+
+CliResult CliProcess::Finish() {
+  if (m_pid <= 0) return {};
+  std::string none;
+  CliResult result;
+  result.exitCode = Await(m_pid, -1, none);
+  m_pid = -1;
+  result.out = ReadAll(m_out);
+  result.err = ReadAll(m_err);
   return result;
 }
 

@@ -177,6 +177,38 @@ TEST_F(CliTest, PortsSaysWhyAnIgnoredPortDirectoryWasIgnored) {
   EXPECT_EQ(r.err.find(why, first + 1), std::string::npos) << "said once: " << r.err;
 }
 
+// A path that is not UTF-8 (a link named with byte 0xFF) is shown in JSON
+// with U+FFFD in place of the byte; the JSON is printed, the write counts.
+TEST_F(CliTest, JsonShowsANameThatIsNotUtf8WithAReplacementCharacter) {
+  test_support::EmulatorProcess& module = StartModule({});
+  const std::string odd = runtime_ + "/port\xFF";
+  const std::string shown = runtime_ + "/port\xEF\xBF\xBD";
+  fs::create_symlink(module.Device(), odd);
+
+  CliResult r = Cli({"write", "-p", odd, "--net", "5", "--json"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Json::parse(r.out)["port"], shown);
+  EXPECT_EQ(Json::parse(r.out)["verified"], true);
+
+  r = Cli({"read", "-p", odd, "--json"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Json::parse(r.out)["port"], shown);
+
+  r = Cli({"provision", "--profile", "-", "--json", odd}, DefaultProfile().dump());
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Json::parse(r.out)[0]["port"], shown);
+
+  // Pinned in the port directory: listed with the others.
+  fs::create_symlink(odd, PortDirectory() + "/COM5");
+  r = Cli({"ports", "--json"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  Json pinned;
+  for (const Json& port : Json::parse(r.out)) {
+    if (port["name"] == "COM5") pinned = port;
+  }
+  EXPECT_EQ(pinned["device"], shown) << r.out;
+}
+
 struct UnreadableRecord {
   const char* name;
   Args options;

@@ -8,11 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/cli/cli_run.h"
@@ -31,6 +33,7 @@ inline constexpr int kNoAnswer = 4;
 inline constexpr int kBadAnswer = 5;
 inline constexpr int kMismatch = 6;
 inline constexpr int kNotFound = 7;
+inline constexpr int kInterrupted = 130;
 
 // A private runtime directory: the CLI's port directory lies inside it, and
 // the emulators publish there.
@@ -72,6 +75,21 @@ class CliTest : public ::testing::Test {
   }
   std::string ModuleLog(std::size_t index = 0) const {
     return test_support::ReadFileText(logs_.at(index));
+  }
+  // Waits until the log of module process `index` holds `text` `times` times
+  // (the modules' requests have arrived); false when it does not in time.
+  bool AwaitInModuleLog(const std::string& text, std::size_t times = 1, std::size_t index = 0) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    do {
+      const std::string log = ModuleLog(index);
+      std::size_t found = 0;
+      for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) {
+        ++found;
+      }
+      if (found >= times) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return false;
   }
 
   CliResult Cli(const Args& args, const std::string& input = "") const {

@@ -1,9 +1,12 @@
 // vesk7t-cli provision end to end: one profile written to eight emulated
 // modules at once, each checked afterwards by its own read.
 
+#include <signal.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -224,6 +227,77 @@ TEST_F(ProvisionTest, TheExitStatusIsThatOfTheFirstFailingPortNamed) {
       << r.out;
   r = Provision({nowhere, unreachable}, {"--timeout", "300"});
   EXPECT_EQ(r.exitCode, kPortFailed) << r.err;
+}
+
+// Every module answers 2 s after a request, so the signal comes while all
+// eight wait for their echoes: each echo still comes, no read-back goes out,
+// and each module is reported as written, not verified.
+TEST_F(ProvisionTest, AStopSignalLetsEveryWriteUnderWayEndAndSaysWhatEachModuleGot) {
+  std::vector<std::string> ports;
+  for (const Port& port : StartModule({"--delay", "2000"}, false, kModules).Ports()) {
+    ports.push_back(port.Name());
+  }
+  Args args = {"provision", "--profile", ProfileFile(), "--node-from", "100", "--timeout", "20000"};
+  args.insert(args.end(), ports.begin(), ports.end());
+  CliProcess cli(args, runtime_);
+  ASSERT_TRUE(AwaitInModuleLog("write request", kModules)) << ModuleLog();
+  cli.Signal(SIGTERM);
+  const CliResult r = cli.Finish();
+  EXPECT_EQ(r.exitCode, kInterrupted) << r.err;
+  EXPECT_EQ(r.err, "vesk7t-cli: provision: interrupted by SIGTERM: 0 of 8 modules verified\n");
+
+  std::vector<std::string> lines = Lines(r.out);
+  ASSERT_EQ(lines.size(), kModules + 1) << r.out;
+  EXPECT_TRUE(
+      lines.back().starts_with("0 of 8 modules verified; failed: " + ports[0] + " (130 interrupted), "))
+      << r.out;
+  lines.pop_back();
+  std::vector<std::string> expected;
+  for (std::size_t i = 0; i < kModules; ++i) {
+    expected.push_back(ports[i] + "  node " + std::to_string(100 + i) + "  interrupted (130): " +
+                       ports[i] + ": interrupted by SIGTERM: written, not verified");
+  }
+  std::sort(lines.begin(), lines.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(lines, expected);
+  EXPECT_EQ(ModuleLog().find("read request"), std::string::npos) << ModuleLog();
+
+  // Each holds its record: read back all at once, each answer as slow as before.
+  std::vector<std::unique_ptr<CliProcess>> reads;
+  for (const std::string& port : ports) {
+    reads.push_back(std::make_unique<CliProcess>(
+        Args{"read", "-p", port, "--json", "--timeout", "20000"}, runtime_));
+  }
+  for (std::size_t i = 0; i < kModules; ++i) {
+    const CliResult read = reads[i]->Finish();
+    ASSERT_EQ(read.exitCode, 0) << ports[i] << ": " << read.err;
+    Json held = Json::parse(read.out);
+    held.erase("port");
+    Json wanted = FieldProfile();
+    wanted["node_id"] = 100 + i;
+    EXPECT_EQ(held.dump(), wanted.dump()) << ports[i];
+  }
+}
+
+// A reader that has gone (`provision ... | head -n 0`) stops no module: each
+// is written and verified, and the results come on stderr instead.
+TEST_F(ProvisionTest, WithStdoutClosedEveryModuleIsVerifiedAndTheResultsGoToStderr) {
+  const std::vector<std::string> ports = StartModules();
+  Args args = {"provision", "--profile", ProfileFile(), "--node-from", "100"};
+  args.insert(args.end(), ports.begin(), ports.end());
+  const CliResult r = RunCliWithClosedStdout(args, runtime_);
+  EXPECT_EQ(r.exitCode, kUsage) << r.err;
+  for (std::size_t i = 0; i < kModules; ++i) {
+    EXPECT_NE(r.err.find(ports[i] + "  node " + std::to_string(100 + i) + "  verified\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(Held(ports[i])["node_id"], 100 + i) << ports[i];
+  }
+  EXPECT_NE(r.err.find("\n8 of 8 modules verified\n"), std::string::npos) << r.err;
+  EXPECT_TRUE(
+      r.err.ends_with("vesk7t-cli: cannot write to standard output (Broken pipe): the results "
+                      "went to standard error\n"))
+      << r.err;
 }
 
 // Refused before any port is opened: the modules' log shows no open.

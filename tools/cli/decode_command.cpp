@@ -2,7 +2,6 @@
 // length-aware reader and the window's assembler make of them.
 
 #include <iomanip>
-#include <iostream>
 #include <optional>
 #include <sstream>
 
@@ -12,6 +11,7 @@
 #include "tools/cli/commands.h"
 #include "tools/cli/exit_status.h"
 #include "tools/cli/hex.h"
+#include "tools/cli/output.h"
 #include "tools/cli/parameters.h"
 #include "tools/cli/profile.h"
 #include "tools/cli/window_assembler.h"
@@ -199,21 +199,23 @@ Runner AddDecodeCommand(CLI::App& app) {
                                     {"summary", window.Summary()},
                                     {"events", window.events}};
       if (payload) result["profile"] = ProfileOf(*payload);
-      std::cout << result.dump(2) << '\n';
+      PrintJson(result);
       return;
     }
-    std::cout << "offset  byte  field              meaning\n";
+    std::ostringstream out;
+    out << "offset  byte  field              meaning\n";
     for (const Row& r : rows) {
       std::ostringstream line;
       line << std::right << std::setw(6) << r.offset << "  " << HexText({&r.byte, 1}) << "    "
            << std::left << std::setw(18) << r.field << ' ' << r.meaning;
       std::string text = line.str();
       while (!text.empty() && text.back() == ' ') text.pop_back();
-      std::cout << text << '\n';
+      out << text << '\n';
     }
-    std::cout << "length-aware reader: " << readerText << '\n';
-    std::cout << "window's assembler: " << window.Summary() << '\n';
-    for (const std::string& e : window.events) std::cout << "  " << e << '\n';
+    out << "length-aware reader: " << readerText << '\n';
+    out << "window's assembler: " << window.Summary() << '\n';
+    for (const std::string& e : window.events) out << "  " << e << '\n';
+    PrintResult(out.str());
   });
 }
 

@@ -1,8 +1,8 @@
 // detect: finds the PC-side settings at which the module answers, by trying
 // them in turn, each only as long as an answer can take at that setting.
 
-#include <iostream>
 #include <optional>
+#include <sstream>
 #include <vector>
 
 #include "tools/cli/commands.h"
@@ -10,6 +10,7 @@
 #include "tools/cli/line_options.h"
 #include "tools/cli/line_search.h"
 #include "tools/cli/module_link.h"
+#include "tools/cli/output.h"
 #include "tools/cli/port_argument.h"
 #include "tools/cli/profile.h"
 #include "tools/cli/record_output.h"
@@ -47,14 +48,16 @@ Runner AddDetectCommand(CLI::App& app) {
         result["answering"] = answering;
       }
       result["module"] = ProfileOf(found.front().payload);
-      std::cout << result.dump(2) << '\n';
+      PrintJson(result);
       return;
     }
+    std::ostringstream text;
     for (const Found& f : found) {
-      std::cout << "answers at " << SettingText(f.setting) << '\n';
+      text << "answers at " << SettingText(f.setting) << '\n';
     }
-    std::cout << '\n';
-    PrintRecord(std::cout, found.front().payload);
+    text << '\n';
+    PrintRecord(text, found.front().payload);
+    PrintResult(text.str());
   });
 }
 

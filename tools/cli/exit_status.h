@@ -19,6 +19,7 @@ enum class ExitStatus : int {
   kBadAnswer = 5,
   kMismatch = 6,
   kNotFound = 7,
+  kInterrupted = 130,  // 128 + SIGINT, as a shell reports a program Ctrl-C ended
 };
 
 class Failure : public std::runtime_error {
@@ -39,9 +40,11 @@ struct ExitStatusText {
   std::string_view meaning;
 };
 
-inline constexpr std::array<ExitStatusText, 8> kExitStatusTexts = {{
+inline constexpr std::array<ExitStatusText, 9> kExitStatusTexts = {{
     {ExitStatus::kSuccess, "success", "success"},
-    {ExitStatus::kUsage, "usage", "usage: unknown command or option, missing argument"},
+    {ExitStatus::kUsage, "usage",
+     "usage: unknown command or option, missing argument; or standard output cannot be written "
+     "(the results then go to stderr)"},
     {ExitStatus::kInvalidValue, "invalid value",
      "invalid value or profile (checked before the port is opened)"},
     {ExitStatus::kPortFailed, "port failed",
@@ -53,6 +56,9 @@ inline constexpr std::array<ExitStatusText, 8> kExitStatusTexts = {{
      "the module holds something other than what was written"},
     {ExitStatus::kNotFound, "not found",
      "detect or --detect: the module answers at none of the settings tried"},
+    {ExitStatus::kInterrupted, "interrupted",
+     "interrupted by SIGINT, SIGTERM or SIGHUP: no request sent after it, the ports put back "
+     "as found; what each module got is said"},
 }};
 
 constexpr std::string_view StatusReason(ExitStatus status) {

@@ -7,17 +7,22 @@
 
 #include <CLI/CLI.hpp>
 
+#include "platform/stop_requests.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/exit_status.h"
 #include "tools/cli/full_help.h"
+#include "tools/cli/interruption.h"
+#include "tools/cli/output.h"
 #include "vesk_version.h"
 
 namespace {
 
 constexpr const char* kName = "vesk7t-cli";
 
+void Say(const std::string& message) { std::cerr << kName << ": " << message << '\n'; }
+
 int Fail(cli::ExitStatus status, const std::string& message) {
-  std::cerr << kName << ": " << message << '\n';
+  Say(message);
   return static_cast<int>(status);
 }
 
@@ -69,16 +74,30 @@ int main(int argc, char** argv) {
     return Fail(cli::ExitStatus::kUsage, std::string(e.what()) + "\nTry 'vesk7t-cli --help'.");
   }
 
+  // A reader that has gone (| head) fails a write to stdout instead of
+  // ending the tool with modules written and never reported.
+  platform::IgnoreBrokenPipes();
+  cli::ExitStatus status = cli::ExitStatus::kSuccess;
   try {
     for (const cli::Runner& runner : runners) {
       if (runner.command->parsed()) runner.run();
     }
-    std::cout.flush();
-    if (!std::cout) return Fail(cli::ExitStatus::kUsage, "cannot write to standard output");
-    return 0;
   } catch (const cli::Failure& f) {
-    return Fail(f.Status(), f.what());
+    Say(f.what());
+    status = f.Status();
   } catch (const std::exception& e) {
-    return Fail(cli::ExitStatus::kUsage, std::string("unexpected failure: ") + e.what());
+    Say(std::string("unexpected failure: ") + e.what());
+    status = cli::ExitStatus::kUsage;
   }
+  // A stop request cut the run short even where the command could finish
+  // what was under way: the status says so.
+  if (cli::Interrupted() && status != cli::ExitStatus::kInterrupted) {
+    Say(cli::InterruptionText());
+    status = cli::ExitStatus::kInterrupted;
+  }
+  if (const std::string failure = cli::StdoutFailure(); !failure.empty()) {
+    Say("cannot write to standard output (" + failure + "): the results went to standard error");
+    if (status == cli::ExitStatus::kSuccess) status = cli::ExitStatus::kUsage;
+  }
+  return static_cast<int>(status);
 }

@@ -6,6 +6,7 @@
 #include "frames/response_reader.h"
 #include "tools/cli/exit_status.h"
 #include "tools/cli/hex.h"
+#include "tools/cli/interruption.h"
 
 namespace cli {
 
@@ -18,6 +19,8 @@ constexpr std::size_t kBytesShown = 300;
 
 ModuleLink::ModuleLink(const PortArgument& port, const LineOptions& line)
     : m_name(port.text), m_timeout(line.timeout), m_line{line.baud, line.parity} {
+  // From the first port on, a stop request ends the work through the normal path.
+  CatchInterruptions();
   const int opened = port.number ? Open(*port.number, line.baud, line.parity)
                                  : OpenDevice(port.path, line.baud, line.parity);
   if (opened == 0) {
@@ -44,6 +47,7 @@ void ModuleLink::OnReceiveChar(std::uint8_t b) {
 }
 
 Answer ModuleLink::Exchange(const Frame& request) {
+  StopIfInterrupted(m_name, "no further request sent");
   {
     // What came before this request is no answer to it.
     std::lock_guard guard(m_lock);

@@ -40,7 +40,8 @@ class ModuleLink final : public CXSerial {
   // Sends `request` and waits for its answer: a frame whose CR LF sits where
   // its length byte says, with a matching checksum and a 14-byte payload.
   // Failure(kNoAnswer) when none comes within the timeout, (kBadAnswer) for
-  // a bad checksum or a malformed answer, (kPortFailed) when sending fails.
+  // a bad checksum or a malformed answer, (kPortFailed) when sending fails,
+  // (kInterrupted) without sending once a stop request has come.
   Answer Exchange(const Frame& request);
 
   // How long Exchange waits for an answer from now on.

@@ -3,11 +3,10 @@
 
 #include <iostream>
 
-#include <nlohmann/json.hpp>
-
 #include "platform/port_list.h"
 #include "platform/port_names.h"
 #include "tools/cli/commands.h"
+#include "tools/cli/output.h"
 
 namespace cli {
 
@@ -59,7 +58,7 @@ Runner AddPortsCommand(CLI::App& app) {
     }
     const std::vector<platform::PortListing> ports = platform::ListPorts();
     if (args.json) {
-      nlohmann::ordered_json list = nlohmann::ordered_json::array();
+      Json list = Json::array();
       for (const platform::PortListing& p : ports) {
         list.push_back({{"name", p.name},
                         {"device", p.device},
@@ -72,17 +71,19 @@ Runner AddPortsCommand(CLI::App& app) {
                         {"state", StateText(p.state)},
                         {"reason", p.reason}});
       }
-      std::cout << list.dump(2) << '\n';
+      PrintJson(list);
       return;
     }
     if (ports.empty()) std::cerr << "vesk7t-cli: no serial port found\n";
+    std::string text;
     for (const platform::PortListing& p : ports) {
-      std::cout << p.name << "  " << p.device << "  " << StateText(p.state);
+      text += p.name + "  " + p.device + "  " + StateText(p.state);
       const std::string hardware = Hardware(p.usb);
-      if (!hardware.empty()) std::cout << "  " << hardware;
-      std::cout << '\n';
-      if (!p.reason.empty()) std::cout << "    " << p.reason << '\n';
+      if (!hardware.empty()) text += "  " + hardware;
+      text += '\n';
+      if (!p.reason.empty()) text += "    " + p.reason + '\n';
     }
+    PrintResult(text);
   });
 }
 

@@ -13,8 +13,10 @@
 #include "frames/value_limits.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/exit_status.h"
+#include "tools/cli/interruption.h"
 #include "tools/cli/line_options.h"
 #include "tools/cli/line_setting.h"
+#include "tools/cli/output.h"
 #include "tools/cli/parameters.h"
 #include "tools/cli/port_argument.h"
 #include "tools/cli/profile.h"
@@ -79,15 +81,27 @@ PortResult ProvisionOne(const CheckedLine& line, Payload payload, std::uint32_t 
   PortResult result;
   result.port = line.port.text;
   result.nodeId = nodeId;
+  // A stop request: no module is started any more, and each says what it got.
+  const auto interrupted = [&result](const std::string& state) {
+    result.status = ExitStatus::kInterrupted;
+    result.error = Interruption(result.port, state).what();
+  };
+  if (Interrupted()) {
+    interrupted("not started");
+    return result;
+  }
   try {
     SetFromOption(*FindParameterByKey("node_id"), std::to_string(nodeId), payload);
     const OpenedLine opened = OpenLine(line);
     const WriteOutcome outcome = WriteRecord(*opened.link, payload, true);
     result.lineNow = outcome.lineNow;
     result.lineMoved = outcome.lineMoved;
+    if (outcome.interrupted) interrupted("written, not verified");
   } catch (const Failure& failure) {
     result.status = failure.Status();
     result.error = failure.what();
+    // Stopped before the write went out, wherever that was.
+    if (failure.Status() == ExitStatus::kInterrupted) interrupted("not written");
   } catch (const std::exception& e) {
     result.status = ExitStatus::kUsage;
     result.error = line.port.text + ": unexpected failure: " + e.what();
@@ -131,8 +145,9 @@ Runner AddProvisionCommand(CLI::App& app) {
       app, "provision",
       "Write one profile (JSON, as export writes it) to many modules at once, each on its own port "
       "in parallel, and verify each as write does. One result line per port as it finishes, then a "
-      "summary. The exit status is 0 when every module verified, else that of the first failing "
-      "module in the order the ports were named.");
+      "summary. The exit status is 0 when every module verified, 130 when a stop signal ended the "
+      "run (no module is started and no request sent after it; each module says what it got), "
+      "else that of the first failing module in the order the ports were named.");
   command.app.add_option("--profile", command.args->profile, "the profile to write; - reads stdin")
       ->required()
       ->type_name("FILE");
@@ -172,7 +187,7 @@ Runner AddProvisionCommand(CLI::App& app) {
         workers.emplace_back([&, i] {
           PortResult result = ProvisionOne(lines[i], profile.payload, nodeIds[i]);
           std::lock_guard guard(output);
-          if (!args.json) std::cout << ResultLine(result) << std::endl;
+          if (!args.json) PrintResult(ResultLine(result) + '\n');
           results[i] = std::move(result);
         });
       }
@@ -194,9 +209,12 @@ Runner AddProvisionCommand(CLI::App& app) {
     const std::string counted =
         std::to_string(verified) + " of " + std::to_string(results.size()) + " modules verified";
     if (args.json) {
-      std::cout << ResultsJson(results).dump(2) << '\n';
+      PrintJson(ResultsJson(results));
     } else {
-      std::cout << counted << (failures.empty() ? "" : "; failed: " + failures) << '\n';
+      PrintResult(counted + (failures.empty() ? "" : "; failed: " + failures) + '\n');
+    }
+    if (Interrupted()) {
+      throw Failure(ExitStatus::kInterrupted, "provision: " + InterruptionText() + ": " + counted);
     }
     if (firstFailure != nullptr) {
       throw Failure(firstFailure->status,

@@ -1,15 +1,15 @@
 // read and export: one Read All, printed or kept as a profile.
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iostream>
 #include <memory>
+#include <sstream>
 
+#include "platform/output_file.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/exit_status.h"
+#include "tools/cli/interruption.h"
 #include "tools/cli/line_options.h"
 #include "tools/cli/module_link.h"
+#include "tools/cli/output.h"
 #include "tools/cli/profile.h"
 #include "tools/cli/record_output.h"
 
@@ -25,40 +25,14 @@ Found ReadModule(const CheckedLine& checked) {
   return {opened.link->Line(), opened.link->Exchange(ReadRequest()).payload};
 }
 
-// The profile goes to a file next to `path` first, so that a failed export
-// never leaves a half-written or empty profile behind.
-class ProfileFile {
- public:
-  explicit ProfileFile(const std::string& path) : m_path(path), m_temporary(path + ".part") {
-    m_out.open(m_temporary, std::ios::out | std::ios::trunc);
-    if (!m_out) {
-      throw Failure(ExitStatus::kInvalidValue, "-o/--output: cannot write " + m_temporary);
-    }
-  }
-  ~ProfileFile() {
-    if (!m_done) {
-      std::error_code ignored;
-      std::filesystem::remove(m_temporary, ignored);
-    }
-  }
-  void Write(const std::string& text) {
-    m_out << text;
-    m_out.close();
-    std::error_code error;
-    if (m_out.fail())
-      throw Failure(ExitStatus::kInvalidValue, "-o/--output: cannot write " + m_temporary);
-    std::filesystem::rename(m_temporary, m_path, error);
-    if (error)
-      throw Failure(ExitStatus::kInvalidValue, "-o/--output: " + m_path + ": " + error.message());
-    m_done = true;
-  }
-
- private:
-  std::string m_path;
-  std::string m_temporary;
-  std::ofstream m_out;
-  bool m_done = false;
-};
+// -o's file or stream, looked at before the port is opened: a path that
+// cannot take the profile is refused then, and a FIFO waits for its reader
+// there. A file is replaced whole or not at all (see platform::OutputFile).
+std::unique_ptr<platform::OutputFile> OpenOutput(const std::string& path) {
+  platform::Result<std::unique_ptr<platform::OutputFile>> opened = platform::OutputFile::Open(path);
+  if (!opened.ok()) throw Failure(ExitStatus::kInvalidValue, "-o/--output: " + opened.error.text);
+  return std::move(opened.value);
+}
 
 }  // namespace
 
@@ -79,9 +53,11 @@ Runner AddReadCommand(CLI::App& app) {
       Json profile = ProfileOf(read.payload);
       profile["port"] = checked.port.text;
       if (checked.detect) profile.update(SettingJson(read.setting));
-      std::cout << profile.dump(2) << '\n';
+      PrintJson(profile);
     } else {
-      PrintRecord(std::cout, read.payload);
+      std::ostringstream text;
+      PrintRecord(text, read.payload);
+      PrintResult(text.str());
     }
   });
 }
@@ -95,17 +71,23 @@ Runner AddExportCommand(CLI::App& app) {
                                 "Read the module and write its profile (JSON) to stdout or a file.");
   AddLineOptions(command.app, command.args->line);
   command.app
-      .add_option("-o,--output", command.args->output, "write the profile to FILE instead of stdout")
+      .add_option("-o,--output", command.args->output,
+                  "write the profile to FILE instead of stdout: a regular file is replaced whole "
+                  "(through a temporary file beside it) or not at all; a FIFO or a device is "
+                  "written into")
       ->type_name("FILE");
   return command.Runs([](const Arguments& args) {
     const CheckedLine checked = CheckLineArguments(args.line);
-    std::unique_ptr<ProfileFile> file;
-    if (!args.output.empty() && args.output != "-") file = std::make_unique<ProfileFile>(args.output);
-    const std::string text = ProfileOf(ReadModule(checked).payload).dump(2) + "\n";
-    if (file) {
-      file->Write(text);
-    } else {
-      std::cout << text;
+    if (args.output.empty() || args.output == "-") {
+      PrintJson(ProfileOf(ReadModule(checked).payload));
+      return;
+    }
+    const std::unique_ptr<platform::OutputFile> file = OpenOutput(args.output);
+    const std::string text = JsonText(ProfileOf(ReadModule(checked).payload));
+    // Read, but stopped: the file is not made.
+    StopIfInterrupted(args.output, "not written");
+    if (const platform::Error written = file->WriteWhole(text); !written.ok()) {
+      throw Failure(ExitStatus::kInvalidValue, "-o/--output: " + written.text);
     }
   });
 }

@@ -4,14 +4,17 @@
 #include <iostream>
 #include <map>
 #include <optional>
+#include <sstream>
 
 #include "frames/frame_layout.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/exit_status.h"
 #include "tools/cli/hex.h"
+#include "tools/cli/interruption.h"
 #include "tools/cli/line_options.h"
 #include "tools/cli/line_search.h"
 #include "tools/cli/module_link.h"
+#include "tools/cli/output.h"
 #include "tools/cli/profile.h"
 #include "tools/cli/record_output.h"
 #include "tools/cli/write_record.h"
@@ -32,6 +35,7 @@ Json WriteJson(const std::string& port, const std::optional<Found>& found, const
   result["written"] = outcome != nullptr;
   if (outcome != nullptr) {
     result["verified"] = outcome->verified;
+    if (outcome->interrupted) result["interrupted"] = true;
     result["from_now_on"] = SettingJson(outcome->lineNow);
   }
   result["changes"] = ChangesJson(changes);
@@ -40,19 +44,27 @@ Json WriteJson(const std::string& port, const std::optional<Found>& found, const
   return result;
 }
 
-// `found`: the setting --detect found, where the write was made.
+// `found`: the setting --detect found, where the write was made. Once the
+// result is out, Failure(kInterrupted) when a stop request kept the
+// read-back from being made.
 void PrintWritten(const std::string& port, const WriteOutcome& outcome,
                   const std::vector<Change>& changes, const Payload& payload,
                   const std::optional<Found>& found, bool json) {
   if (json) {
-    std::cout << WriteJson(port, found, &outcome, changes, outcome.request, payload).dump(2) << '\n';
-    return;
+    PrintJson(WriteJson(port, found, &outcome, changes, outcome.request, payload));
+  } else {
+    std::ostringstream text;
+    PrintChanges(text, changes);
+    text << port
+         << (outcome.verified      ? ": written and verified\n"
+             : outcome.interrupted ? ": written, not verified\n"
+                                   : ": written (not read back)\n");
+    if (outcome.lineMoved) {
+      text << port << ": from now on the module answers at " << SettingText(outcome.lineNow) << '\n';
+    }
+    PrintResult(text.str());
   }
-  PrintChanges(std::cout, changes);
-  std::cout << port << (outcome.verified ? ": written and verified\n" : ": written (not read back)\n");
-  if (outcome.lineMoved) {
-    std::cout << port << ": from now on the module answers at " << SettingText(outcome.lineNow) << '\n';
-  }
+  if (outcome.interrupted) throw Interruption(port, "written, not verified");
 }
 
 }  // namespace
@@ -108,12 +120,13 @@ Runner AddWriteCommand(CLI::App& app) {
     if (args.dryRun) {
       const Frame request = EncodeFrame(frame::kCommandWrite, wanted);
       if (args.json) {
-        const Json result = WriteJson(checked.port.text, opened.found, nullptr, changes, request, wanted);
-        std::cout << result.dump(2) << '\n';
+        PrintJson(WriteJson(checked.port.text, opened.found, nullptr, changes, request, wanted));
       } else {
-        PrintChanges(std::cout, changes);
-        if (changes.empty()) std::cout << "nothing would change\n";
-        std::cout << "request: " << HexText(request) << '\n';
+        std::ostringstream text;
+        PrintChanges(text, changes);
+        if (changes.empty()) text << "nothing would change\n";
+        text << "request: " << HexText(request) << '\n';
+        PrintResult(text.str());
       }
       return;
     }

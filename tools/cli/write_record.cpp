@@ -4,6 +4,7 @@
 
 #include "frames/frame_layout.h"
 #include "tools/cli/exit_status.h"
+#include "tools/cli/interruption.h"
 #include "tools/cli/record_output.h"
 #include "tools/cli/window_assembler.h"
 
@@ -43,6 +44,7 @@ std::string Differences(const Payload& written, const Payload& held) {
 WriteOutcome WriteRecord(ModuleLink& link, const Payload& payload, bool verify) {
   WriteOutcome outcome;
   outcome.request = EncodeFrame(frame::kCommandWrite, payload);
+  StopIfInterrupted(link.Name(), "not written");
   const Answer echo = link.Exchange(outcome.request);
   if (echo.payload != payload) {
     throw Failure(ExitStatus::kMismatch, link.Name() +
@@ -51,13 +53,19 @@ WriteOutcome WriteRecord(ModuleLink& link, const Payload& payload, bool verify) 
   }
   FollowModuleLine(link, payload, verify, outcome);
   if (verify) {
-    const Answer back = link.Exchange(ReadRequest());
-    if (back.payload != payload) {
-      throw Failure(ExitStatus::kMismatch, link.Name() +
-                                               ": reading back, the module holds other values: " +
-                                               Differences(payload, back.payload));
+    try {
+      const Answer back = link.Exchange(ReadRequest());
+      if (back.payload != payload) {
+        throw Failure(ExitStatus::kMismatch, link.Name() +
+                                                 ": reading back, the module holds other values: " +
+                                                 Differences(payload, back.payload));
+      }
+      outcome.verified = true;
+    } catch (const Failure& failure) {
+      // The read-back was not sent: the caller says what the module got.
+      if (failure.Status() != ExitStatus::kInterrupted) throw;
+      outcome.interrupted = true;
     }
-    outcome.verified = true;
   }
   // The window's own assembler may not take the answer this record gives.
   // One write, as above.

@@ -14,6 +14,9 @@ namespace cli {
 struct WriteOutcome {
   Frame request{};
   bool verified = false;
+  // A stop request came once the echo was in: the record was written and
+  // not read back.
+  bool interrupted = false;
   // The PC-side setting the module answers at from now on; the link is left
   // set to it.
   LineSetting lineNow;
@@ -26,7 +29,8 @@ struct WriteOutcome {
 // McuBaudRate or McuParity names another setting moves the module's UART
 // there once it has answered: the link follows it (said on stderr), and with
 // `verify` the record is read back there. Failure(kMismatch) naming what
-// differs; the link's own failures otherwise.
+// differs; Failure(kInterrupted) when a stop request came before the write
+// went out ("not written"); the link's own failures otherwise.
 WriteOutcome WriteRecord(ModuleLink& link, const Payload& payload, bool verify);
 
 // "net id: wrote 5, the module holds 6; ..."

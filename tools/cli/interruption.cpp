@@ -1,0 +1,21 @@
+#include "tools/cli/interruption.h"
+
+#include "platform/stop_requests.h"
+
+namespace cli {
+
+void CatchInterruptions() { platform::CatchStopRequests(); }
+
+bool Interrupted() { return !platform::StopRequest().empty(); }
+
+std::string InterruptionText() { return "interrupted by " + platform::StopRequest(); }
+
+Failure Interruption(const std::string& what, const std::string& state) {
+  return Failure(ExitStatus::kInterrupted, what + ": " + InterruptionText() + ": " + state);
+}
+
+void StopIfInterrupted(const std::string& what, const std::string& state) {
+  if (Interrupted()) throw Interruption(what, state);
+}
+
+}  // namespace cli

@@ -1,0 +1,40 @@
+#include "tools/cli/output.h"
+
+#include <cerrno>
+#include <iostream>
+#include <mutex>
+#include <system_error>
+
+namespace cli {
+
+namespace {
+
+std::mutex g_lock;
+std::string g_stdoutFailure;  // guarded by g_lock
+
+}  // namespace
+
+void PrintResult(const std::string& text) {
+  std::lock_guard guard(g_lock);
+  if (g_stdoutFailure.empty()) {
+    errno = 0;
+    std::cout << text << std::flush;
+    if (std::cout) return;
+    const int error = errno;
+    g_stdoutFailure = error != 0 ? std::generic_category().message(error) : "unknown failure";
+  }
+  std::cerr << text << std::flush;
+}
+
+std::string JsonText(const Json& value) {
+  return value.dump(2, ' ', false, Json::error_handler_t::replace) + '\n';
+}
+
+void PrintJson(const Json& value) { PrintResult(JsonText(value)); }
+
+std::string StdoutFailure() {
+  std::lock_guard guard(g_lock);
+  return g_stdoutFailure;
+}
+
+}  // namespace cli

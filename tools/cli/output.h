@@ -1,0 +1,29 @@
+#pragma once
+// Where results go: stdout, each result whole and flushed at once, so that
+// results printed side by side never mix and a reader sees each as it comes.
+// A stdout that can no longer take them (a reader that has gone, a full disk)
+// stops nothing: from then on the results go to stderr, so that what was done
+// to a module is never lost, and the run ends in a failure that says so.
+
+#include <string>
+
+#include "tools/cli/parameters.h"
+
+namespace cli {
+
+// Prints `text` on stdout, or on stderr once stdout has failed. Safe from
+// any thread.
+void PrintResult(const std::string& text);
+
+// `value` as the tool prints JSON: indented by two, a newline at the end. A
+// string that is not UTF-8 (a path with byte 0xFF) shows U+FFFD in place of
+// each bad byte instead of failing.
+std::string JsonText(const Json& value);
+
+// PrintResult(JsonText(value)).
+void PrintJson(const Json& value);
+
+// Why stdout failed ("Broken pipe"); empty while it has not.
+std::string StdoutFailure();
+
+}  // namespace cli
