@@ -4,9 +4,14 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "platform/desktop_files.h"
+
 UserGuidePlaces ThisProgramsGuidePlaces() {
+  const auto here = [](const char* buildMachinePath) {
+    return QString::fromStdString(platform::BuildMachinePath(buildMachinePath));
+  };
   return {QCoreApplication::applicationDirPath(), QStringLiteral(VESK_INSTALLED_GUIDE),
-          QStringLiteral(VESK_BUILD_DIR), QStringLiteral(VESK_SOURCE_GUIDE)};
+          here(VESK_BUILD_DIR), here(VESK_SOURCE_GUIDE)};
 }
 
 QString FindUserGuide(const UserGuidePlaces& places) {

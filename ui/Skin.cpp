@@ -4,6 +4,9 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QStringList>
+#include <string>
+
+#include "platform/desktop_files.h"
 
 namespace skin {
 namespace {
@@ -30,12 +33,8 @@ void LoadFonts() {
   static bool loaded = false;
   if (loaded) return;
   loaded = true;
-  static const char* const kFiles[] = {
-      "/usr/share/wine/fonts/tahoma.ttf",
-      "/usr/share/wine/fonts/tahomabd.ttf",
-  };
-  for (const char* file : kFiles) {
-    const QString path = QString::fromLatin1(file);
+  for (const std::string& file : platform::SkinFontFiles()) {
+    const QString path = QString::fromStdString(file);
     if (QFileInfo::exists(path)) QFontDatabase::addApplicationFont(path);
   }
 }

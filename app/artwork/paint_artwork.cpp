@@ -1,13 +1,17 @@
 // Paints the window's pictures: the module board shown beside the settings
 // and the logo, each at the size of its panel (NAME.png) and at twice that
 // (NAME@2x.png, for screens with a pixel ratio of 2), and the application
-// icon at the sizes a desktop asks for (iconN.png). Run it to regenerate the
+// icon at the sizes a desktop asks for (iconN.png), and the same icons in one
+// Windows icon file (vesk7t.ico, the window program's icon resource). Run it to regenerate the
 // PNG files in app/pictures (they are committed, so a build does not depend
 // on the fonts of the machine that builds it):
 //
 //   QT_QPA_PLATFORM=offscreen <build>/app/artwork/vesk7t-artwork app/pictures
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
@@ -18,6 +22,7 @@
 #include <QRadialGradient>
 #include <QString>
 #include <cstdio>
+#include <vector>
 
 #include "ui/Skin.h"
 
@@ -241,6 +246,49 @@ bool Save(const QImage& image, const QDir& dir, const QString& name) {
   return false;
 }
 
+// A Windows icon file holding `images` (square, 256 pixels at most) as PNG
+// entries, which every Windows since Vista reads at any size.
+QByteArray IconFile(const std::vector<QImage>& images) {
+  QByteArray file;
+  const auto put16 = [&file](int v) { file.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF)); };
+  const auto put32 = [&](qsizetype v) {
+    put16(int(v & 0xFFFF));
+    put16(int((v >> 16) & 0xFFFF));
+  };
+  std::vector<QByteArray> pngs;
+  for (const QImage& image : images) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    pngs.push_back(png);
+  }
+  put16(0);  // reserved
+  put16(1);  // an icon, not a cursor
+  put16(int(images.size()));
+  qsizetype offset = 6 + 16 * qsizetype(images.size());
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    const int size = images[i].width();
+    file.append(char(size >= 256 ? 0 : size)).append(char(size >= 256 ? 0 : size));  // 0 means 256
+    file.append(char(0)).append(char(0));  // no palette, reserved
+    put16(1);                              // colour planes
+    put16(32);                             // bits per pixel
+    put32(pngs[i].size());
+    put32(offset);
+    offset += pngs[i].size();
+  }
+  for (const QByteArray& png : pngs) file.append(png);
+  return file;
+}
+
+bool SaveFile(const QByteArray& bytes, const QDir& dir, const QString& name) {
+  const QString path = dir.filePath(name);
+  QFile file(path);
+  if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size()) return true;
+  std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -256,7 +304,11 @@ int main(int argc, char** argv) {
     ok = Save(Board(ratio), dir, QStringLiteral("board") + suffix) && ok;
     ok = Save(Logo(ratio), dir, QStringLiteral("logo") + suffix) && ok;
   }
-  for (const int size : kIconSizes)
-    ok = Save(Icon(size), dir, QStringLiteral("icon%1.png").arg(size)) && ok;
+  std::vector<QImage> icons;
+  for (const int size : kIconSizes) {
+    icons.push_back(Icon(size));
+    ok = Save(icons.back(), dir, QStringLiteral("icon%1.png").arg(size)) && ok;
+  }
+  ok = SaveFile(IconFile(icons), dir, QStringLiteral("vesk7t.ico")) && ok;
   return ok ? 0 : 1;
 }
