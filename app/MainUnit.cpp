@@ -4,8 +4,6 @@
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QIcon>
-#include <QLocale>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QShowEvent>
 #include <QTime>
@@ -79,16 +77,10 @@ constexpr TMainForm::CodeList kCodeLists[] = {
 constexpr double kNodeIdMax = limits::kNodeIdMax;
 constexpr double kNetIdMax = limits::kNetIdMax;
 
-// The user's short time format, hours and minutes: a locale whose short
-// format holds seconds too (the C locale's "HH:mm:ss") loses them.
-QString ShortTimeFormat() {
-  QString format = QLocale().timeFormat(QLocale::ShortFormat);
-  static const QRegularExpression kSeconds(QStringLiteral("[:.]ss?"));
-  return format.remove(kSeconds);
-}
-
-// The time of day as the clock panel shows it.
-QString ClockText() { return QLocale().toString(QTime::currentTime(), ShortTimeFormat()); }
+// The time of day as the clock panel shows it: hours (00 to 23) and minutes,
+// whatever the locale, so the panel reads the same on every system (Windows'
+// en-US locale would make it "7:31 AM").
+QString ClockText() { return QTime::currentTime().toString(QStringLiteral("HH:mm")); }
 
 // A number read from a list's text, as the port layer takes it; a value out
 // of its range (never one of the lists' items) becomes 0, which no port and

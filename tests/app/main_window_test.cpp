@@ -6,8 +6,6 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QHelpEvent>
-#include <QLocale>
-#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTime>
 #include <QToolTip>
@@ -90,9 +88,10 @@ TEST_F(MainWindowTest, StartUpListsTheOpenablePortsInAscendingOrderAndShowsTheCl
 
   EXPECT_EQ(Panel(0), kClosed);
   EXPECT_EQ(Panel(1), QString());
-  // The test program's locale is en_US, whose short format is hours and minutes.
-  const auto shortTime = [](QTime t) { return QLocale().toString(t, QLocale::ShortFormat); };
-  EXPECT_TRUE(Panel(2) == shortTime(before) || Panel(2) == shortTime(after)) << Panel(2).toStdString();
+  // The time of day, as 24-hour hours and minutes (the test program's en_US
+  // locale would say "7:31 AM").
+  const auto clock = [](QTime t) { return t.toString(QStringLiteral("HH:mm")); };
+  EXPECT_TRUE(Panel(2) == clock(before) || Panel(2) == clock(after)) << Panel(2).toStdString();
   EXPECT_EQ(form.suiButton_OpenPort->Caption(), QStringLiteral("Open"));
   EXPECT_TRUE(PortControlsFit(false));
   EXPECT_TRUE(timerStarted_);
@@ -120,42 +119,6 @@ TEST_F(MainWindowTest, WithNoPortOpenAsksForPortZeroAndStaysClosed) {
   EXPECT_TRUE(form.suiComboBox_PcPort->isEnabled());
   // Why is kept for the port-state panel's tooltip.
   EXPECT_TRUE(Access::PortError(form).contains("COM0")) << Access::PortError(form).toStdString();
-}
-
-// Sets the default locale for one test, then puts the previous one back.
-class ScopedLocale {
- public:
-  explicit ScopedLocale(const QLocale& locale) { QLocale::setDefault(locale); }
-  ~ScopedLocale() { QLocale::setDefault(previous_); }
-  ScopedLocale(const ScopedLocale&) = delete;
-  ScopedLocale& operator=(const ScopedLocale&) = delete;
-
- private:
-  QLocale previous_;
-};
-
-TEST_F(MainWindowTest, TheClockShowsHoursAndMinutesInTheUsersShortFormatAtEveryTick) {
-  struct Case {
-    QLocale locale;
-    const char* pattern;
-  };
-  const Case cases[] = {
-      {QLocale(QLocale::English, QLocale::UnitedStates), R"(^\d{1,2}:\d\d\s?[AP]M$)"},
-      {QLocale(QLocale::German, QLocale::Germany), R"(^\d\d:\d\d$)"},
-      {QLocale::c(), R"(^\d\d:\d\d$)"},  // its own short format has seconds
-  };
-  for (const Case& c : cases) {
-    const ScopedLocale locale(c.locale);
-    const QRegularExpression pattern(QString::fromLatin1(c.pattern));
-    TMainForm& form = ShowWindow();
-    EXPECT_TRUE(pattern.match(Panel(2)).hasMatch())
-        << c.locale.name().toStdString() << ": " << Panel(2).toStdString();
-    Access::ShowStatus(form, QStringLiteral("stale"), 2);
-    Tick();
-    EXPECT_TRUE(pattern.match(Panel(2)).hasMatch())
-        << c.locale.name().toStdString() << ": " << Panel(2).toStdString();
-    EXPECT_EQ(Panel(1), QString());  // an idle watch shows nothing
-  }
 }
 
 TEST_F(MainWindowTest, ShowStatusChangesOnlyThePanelsThatExist) {

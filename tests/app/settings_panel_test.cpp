@@ -14,7 +14,7 @@
 #include "app/MainUnit.h"
 #include "frames/default_settings.h"
 #include "tests/support/qt/active_window.h"
-#include "tests/support/qt/main_window_fixture.h"
+#include "tests/support/qt/main_window_access.h"
 #include "tests/support/record_matcher.h"
 #include "tests/support/records.h"
 #include "tests/support/row_name.h"

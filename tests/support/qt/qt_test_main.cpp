@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <gtest/gtest.h>
 
+#include "platform/desktop_files.h"
 #include "ui/TApplication.h"
 
 namespace {
@@ -24,6 +25,14 @@ void DropPlatformNotes(QtMsgType type, const QMessageLogContext& context, const 
 
 int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+#ifdef VESK_TEST_FONT_DIR
+  // Offscreen on Windows draws with the fonts of one folder, which the build
+  // fills with the skin's. (Wine keeps a QT_ variable of the environment from
+  // its programs, so the program sets it.)
+  if (!qEnvironmentVariableIsSet("QT_QPA_FONTDIR")) {
+    qputenv("QT_QPA_FONTDIR", QByteArray::fromStdString(platform::BuildMachinePath(VESK_TEST_FONT_DIR)));
+  }
+#endif
   ::testing::InitGoogleTest(&argc, argv);
   QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
   standardHandler = qInstallMessageHandler(DropPlatformNotes);

@@ -1,0 +1,242 @@
+// The main window on Windows, driven like a user against the COM ports the
+// test run names (tests/platform/wine_test_ports.h): the module's port, and a
+// pair of wired ports whose far end the test answers on itself. Under Wine
+// these lead to the emulated module's and a socat pair's pseudo-terminals.
+
+#include <QCoreApplication>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "app/MainUnit.h"
+#include "frames/default_settings.h"
+#include "frames/frames.h"
+#include "platform/line_settings.h"
+#include "platform/port_names.h"
+#include "platform/serial_device.h"
+#include "tests/platform/wine_test_ports.h"
+#include "tests/support/qt/main_window_access.h"
+#include "tests/support/record_matcher.h"
+#include "tests/support/records.h"
+
+namespace {
+
+using Access = MainWindowTestAccess;
+using test_support::ReadBack;
+
+constexpr int kPatienceMs = 15000;
+const QString kClosed = QStringLiteral("Closed");
+const QString kOpened = QStringLiteral("Opened");
+const QString kWaiting = QStringLiteral("......");
+const QString kSuccessful = QStringLiteral("Successful");
+const QString kTimeOut = QStringLiteral("Error:TimeOut!");
+const QString kCheckSum = QStringLiteral("Error:CheckSum!");
+
+class MainWindowOnCom : public testing::Test {
+ protected:
+  // Creates and shows the window (it lists the ports then), and stops its
+  // timer, which the test ticks by hand.
+  TMainForm& ShowWindow() {
+    form_ = std::make_unique<TMainForm>();
+    form_->show();
+    form_->tmr1->SetEnabled(false);
+    return *form_;
+  }
+
+  // Picks `port` in the list, sets the line to 115200 Bd (the module's
+  // pace under test), and clicks Open.
+  testing::AssertionResult OpenPort(std::uint32_t port) {
+    const QString name = QString::fromStdString(platform::ShortPortName(port));
+    const int index = form_->suiComboBox_PcPort->findText(name);
+    if (index < 0) return testing::AssertionFailure() << name.toStdString() << " is not listed";
+    form_->suiComboBox_PcPort->SetItemIndex(index);
+    form_->suiComboBox_PcBaudRate->SetItemIndex(7);  // 115200
+    QTest::mouseClick(form_->suiButton_OpenPort, Qt::LeftButton);
+    if (Panel(0) != kOpened) {
+      return testing::AssertionFailure() << name.toStdString() << " did not open: "
+                                         << Access::PortError(*form_).toStdString();
+    }
+    return testing::AssertionSuccess();
+  }
+
+  void Click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton); }
+  void Tick() { emit form_->tmr1->OnTimer(); }
+  QString Panel(int index) const { return form_->suiStatusBar1->PanelText(index); }
+
+  testing::AssertionResult AwaitResult(const QString& text) {
+    if (QTest::qWaitFor([&] { return Panel(1) == text; }, kPatienceMs)) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "panel 1 shows \"" << Panel(1).toStdString() << "\", not \""
+                                       << text.toStdString() << "\"";
+  }
+
+  std::unique_ptr<TMainForm> form_;
+};
+
+// ---------------------------------------------------------------- the module
+
+class WithTheModule : public MainWindowOnCom {
+ protected:
+  void SetUp() override {
+    const auto port = wine_test::PortFromEnvironment("VESK7T_TEST_MODULE");
+    if (!port) GTEST_SKIP() << wine_test::kNoModule;
+    module_ = *port;
+  }
+  std::uint32_t module_ = 0;
+};
+
+TEST_F(WithTheModule, StartUpListsTheModulesPortInAscendingOrderAndShowsTheClosedState) {
+  TMainForm& form = ShowWindow();
+  const QStringList items = form.suiComboBox_PcPort->Items();
+  EXPECT_TRUE(items.contains(QString::fromStdString(platform::ShortPortName(module_))))
+      << items.join(QLatin1Char(' ')).toStdString();
+  long previous = 0;
+  for (const QString& item : items) {
+    const auto number = platform::ParsePortName(item.toStdString());
+    ASSERT_TRUE(number.has_value()) << item.toStdString();
+    EXPECT_GT(static_cast<long>(*number), previous) << items.join(QLatin1Char(' ')).toStdString();
+    previous = static_cast<long>(*number);
+  }
+  EXPECT_EQ(Panel(0), kClosed);
+  EXPECT_EQ(form.suiButton_OpenPort->Caption(), QStringLiteral("Open"));
+  EXPECT_FALSE(form.btn_ReadAll->isEnabled());
+}
+
+TEST_F(WithTheModule, OpenAndCloseFollowThePort) {
+  TMainForm& form = ShowWindow();
+  ASSERT_TRUE(OpenPort(module_));
+  EXPECT_EQ(form.suiButton_OpenPort->Caption(), QStringLiteral("Close"));
+  EXPECT_TRUE(form.btn_ReadAll->isEnabled());
+  EXPECT_FALSE(form.suiComboBox_PcPort->isEnabled());
+
+  Click(form.suiButton_OpenPort);
+  EXPECT_EQ(Panel(0), kClosed);
+  EXPECT_EQ(form.suiButton_OpenPort->Caption(), QStringLiteral("Open"));
+  // Closed means closed: another program may have the port now.
+  EXPECT_TRUE(platform::OpenSerialPort(platform::PortName(module_)).ok());
+  ASSERT_TRUE(OpenPort(module_));
+}
+
+TEST_F(WithTheModule, WriteAllThenReadAllBringBackTheValuesSent) {
+  TMainForm& form = ShowWindow();
+  ASSERT_TRUE(OpenPort(module_));
+
+  Access::ShowSettings(form, test_support::ThirdRecord());
+  Click(form.btn_WriteAll);
+  EXPECT_EQ(Panel(1), kWaiting);
+  ASSERT_TRUE(AwaitResult(kSuccessful));
+
+  Access::ShowSettings(form, kDefaultSettings);
+  Click(form.btn_ReadAll);
+  EXPECT_EQ(Panel(1), kWaiting);
+  ASSERT_TRUE(AwaitResult(kSuccessful));
+  EXPECT_EQ(Access::ReplyWait(form), -1);
+  EXPECT_TRUE(
+      test_support::SameParameters(Access::FillSettings(form), ReadBack(test_support::ThirdRecord())));
+}
+
+TEST_F(WithTheModule, APortAnotherProgramHoldsStaysClosedAndSaysWhyInTheSystemsWords) {
+  if (wine_test::UnderWine()) GTEST_SKIP() << wine_test::kWineSkips;
+  TMainForm& form = ShowWindow();
+  platform::Result<platform::SerialHandle> held = platform::OpenSerialPort(platform::PortName(module_));
+  ASSERT_TRUE(held.ok()) << held.error.text;
+  const int index =
+      form.suiComboBox_PcPort->findText(QString::fromStdString(platform::ShortPortName(module_)));
+  ASSERT_GE(index, 0);
+  form.suiComboBox_PcPort->SetItemIndex(index);
+  Click(form.suiButton_OpenPort);
+  EXPECT_EQ(Panel(0), kClosed);
+  EXPECT_TRUE(Access::PortError(form).contains(QStringLiteral("Access is denied")))
+      << Access::PortError(form).toStdString();
+}
+
+// ---------------------------------------------------------------- a wired pair
+
+// The window on the first port of the wired pair; the test is the module on
+// the second.
+class WithAWiredPair : public MainWindowOnCom {
+ protected:
+  void SetUp() override {
+    const auto line = wine_test::LinePorts();
+    if (!line) GTEST_SKIP() << wine_test::kNoLine;
+    platform::Result<platform::SerialHandle> end = platform::OpenSerialPort(platform::PortName(line->second));
+    ASSERT_TRUE(end.ok()) << end.error.text;
+    far_ = std::move(end.value);
+    ASSERT_TRUE(platform::SetLine(*far_, 115200, platform::kNoParity).ok());
+    ShowWindow();
+    ASSERT_TRUE(OpenPort(line->first));
+  }
+  void TearDown() override { form_.reset(); }
+
+  bool Send(const Frame& frame) {
+    std::span<const std::uint8_t> rest(frame);
+    while (!rest.empty()) {
+      const auto sent = platform::WriteAttempt(*far_, rest, std::chrono::milliseconds(kPatienceMs));
+      if (!sent.ok() || sent.value == 0) return false;
+      rest = rest.subspan(sent.value);
+    }
+    return true;
+  }
+
+  // What the window sent, once `count` bytes have come.
+  std::vector<std::uint8_t> Received(std::size_t count) {
+    std::vector<std::uint8_t> got;
+    (void)QTest::qWaitFor(
+        [&] {
+          std::uint8_t buffer[64];
+          const auto n = platform::ReadWaiting(*far_, buffer);
+          if (n.ok()) got.insert(got.end(), buffer, buffer + n.value);
+          return got.size() >= count;
+        },
+        kPatienceMs);
+    return got;
+  }
+
+  platform::SerialHandle far_;
+};
+
+Frame GoodAnswer(const ModuleSettings& s) { return EncodeFrame(frame::kCommandRead, EncodePayload(s)); }
+
+Frame BadAnswer(const ModuleSettings& s) {
+  Frame answer = GoodAnswer(s);
+  answer[frame::ChecksumOffset(frame::kPayloadLength)] ^= 0x01;
+  return answer;
+}
+
+TEST_F(WithAWiredPair, NoReplyShowsTimeOutAtTheThirdTickAndNotBefore) {
+  Click(form_->btn_ReadAll);
+  const Frame& request = ReadRequest();
+  EXPECT_EQ(Received(request.size()), std::vector<std::uint8_t>(request.begin(), request.end()));
+  QCoreApplication::processEvents();
+  Tick();
+  EXPECT_EQ(Panel(1), kWaiting);
+  Tick();
+  EXPECT_EQ(Panel(1), kWaiting);
+  Tick();
+  EXPECT_EQ(Panel(1), kTimeOut);
+  EXPECT_EQ(Access::ReplyWait(*form_), -1);
+}
+
+TEST_F(WithAWiredPair, AnAnswerIsCheckedThenLoaded) {
+  TMainForm& form = *form_;
+  const ModuleSettings before = Access::FillSettings(form);
+
+  Click(form.btn_ReadAll);
+  ASSERT_TRUE(Send(BadAnswer(test_support::OtherRecord())));
+  ASSERT_TRUE(AwaitResult(kCheckSum));
+  EXPECT_TRUE(test_support::SameParameters(Access::FillSettings(form), before));
+
+  Click(form.btn_ReadAll);
+  ASSERT_TRUE(Send(GoodAnswer(test_support::OtherRecord())));
+  ASSERT_TRUE(AwaitResult(kSuccessful));
+  EXPECT_EQ(Access::ReplyWait(form), -1);
+  EXPECT_TRUE(
+      test_support::SameParameters(Access::FillSettings(form), ReadBack(test_support::OtherRecord())));
+}
+
+}  // namespace
