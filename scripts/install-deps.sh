@@ -3,7 +3,7 @@
 # Usage: scripts/install-deps.sh [run|test|package|all]   (default: all)
 set -euo pipefail
 
-common=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins
+common=(cmake ninja-build g++ pkg-config ccache qt6-base-dev qt6-qpa-plugins
         libcli11-dev nlohmann-json3-dev libudev-dev
         fonts-dejavu-core fonts-liberation2 fonts-wine fontconfig)
 run_only=(xdg-utils)
@@ -14,6 +14,7 @@ package=(dpkg-dev file help2man)
 test_only=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
            xvfb xauth imagemagick
            googletest g++-mingw-w64-x86-64-posix wine64 wine socat
+           xdotool nsis unzip
            "${package[@]}" lintian desktop-file-utils appstream)
 
 case "${1:-all}" in

@@ -11,6 +11,19 @@ export QT_QPA_PLATFORM=offscreen
 
 passed=0
 failed=0
+# Each stage's wall time, reported at the end (CI's budget is the sum).
+stage_times=()
+stage_started=${SECONDS}
+stage_name=""
+stage() {
+  if [ -n "${stage_name}" ]; then
+    stage_times+=("$(printf '%5d s  %s' $((SECONDS - stage_started)) "${stage_name}")")
+  fi
+  stage_name=$1
+  stage_started=${SECONDS}
+  [ -n "$1" ] && echo "=== $1"
+  true
+}
 build_preset() {
   local preset=$1
   rm -rf "build/${preset}"
@@ -35,14 +48,15 @@ test_preset() {
   if [ "${rc}" -ne 0 ] && [ "${fails}" -eq 0 ]; then failed=$((failed + 1)); fi
 }
 run_preset() {
-  echo "=== $1 build"
+  stage "$1 build"
   build_preset "$1"
+  stage "$1 tests"
   test_preset "$1"
 }
 
 run_preset default
 
-echo "=== package"
+stage "package"
 if scripts/check-package.sh; then
   passed=$((passed + 1))
 else
@@ -52,7 +66,7 @@ fi
 run_preset asan
 run_preset tsan
 
-echo "=== fuzz build"
+stage "fuzz build and run"
 rm -rf build/fuzz
 cmake --preset fuzz -DVESK_WERROR=ON >/dev/null
 cmake --build --preset fuzz
@@ -78,9 +92,9 @@ cli_reads_match() {
     return 1
   fi
 }
-echo "=== windows build (mingw-w64)"
+stage "windows build (mingw-w64)"
 build_preset windows
-echo "=== windows tests under Wine"
+stage "windows tests under Wine"
 # shellcheck source=scripts/wine-ports.sh
 source scripts/wine-ports.sh
 trap wine_ports_down EXIT
@@ -99,5 +113,27 @@ fi
 wine_ports_down
 trap - EXIT
 
-echo "total: ${passed} passed, ${failed} failed"
+# The window itself under Wine, driven like a user; then the Windows
+# packages installed and removed under Wine. Both need the window, which is
+# built only when a Qt for Windows was found (the configure step says why not).
+count_script() {
+  if "$@"; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+  fi
+}
+if [ -x build/windows/app/vesk7t.exe ]; then
+  stage "windows window end to end under Wine"
+  count_script scripts/wine-window-e2e.sh
+  stage "windows packages under Wine"
+  count_script scripts/check-windows-package.sh
+else
+  echo "=== no vesk7t.exe (no Qt for Windows): the window's end-to-end run and the Windows packages are left out"
+fi
+stage ""
+
+echo "stage times:"
+printf '%s\n' "${stage_times[@]}"
+echo "total: ${passed} passed, ${failed} failed in $((SECONDS / 60)) min $((SECONDS % 60)) s"
 [ "${failed}" -eq 0 ]
