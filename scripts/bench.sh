@@ -55,4 +55,24 @@ for arg in "$@"; do
   if [ "${arg}" = --quick ]; then output_args=(); fi
 done
 
-exec build/release/bench/report/bench_report "${report_args[@]}" "${output_args[@]}" "$@"
+build/release/bench/report/bench_report "${report_args[@]}" "${output_args[@]}" "$@"
+
+# The Windows window under Wine, when the windows preset has built it: its
+# own table below the report's (scripts/wine-window-figures.sh says how each
+# figure is measured).
+[ ${#output_args[@]} -eq 0 ] && exit 0
+{
+  echo
+  echo "## The window on Windows, under Wine"
+  echo
+  if [ -x build/windows/app/vesk7t.exe ] && [ -x build/default/tools/module/vesk7t-module ] \
+     && command -v wine >/dev/null && command -v xdotool >/dev/null; then
+    echo "Written by \`scripts/wine-window-figures.sh\` (Wine $(wine --version 2>/dev/null | sed 's/^wine-//'), the \`windows\` preset's static \`vesk7t.exe\`, Xvfb, the emulated module on COM13 paced at 9600 Bd), measured $(date -u '+%Y-%m-%d %H:%M UTC'); load average $(cut -d' ' -f1-3 /proc/loadavg) at the start."
+    echo
+    echo "| Measure | Vesk_7T | Goal | How |"
+    echo "|---|---|---|---|"
+    scripts/wine-window-figures.sh
+  else
+    echo "Not measured: needs the windows preset's vesk7t.exe (a Qt for Windows), the default preset's vesk7t-module, Wine and xdotool."
+  fi
+} >>bench/REPORT.md
