@@ -49,6 +49,13 @@ finish() {
   true
 }
 trap finish EXIT
+# The display first: Wine's desktop process, which every window of the
+# prefix goes through, starts with the prefix and keeps the display it found.
+exec {display_fd}<> <(:)
+Xvfb -displayfd "${display_fd}" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+read -r -t 30 -u "${display_fd}" display || fail "Xvfb did not start within 30 s"
+export DISPLAY=":${display}"
 rm -rf "${WINEPREFIX}"
 mkdir -p "${WINEPREFIX}"
 wineserver -p >/dev/null 2>&1
@@ -73,20 +80,17 @@ answer=$(timeout 60 wine 'C:\Program Files\Vesk7T\bin\vesk7t-cli.exe' --version 
 [ "${answer}" = "vesk7t-cli ${version}" ] || fail "the installed vesk7t-cli.exe --version said: ${answer}"
 echo "check-windows-package: installed; vesk7t-cli.exe --version: ${answer}"
 
-exec {display_fd}<> <(:)
-Xvfb -displayfd "${display_fd}" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-read -r -t 30 -u "${display_fd}" display || fail "Xvfb did not start within 30 s"
-DISPLAY=":${display}" wine 'C:\Program Files\Vesk7T\bin\vesk7t.exe' </dev/null >/dev/null 2>&1 &
+wine 'C:\Program Files\Vesk7T\bin\vesk7t.exe' </dev/null >"${build}/wine-package-window.log" 2>&1 &
 app_pid=$!
 window=""
 for _ in $(seq 120); do
-  window=$(DISPLAY=":${display}" xdotool search --onlyvisible --name '^Vesk_7T$' 2>/dev/null | head -n 1) || true
+  window=$(xdotool search --onlyvisible --name '^Vesk_7T$' 2>/dev/null | head -n 1) || true
   [ -n "${window}" ] && break
   kill -0 "${app_pid}" 2>/dev/null || fail "the installed vesk7t.exe ended before showing its window"
   sleep 0.5
 done
-[ -n "${window}" ] || fail "the installed vesk7t.exe showed no window within 60 s"
+import -window root "${build}/wine-package-screen.png" 2>/dev/null || true
+[ -n "${window}" ] || fail "the installed vesk7t.exe showed no window within 60 s (the screen: ${build}/wine-package-screen.png)"
 echo "check-windows-package: the installed vesk7t.exe shows its window"
 kill "${app_pid}" 2>/dev/null || true
 wait "${app_pid}" 2>/dev/null || true
