@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -86,30 +87,48 @@ pid_t Launch(const std::vector<std::string>& args, const std::string& runtimeDir
   return pid;
 }
 
-// Waits for the end of `pid`, reading the terminal's `master` side (when
-// given) meanwhile; the CLI's status, -1 unless it exited by itself in time.
-int Await(pid_t pid, int master, std::string& terminalText) {
-  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+using Clock = std::chrono::steady_clock;
+
+// How a run ended: its status (-1 unless it exited by itself in time), how
+// long it took from `started`, and its peak memory.
+struct Ended {
+  int exitCode = -1;
+  std::chrono::milliseconds took{0};
+  long peakResidentKiB = 0;
+};
+
+// Waits for the end of `pid`, started at `started`, reading the terminal's
+// `master` side (when given) meanwhile.
+Ended Await(pid_t pid, Clock::time_point started, int master, std::string& terminalText) {
+  const auto deadline = Clock::now() + kPatience;
   int status = 0;
+  rusage usage{};
+  Ended ended;
   for (;;) {
     if (master >= 0) Drain(master, terminalText);
-    const pid_t done = ::waitpid(pid, &status, WNOHANG);
+    const pid_t done = ::wait4(pid, &status, WNOHANG, &usage);
     if (done == pid) break;
-    if (done < 0) return -1;
-    if (std::chrono::steady_clock::now() > deadline) {
+    if (done < 0) return ended;
+    if (Clock::now() > deadline) {
       ::kill(pid, SIGKILL);
-      ::waitpid(pid, &status, 0);
-      return -1;
+      ::wait4(pid, &status, 0, &usage);
+      status = -1;
+      break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   if (master >= 0) Drain(master, terminalText);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  ended.exitCode = status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  ended.took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
+  ended.peakResidentKiB = usage.ru_maxrss;  // kilobytes on Linux
+  return ended;
 }
 
-CliResult Collect(int exitCode, const RunFiles& files) {
+CliResult Collect(const Ended& ended, const RunFiles& files) {
   CliResult result;
-  result.exitCode = exitCode;
+  result.exitCode = ended.exitCode;
+  result.took = ended.took;
+  result.peakResidentKiB = ended.peakResidentKiB;
   result.out = ReadAll(files.out);
   result.err = ReadAll(files.err);
   return result;
@@ -120,10 +139,11 @@ CliResult Collect(int exitCode, const RunFiles& files) {
 CliResult RunCli(const std::vector<std::string>& args, const std::string& runtimeDirectory,
                  const std::string& input) {
   const RunFiles files(runtimeDirectory);
+  const auto started = Clock::now();
   const pid_t pid = Launch(args, runtimeDirectory, files, input, -1, -1);
   if (pid < 0) return {};
   std::string none;
-  return Collect(Await(pid, -1, none), files);
+  return Collect(Await(pid, started, -1, none), files);
 }
 
 CliResult RunCliWithTerminal(const std::vector<std::string>& args, const std::string& runtimeDirectory) {
@@ -135,11 +155,12 @@ CliResult RunCliWithTerminal(const std::vector<std::string>& args, const std::st
     const int terminal = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (terminal >= 0) {
       const RunFiles files(runtimeDirectory);
+      const auto started = Clock::now();
       const pid_t pid = Launch(args, runtimeDirectory, files, "", -1, terminal);
       ::close(terminal);
       if (pid >= 0) {
         std::string terminalText;
-        result = Collect(Await(pid, master, terminalText), files);
+        result = Collect(Await(pid, started, master, terminalText), files);
         result.err = WithoutCarriageReturns(terminalText);
       }
     }
@@ -154,11 +175,12 @@ CliResult RunCliWithClosedStdout(const std::vector<std::string>& args,
   if (::pipe2(pipe, O_CLOEXEC) != 0) return {};
   ::close(pipe[0]);
   const RunFiles files(runtimeDirectory);
+  const auto started = Clock::now();
   const pid_t pid = Launch(args, runtimeDirectory, files, "", pipe[1], -1);
   ::close(pipe[1]);
   if (pid < 0) return {};
   std::string none;
-  CliResult result = Collect(Await(pid, -1, none), files);
+  CliResult result = Collect(Await(pid, started, -1, none), files);
   result.out.clear();
   return result;
 }
@@ -167,6 +189,7 @@ CliProcess::CliProcess(const std::vector<std::string>& args, const std::string& 
   const RunFiles files(runtimeDirectory);
   m_out = files.out;
   m_err = files.err;
+  m_started = Clock::now();
   m_pid = Launch(args, runtimeDirectory, files, "", -1, -1);
 }
 
@@ -183,9 +206,12 @@ void CliProcess::Signal(int signal) const {
 CliResult CliProcess::Finish() {
   if (m_pid <= 0) return {};
   std::string none;
-  CliResult result;
-  result.exitCode = Await(m_pid, -1, none);
+  const Ended ended = Await(m_pid, m_started, -1, none);
   m_pid = -1;
+  CliResult result;
+  result.exitCode = ended.exitCode;
+  result.took = ended.took;
+  result.peakResidentKiB = ended.peakResidentKiB;
   result.out = ReadAll(m_out);
   result.err = ReadAll(m_err);
   return result;

@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,10 @@ struct CliResult {
   int exitCode = -1;  // -1 when it did not exit by itself (killed by a signal, or not in time)
   std::string out;
   std::string err;
+  std::chrono::milliseconds took{0};  // from its start to its end
+  // Its peak resident memory (VmHWM) as the kernel counted it, in KiB; the
+  // forked copy of the test program before the exec counts too.
+  long peakResidentKiB = 0;
 };
 
 // Runs vesk7t-cli with `args`, `input` on its stdin and XDG_RUNTIME_DIR set to
@@ -46,6 +51,7 @@ class CliProcess {
   std::string m_out;  // the files its stdout and stderr go to
   std::string m_err;
   pid_t m_pid = -1;
+  std::chrono::steady_clock::time_point m_started;
 };
 
 }  // namespace cli_test

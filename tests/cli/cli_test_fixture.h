@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <stdexcept>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
@@ -19,6 +20,7 @@
 
 #include "tests/cli/cli_run.h"
 #include "tests/support/emulator_process.h"
+#include "tests/support/scripted_line.h"
 
 namespace cli_test {
 
@@ -48,6 +50,7 @@ class CliTest : public ::testing::Test {
     ::chmod(PortDirectory().c_str(), 0700);
   }
   void TearDown() override {
+    lines_.clear();
     modules_.clear();
     std::error_code ignored;
     fs::remove_all(runtime_, ignored);
@@ -73,6 +76,19 @@ class CliTest : public ::testing::Test {
     logs_.push_back(log);
     return module;
   }
+  // A line published in the port directory whose far end `script` drives
+  // on its own thread while the test runs the CLI against it: a hostile or
+  // broken module (see ScriptedLine). Stopped when the test ends.
+  test_support::ScriptedLine& StartScriptedLine(test_support::ScriptedLine::Script script) {
+    std::string why;
+    std::unique_ptr<test_support::ScriptedLine> line =
+        test_support::ScriptedLine::Open(PortDirectory(), why);
+    if (!line) throw std::runtime_error("no scripted line: " + why);  // fails the test
+    lines_.push_back(std::move(line));
+    lines_.back()->Run(std::move(script));
+    return *lines_.back();
+  }
+
   std::string ModuleLog(std::size_t index = 0) const {
     return test_support::ReadFileText(logs_.at(index));
   }
@@ -111,6 +127,7 @@ class CliTest : public ::testing::Test {
 
   std::string runtime_;
   std::vector<std::unique_ptr<test_support::EmulatorProcess>> modules_;
+  std::vector<std::unique_ptr<test_support::ScriptedLine>> lines_;
   std::vector<std::string> logs_;
 };
 
