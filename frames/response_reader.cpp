@@ -41,10 +41,13 @@ std::optional<ResponseReader::Found> ResponseReader::Push(std::uint8_t b) {
     const std::size_t cr = start + frame::CrOffset(length);
     const std::size_t lf = start + frame::LfOffset(length);
     if (At(cr) != frame::kCr || At(lf) != frame::kLf) {
-      m_rejected.push_back({start, "its length byte " + std::to_string(length) +
-                                       " puts CR LF at offsets " + std::to_string(cr - start) + ", " +
-                                       std::to_string(lf - start) + ", which hold " + Hex(At(cr)) + " " +
-                                       Hex(At(lf))});
+      ++m_rejections;
+      if (m_rejected.size() < kRejectionsKept) {
+        m_rejected.push_back({start, "its length byte " + std::to_string(length) +
+                                         " puts CR LF at offsets " + std::to_string(cr - start) + ", " +
+                                         std::to_string(lf - start) + ", which hold " + Hex(At(cr)) +
+                                         " " + Hex(At(lf))});
+      }
       it = m_starts.erase(it);
       continue;
     }

@@ -5,7 +5,9 @@
 // record the module can hold is read back (node id AF AF or 0D 0A included).
 // A start that reaches its length without CR LF there is rejected and the
 // search goes on from the next AF AF, so noise before an answer, even a false
-// AF AF, does not hide it. Pure: no I/O, no clock.
+// AF AF, does not hide it. What it keeps is bounded whatever it is fed: the
+// bytes a pending start may need, and the first few rejected starts with a
+// count of all. Pure: no I/O, no clock.
 
 #include <cstddef>
 #include <cstdint>
@@ -40,7 +42,13 @@ class ResponseReader {
   // frame is found the reader starts afresh with the next byte (offsets go on).
   std::optional<Found> Push(std::uint8_t b);
 
+  // The first kRejectionsKept starts that turned out to be none, in the order
+  // they did; RejectionCount() counts every one (a flood of AF rejects one
+  // start per byte).
+  static constexpr std::size_t kRejectionsKept = 8;
   const std::vector<Rejected>& RejectedStarts() const { return m_rejected; }
+  std::size_t RejectionCount() const { return m_rejections; }
+
   std::vector<Pending> PendingStarts() const;
   std::size_t BytesPushed() const { return m_base + m_bytes.size(); }
 
@@ -52,4 +60,5 @@ class ResponseReader {
   std::size_t m_base = 0;
   std::vector<std::size_t> m_starts;  // offsets of pending frame starts, oldest first
   std::vector<Rejected> m_rejected;
+  std::size_t m_rejections = 0;
 };

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "frames/frame_layout.h"
 #include "tests/support/bytes.h"
 #include "tests/support/row_name.h"
 
@@ -115,6 +116,25 @@ TEST(ResponseReader, EndlessNoiseKeepsOnlyWhatAFrameCouldNeed) {
   ASSERT_TRUE(found);
   EXPECT_EQ(found->start, 100000U);
   EXPECT_TRUE(found->checksumMatches);
+}
+
+// A line sending nothing but 0xAF: from the second byte on, every byte
+// starts a frame whose length byte, 0xAF, puts its CR LF on two more 0xAF.
+// Each rejection is counted, and only the first few are kept.
+TEST(ResponseReader, AFloodOfSyncBytesKeepsTheFirstRejectionsAndCountsEvery) {
+  ResponseReader reader;
+  constexpr std::size_t kFlood = 100000;
+  for (std::size_t i = 0; i < kFlood; ++i) ASSERT_FALSE(reader.Push(frame::kSync));
+  // The start at s is refuted once its 186th byte is in: at offset s + 185.
+  const std::size_t frameLength = frame::FrameLength(frame::kSync);
+  EXPECT_EQ(reader.RejectionCount(), kFlood - frameLength + 1);
+  ASSERT_EQ(reader.RejectedStarts().size(), ResponseReader::kRejectionsKept);
+  for (std::size_t i = 0; i < ResponseReader::kRejectionsKept; ++i) {
+    EXPECT_EQ(reader.RejectedStarts()[i].start, i);
+  }
+  EXPECT_EQ(reader.RejectedStarts().front().why,
+            "its length byte 175 puts CR LF at offsets 184, 185, which hold AF AF");
+  EXPECT_EQ(reader.PendingStarts().size(), frameLength - 2) << "the starts not yet refuted";
 }
 
 }  // namespace
