@@ -1,6 +1,9 @@
 #include "tools/cli/module_link.h"
 
 #include <algorithm>
+#include <optional>
+#include <span>
+#include <utility>
 
 #include "frames/frame_layout.h"
 #include "frames/response_reader.h"
@@ -12,8 +15,100 @@ namespace cli {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 // Received bytes quoted in a message, at most.
 constexpr std::size_t kBytesShown = 300;
+// Bytes looked at between two looks at the clock: a flood, which the reader
+// takes far slower than the line brings it, must not hold the wait past its
+// end.
+constexpr std::size_t kBytesBetweenClockLooks = 4096;
+
+std::string Counted(std::size_t n, const std::string& one, const std::string& many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// The search for the answer to one request in what the line brings, and what
+// was passed over on the way, for the message when no answer comes.
+class AnswerSearch {
+ public:
+  AnswerSearch(const Frame& request, bool lineEchoes)
+      : m_request(request), m_echoDue(lineEchoes || IsRead()) {}
+
+  // Looks at the next bytes; the answer, once found (its checksum and
+  // length not yet judged).
+  std::optional<ResponseReader::Found> Look(std::span<const std::uint8_t> bytes) {
+    for (const std::uint8_t b : bytes) {
+      if (m_seen.size() < kBytesShown) m_seen.push_back(b);
+      std::optional<ResponseReader::Found> found = m_reader.Push(b);
+      if (found && IsAnswer(*found)) return found;
+    }
+    return std::nullopt;
+  }
+
+  std::size_t Echoes() const { return m_echoes; }
+
+  // Why no answer came within `timeout`, `dropped` bytes not looked at.
+  Failure NoAnswer(const std::string& port, std::chrono::milliseconds timeout,
+                   std::size_t dropped) const {
+    const std::string within = " within " + std::to_string(timeout.count()) + " ms";
+    const std::size_t received = m_reader.BytesPushed() + dropped;
+    if (received == 0) return Failure(ExitStatus::kNoAnswer, port + ": no answer" + within);
+    if (m_echoes > 0 || m_foreign > 0) {
+      std::string why;
+      if (m_echoes > 0) why = "the line echoes what is sent";
+      if (m_foreign > 0) {
+        if (!why.empty()) why += "; ";
+        why += Counted(m_foreign, "frame", "frames") + " with another command than the request's (" +
+               HexText({&m_request[frame::kOffsetCommand], 1}) + ") came" +
+               (m_foreign == 1 ? ": " : ", the first: ") + HexText(m_firstForeign);
+      }
+      return Failure(ExitStatus::kNoAnswer, port + ": no answer" + within + ": " + why);
+    }
+    const std::string receivedText =
+        "received " + Counted(received, "byte", "bytes") +
+        (dropped > 0 ? " (" + std::to_string(dropped) + " of them dropped unread)" : "") + ": " +
+        HexText(m_seen);
+    if (m_reader.RejectionCount() > 0) {
+      const ResponseReader::Rejected& first = m_reader.RejectedStarts().front();
+      const std::size_t more = m_reader.RejectionCount() - 1;
+      return Failure(
+          ExitStatus::kBadAnswer,
+          port + ": a malformed answer: the frame at byte " + std::to_string(first.start) +
+              " is none: " + first.why +
+              (more > 0 ? " (and so were " + Counted(more, "later start", "later starts") + ")" : "") +
+              "; " + receivedText);
+    }
+    return Failure(ExitStatus::kNoAnswer, port + ": no whole answer" + within + "; " + receivedText);
+  }
+
+ private:
+  bool IsRead() const { return m_request[frame::kOffsetCommand] == frame::kCommandRead; }
+
+  // Only a frame of the request's command answers it, and not the line's
+  // echo of the request: a read's echo always goes (its all-zero payload is
+  // no record), a write's first copy goes on a line known to echo.
+  bool IsAnswer(const ResponseReader::Found& found) {
+    if (found.bytes[frame::kOffsetCommand] != m_request[frame::kOffsetCommand]) {
+      if (m_foreign++ == 0) m_firstForeign = found.bytes;
+      return false;
+    }
+    if (m_echoDue && std::ranges::equal(found.bytes, m_request)) {
+      ++m_echoes;
+      m_echoDue = IsRead();
+      return false;
+    }
+    return true;
+  }
+
+  const Frame& m_request;
+  bool m_echoDue;
+  ResponseReader m_reader;
+  std::vector<std::uint8_t> m_seen;  // the first kBytesShown bytes, for messages
+  std::size_t m_echoes = 0;
+  std::size_t m_foreign = 0;
+  std::vector<std::uint8_t> m_firstForeign;
+};
 
 }  // namespace
 
@@ -41,9 +136,22 @@ void ModuleLink::SetLine(const LineSetting& setting) {
 void ModuleLink::OnReceiveChar(std::uint8_t b) {
   {
     std::lock_guard guard(m_lock);
+    if (m_received.size() >= kHeldBytes) {
+      ++m_dropped;
+      return;
+    }
     m_received.push_back(b);
   }
   m_arrived.notify_one();
+}
+
+ModuleLink::Received ModuleLink::TakeReceived(Clock::time_point deadline) {
+  Received taken;
+  std::unique_lock lock(m_lock);
+  m_arrived.wait_until(lock, deadline, [this] { return !m_received.empty(); });
+  taken.bytes.swap(m_received);
+  taken.dropped = std::exchange(m_dropped, 0);
+  return taken;
 }
 
 Answer ModuleLink::Exchange(const Frame& request) {
@@ -52,56 +160,46 @@ Answer ModuleLink::Exchange(const Frame& request) {
     // What came before this request is no answer to it.
     std::lock_guard guard(m_lock);
     m_received.clear();
+    m_dropped = 0;
   }
   if (Write(request.data(), static_cast<std::uint32_t>(request.size())) == 0) {
     throw Failure(ExitStatus::kPortFailed, "cannot send the request: " + LastErrorText());
   }
 
-  ResponseReader reader;
-  std::vector<std::uint8_t> seen;
-  const auto deadline = std::chrono::steady_clock::now() + m_timeout;
-  for (;;) {
-    std::vector<std::uint8_t> taken;
-    {
-      std::unique_lock lock(m_lock);
-      m_arrived.wait_until(lock, deadline, [this] { return !m_received.empty(); });
-      taken.swap(m_received);
+  AnswerSearch search(request, m_lineEchoes);
+  std::size_t dropped = 0;
+  std::optional<ResponseReader::Found> found;
+  const auto deadline = Clock::now() + m_timeout;
+  while (!found && Clock::now() < deadline) {
+    const Received received = TakeReceived(deadline);
+    dropped += received.dropped;
+    std::span<const std::uint8_t> rest = received.bytes;
+    while (!found && !rest.empty() && Clock::now() < deadline) {
+      const std::size_t n = std::min(rest.size(), kBytesBetweenClockLooks);
+      found = search.Look(rest.first(n));
+      rest = rest.subspan(n);
     }
-    for (const std::uint8_t b : taken) {
-      if (seen.size() < kBytesShown) seen.push_back(b);
-      std::optional<ResponseReader::Found> found = reader.Push(b);
-      if (!found) continue;
-      if (!found->checksumMatches) {
-        throw Failure(ExitStatus::kBadAnswer,
-                      m_name + ": the answer's checksum does not match: " + HexText(found->bytes));
-      }
-      if (found->payloadLength() != frame::kPayloadLength) {
-        throw Failure(ExitStatus::kBadAnswer,
-                      m_name + ": the answer carries " + std::to_string(found->payloadLength()) +
-                          " payload bytes, not " + std::to_string(frame::kPayloadLength) + ": " +
-                          HexText(found->bytes));
-      }
-      Answer answer;
-      answer.frame = std::move(found->bytes);
-      answer.command = answer.frame[frame::kOffsetCommand];
-      std::copy_n(answer.frame.begin() + frame::kOffsetPayload, frame::kPayloadLength,
-                  answer.payload.begin());
-      return answer;
-    }
-    if (std::chrono::steady_clock::now() >= deadline) break;
   }
+  m_lineEchoes = m_lineEchoes || search.Echoes() > 0;
+  if (!found) throw search.NoAnswer(m_name, m_timeout, dropped);
 
-  const std::string within = " within " + std::to_string(m_timeout.count()) + " ms";
-  if (reader.BytesPushed() == 0) throw Failure(ExitStatus::kNoAnswer, m_name + ": no answer" + within);
-  if (!reader.RejectedStarts().empty()) {
-    const ResponseReader::Rejected& first = reader.RejectedStarts().front();
-    throw Failure(ExitStatus::kBadAnswer, m_name + ": a malformed answer: the frame at byte " +
-                                              std::to_string(first.start) + " is none: " + first.why +
-                                              "; received " + HexText(seen));
+  if (!found->checksumMatches) {
+    throw Failure(ExitStatus::kBadAnswer,
+                  m_name + ": the answer's checksum does not match: " + HexText(found->bytes));
   }
-  throw Failure(ExitStatus::kNoAnswer, m_name + ": no whole answer" + within + "; received " +
-                                           std::to_string(reader.BytesPushed()) +
-                                           " bytes: " + HexText(seen));
+  if (found->payloadLength() != frame::kPayloadLength) {
+    throw Failure(ExitStatus::kBadAnswer,
+                  m_name + ": the answer carries " + std::to_string(found->payloadLength()) +
+                      " payload bytes, not " + std::to_string(frame::kPayloadLength) + ": " +
+                      HexText(found->bytes));
+  }
+  m_answered = true;
+  Answer answer;
+  answer.frame = std::move(found->bytes);
+  answer.command = answer.frame[frame::kOffsetCommand];
+  std::copy_n(answer.frame.begin() + frame::kOffsetPayload, frame::kPayloadLength,
+              answer.payload.begin());
+  return answer;
 }
 
 }  // namespace cli

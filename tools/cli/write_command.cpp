@@ -144,7 +144,8 @@ Runner AddImportCommand(CLI::App& app) {
   Subcommand<Arguments> command(
       app, "import",
       "Write a profile (JSON, as export writes it) to the module and verify it as write does (at "
-      "the profile's module baud rate and parity when they differ from the line's).");
+      "the profile's module baud rate and parity when they differ from the line's). The module is "
+      "read first, so that a line that echoes what is sent is not taken for a module.");
   AddLineOptions(command.app, command.args->line);
   command.app.add_option("file", command.args->file, "the profile; - reads stdin")
       ->required()

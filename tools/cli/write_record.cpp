@@ -42,6 +42,11 @@ std::string Differences(const Payload& written, const Payload& held) {
 }
 
 WriteOutcome WriteRecord(ModuleLink& link, const Payload& payload, bool verify) {
+  // On a line that echoes what is sent, the echo of a write is the module's
+  // answer byte for byte, while the echo of a read never passes for one. So
+  // a link that has not heard the module yet reads first: then an echo
+  // alone is not taken for a module that took the record.
+  if (!link.Answered()) link.Exchange(ReadRequest());
   WriteOutcome outcome;
   outcome.request = EncodeFrame(frame::kCommandWrite, payload);
   StopIfInterrupted(link.Name(), "not written");

@@ -25,12 +25,13 @@ struct WriteOutcome {
   bool lineMoved = false;
 };
 
-// Writes `payload` and checks the echo, at the link's setting. A record whose
-// McuBaudRate or McuParity names another setting moves the module's UART
-// there once it has answered: the link follows it (said on stderr), and with
-// `verify` the record is read back there. Failure(kMismatch) naming what
-// differs; Failure(kInterrupted) when a stop request came before the write
-// went out ("not written"); the link's own failures otherwise.
+// Writes `payload` and checks the echo, at the link's setting; a link that
+// has not heard the module yet reads it first. A record whose McuBaudRate
+// or McuParity names another setting moves the module's UART there once it
+// has answered: the link follows it (said on stderr), and with `verify` the
+// record is read back there. Failure(kMismatch) naming what differs;
+// Failure(kInterrupted) when a stop request came before the write went out
+// ("not written"); the link's own failures otherwise.
 WriteOutcome WriteRecord(ModuleLink& link, const Payload& payload, bool verify);
 
 // "net id: wrote 5, the module holds 6; ..."

@@ -1,0 +1,171 @@
+// vesk7t-cli against lines that do not behave: a flood, a line that echoes
+// what is sent, answers of another command, late duplicates, a module that
+// falls silent. Each line is a pseudo-terminal whose far end a script drives
+// (ScriptedLine) while the real binary runs against it.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "frames/default_settings.h"
+#include "frames/frame_layout.h"
+#include "frames/frames.h"
+#include "tests/cli/cli_test_fixture.h"
+#include "tests/support/row_name.h"
+
+namespace {
+
+using namespace cli_test;
+using test_support::AnswerAsTheModule;
+using test_support::FarEnd;
+
+// A command byte no request carries.
+constexpr std::uint8_t kForeignCommand = 0x05;
+
+Payload Defaults() { return EncodePayload(kDefaultSettings); }
+
+// Every byte sent comes straight back, and nothing else: a loopback plug.
+void Loopback(FarEnd& far) {
+  while (!far.Stopping()) far.Send(far.Read());
+}
+
+// An adapter that hears its own sending (RS-485 with echo), and a module.
+void EchoThenModule(FarEnd& far) {
+  Payload held = Defaults();
+  far.ForEachRequest([&](const Frame& request) {
+    far.Send(request);
+    far.Send(AnswerAsTheModule(request, held));
+  });
+}
+
+// The module keeps the record written, but answers the write with a frame
+// of another command that carries it.
+void WriteAnsweredWithAForeignCommand(FarEnd& far) {
+  Payload held = Defaults();
+  far.ForEachRequest([&](const Frame& request) {
+    Frame answer = AnswerAsTheModule(request, held);
+    if (request[frame::kOffsetCommand] == frame::kCommandWrite)
+      answer = EncodeFrame(kForeignCommand, held);
+    far.Send(answer);
+  });
+}
+
+// Every answer to a read comes once more 30 ms later, before the next request
+// is heard.
+void ReadAnswersRepeated(FarEnd& far) {
+  Payload held = Defaults();
+  far.ForEachRequest([&](const Frame& request) {
+    const Frame answer = AnswerAsTheModule(request, held);
+    far.Send(answer);
+    if (request[frame::kOffsetCommand] == frame::kCommandRead &&
+        far.Pause(std::chrono::milliseconds(30))) {
+      far.Send(answer);
+    }
+  });
+}
+
+// "PORT" stands for the line's name.
+std::string OnPort(std::string text, const std::string& port) {
+  for (std::size_t at = text.find("PORT"); at != std::string::npos; at = text.find("PORT", at)) {
+    text.replace(at, 4, port);
+  }
+  return text;
+}
+Args OnPort(Args args, const std::string& port) {
+  for (std::string& a : args) a = OnPort(a, port);
+  return args;
+}
+
+std::string ProfileWithPower5() {
+  Json profile = DefaultProfile();
+  profile["power"] = 5;
+  return profile.dump();
+}
+
+struct HostileLine {
+  const char* name;
+  std::function<void(FarEnd&)> script;
+  Args args;
+  int exitCode;
+  std::string err;  // what stderr says, in part
+  std::string out;  // what stdout says
+};
+
+void PrintTo(const HostileLine& line, std::ostream* out) { *out << line.name; }
+
+class AnswersAreMatchedToTheirRequest : public CliTest,
+                                        public ::testing::WithParamInterface<HostileLine> {};
+
+TEST_P(AnswersAreMatchedToTheirRequest, OnAHostileLine) {
+  const HostileLine& c = GetParam();
+  const test_support::ScriptedLine& line = StartScriptedLine(c.script);
+  const CliResult r = Cli(OnPort(c.args, line.Name()), ProfileWithPower5());
+  EXPECT_EQ(r.exitCode, c.exitCode) << r.out << r.err;
+  EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, OnPort(c.out, line.Name()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, AnswersAreMatchedToTheirRequest,
+    ::testing::Values(
+        // The read request's all-zero payload is no record.
+        HostileLine{"LoopbackRead",
+                    Loopback,
+                    {"read", "-p", "PORT", "--timeout", "300"},
+                    kNoAnswer,
+                    "no answer within 300 ms: the line echoes what is sent",
+                    ""},
+        // The echo of a write is the module's answer byte for byte: only a
+        // line known not to echo lets it count.
+        HostileLine{"LoopbackImportWithoutVerifying",
+                    Loopback,
+                    {"import", "-p", "PORT", "--timeout", "300", "--no-verify", "-"},
+                    kNoAnswer,
+                    "no answer within 300 ms: the line echoes what is sent",
+                    ""},
+        HostileLine{"EchoBeforeEveryAnswer",
+                    EchoThenModule,
+                    {"write", "-p", "PORT", "--power", "5"},
+                    0,
+                    "",
+                    "power: 7 -> 5\nPORT: written and verified\n"},
+        HostileLine{"EchoBeforeEveryAnswerImport",
+                    EchoThenModule,
+                    {"import", "-p", "PORT", "-"},
+                    0,
+                    "",
+                    "PORT: written and verified\n"},
+        HostileLine{"WriteAnsweredWithAForeignCommand",
+                    WriteAnsweredWithAForeignCommand,
+                    {"import", "-p", "PORT", "--timeout", "300", "-"},
+                    kNoAnswer,
+                    "no answer within 300 ms: 1 frame with another command than the request's (01) "
+                    "came: AF AF 00 00 AF 80 05 0E",
+                    ""},
+        // The repeat lands while the write waits for its answer.
+        HostileLine{"ReadAnswerRepeatedLate",
+                    ReadAnswersRepeated,
+                    {"write", "-p", "PORT", "--power", "5"},
+                    0,
+                    "",
+                    "power: 7 -> 5\nPORT: written and verified\n"}),
+    test_support::RowName<HostileLine>);
+
+// A line that sends nothing but 0xAF, as fast as it goes: every byte starts
+// a frame that its length byte (0xAF) then refutes. The wait still ends at
+// the timeout, and what the tool keeps of the flood stays small.
+TEST_F(CliTest, AFloodOfSyncBytesEndsAtTheTimeoutWithFlatMemory) {
+  const test_support::ScriptedLine& line =
+      StartScriptedLine([](FarEnd& far) { far.Flood(frame::kSync); });
+  const CliResult r = Cli({"read", "-p", line.Name(), "--timeout", "2000"});
+  EXPECT_TRUE(r.exitCode == kNoAnswer || r.exitCode == kBadAnswer) << r.exitCode << ": " << r.err;
+  EXPECT_EQ(r.out, "");
+  // Ten times the timeout, and far more memory than a few buffers need.
+  EXPECT_LT(r.took, std::chrono::milliseconds(20'000));
+  EXPECT_LT(r.peakResidentKiB, 64 * 1024);
+  RecordProperty("took_ms", static_cast<int>(r.took.count()));
+  RecordProperty("peak_resident_kib", static_cast<int>(r.peakResidentKiB));
+}
+
+}  // namespace
