@@ -168,4 +168,31 @@ TEST_F(CliTest, AFloodOfSyncBytesEndsAtTheTimeoutWithFlatMemory) {
   RecordProperty("peak_resident_kib", static_cast<int>(r.peakResidentKiB));
 }
 
+// The module takes the write and answers it, then falls silent: the write
+// was made, and the message says so.
+void SilentAfterTheWrite(FarEnd& far) {
+  Payload held = Defaults();
+  bool written = false;
+  far.ForEachRequest([&](const Frame& request) {
+    if (written) return;
+    far.Send(AnswerAsTheModule(request, held));
+    written = request[frame::kOffsetCommand] == frame::kCommandWrite;
+  });
+}
+
+TEST_F(CliTest, AWriteWhoseReadBackGetsNoAnswerSaysTheModuleWasWritten) {
+  const std::string said = "written (the echo matched), but the read-back got no answer within 300 ms";
+  const test_support::ScriptedLine& one = StartScriptedLine(SilentAfterTheWrite);
+  CliResult r = Cli({"write", "-p", one.Name(), "--power", "5", "--timeout", "300"});
+  EXPECT_EQ(r.exitCode, kNoAnswer) << r.err;
+  EXPECT_EQ(r.err, "vesk7t-cli: " + one.Name() + ": " + said + "\n");
+
+  const test_support::ScriptedLine& other = StartScriptedLine(SilentAfterTheWrite);
+  r = Cli({"provision", "--profile", "-", "--timeout", "300", other.Name()}, ProfileWithPower5());
+  EXPECT_EQ(r.exitCode, kNoAnswer) << r.err;
+  EXPECT_NE(r.out.find(other.Name() + "  node 0  no answer (4): " + other.Name() + ": " + said + "\n"),
+            std::string::npos)
+      << r.out;
+}
+
 }  // namespace

@@ -30,6 +30,23 @@ void FollowModuleLine(ModuleLink& link, const Payload& payload, bool verify, Wri
   outcome.lineNow = link.Line();
 }
 
+// The read-back after a write whose echo matched. Without an answer the
+// module may well hold the new record: the message must not read as if
+// nothing had been written.
+Answer ReadBack(ModuleLink& link) {
+  try {
+    return link.Exchange(ReadRequest());
+  } catch (const Failure& failure) {
+    if (failure.Status() != ExitStatus::kNoAnswer) throw;
+    // The link's message is "<port>: no answer within ...".
+    std::string why = failure.what();
+    const std::string port = link.Name() + ": ";
+    if (why.starts_with(port)) why.erase(0, port.size());
+    throw Failure(ExitStatus::kNoAnswer,
+                  link.Name() + ": written (the echo matched), but the read-back got " + why);
+  }
+}
+
 }  // namespace
 
 std::string Differences(const Payload& written, const Payload& held) {
@@ -59,7 +76,7 @@ WriteOutcome WriteRecord(ModuleLink& link, const Payload& payload, bool verify) 
   FollowModuleLine(link, payload, verify, outcome);
   if (verify) {
     try {
-      const Answer back = link.Exchange(ReadRequest());
+      const Answer back = ReadBack(link);
       if (back.payload != payload) {
         throw Failure(ExitStatus::kMismatch, link.Name() +
                                                  ": reading back, the module holds other values: " +

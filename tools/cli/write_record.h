@@ -31,7 +31,8 @@ struct WriteOutcome {
 // has answered: the link follows it (said on stderr), and with `verify` the
 // record is read back there. Failure(kMismatch) naming what differs;
 // Failure(kInterrupted) when a stop request came before the write went out
-// ("not written"); the link's own failures otherwise.
+// ("not written"); Failure(kNoAnswer) saying the record was written when
+// only the read-back got no answer; the link's own failures otherwise.
 WriteOutcome WriteRecord(ModuleLink& link, const Payload& payload, bool verify);
 
 // "net id: wrote 5, the module holds 6; ..."
