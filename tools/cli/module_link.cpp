@@ -174,10 +174,14 @@ Answer ModuleLink::Exchange(const Frame& request) {
     const Received received = TakeReceived(deadline);
     dropped += received.dropped;
     std::span<const std::uint8_t> rest = received.bytes;
-    while (!found && !rest.empty() && Clock::now() < deadline) {
+    while (!found && !rest.empty()) {
       const std::size_t n = std::min(rest.size(), kBytesBetweenClockLooks);
       found = search.Look(rest.first(n));
       rest = rest.subspan(n);
+      if (!found && Clock::now() >= deadline) {
+        dropped += rest.size();  // the time is up before they were looked at
+        break;
+      }
     }
   }
   m_lineEchoes = m_lineEchoes || search.Echoes() > 0;
