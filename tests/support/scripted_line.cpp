@@ -1,6 +1,12 @@
 #include "tests/support/scripted_line.h"
 
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "frames/frame_layout.h"
 
@@ -147,6 +153,15 @@ void ScriptedLine::Stop() {
   }
   m_far->m_stopAsked.notify_all();
   if (m_thread.joinable()) m_thread.join();
+}
+
+bool ScriptedLine::SuspendPortOutput(std::string& why) {
+  m_suspender.Reset(::open(m_device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
+  if (!m_suspender.Valid() || ::tcflow(m_suspender.Get(), TCOOFF) != 0) {
+    why = m_device + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
 }
 
 std::vector<std::uint8_t> ScriptedLine::Heard() const {

@@ -29,6 +29,7 @@
 
 #include "frames/frames.h"
 #include "platform/pseudo_terminal.h"
+#include "platform/unique_fd.h"
 #include "tools/model/RequestFinder.h"
 
 namespace test_support {
@@ -117,6 +118,12 @@ class ScriptedLine {
   // for its thread. The line stays published.
   void Stop();
 
+  // Suspends the device's output, as a peer's XOFF does, until the line
+  // goes: what the port writes then goes nowhere, and a write that needs
+  // room waits. Call it before the port is opened. False, with the
+  // system's reason in `why`, when it cannot be done.
+  bool SuspendPortOutput(std::string& why);
+
   std::uint32_t Number() const { return m_number; }
   std::string Name() const { return "COM" + std::to_string(m_number); }
   const std::string& Device() const { return m_device; }
@@ -128,6 +135,7 @@ class ScriptedLine {
   explicit ScriptedLine(std::unique_ptr<platform::PseudoTerminal> terminal);
 
   std::unique_ptr<FarEnd> m_far;
+  platform::UniqueFd m_suspender;  // the device, open with its output suspended
   std::uint32_t m_number = 0;
   std::string m_device;
   std::thread m_thread;
