@@ -92,17 +92,19 @@ class CliTest : public ::testing::Test {
   std::string ModuleLog(std::size_t index = 0) const {
     return test_support::ReadFileText(logs_.at(index));
   }
+  // How often the log of module process `index` holds `text` now.
+  std::size_t CountInModuleLog(const std::string& text, std::size_t index = 0) const {
+    const std::string log = ModuleLog(index);
+    std::size_t found = 0;
+    for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++found;
+    return found;
+  }
   // Waits until the log of module process `index` holds `text` `times` times
   // (the modules' requests have arrived); false when it does not in time.
   bool AwaitInModuleLog(const std::string& text, std::size_t times = 1, std::size_t index = 0) const {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     do {
-      const std::string log = ModuleLog(index);
-      std::size_t found = 0;
-      for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) {
-        ++found;
-      }
-      if (found >= times) return true;
+      if (CountInModuleLog(text, index) >= times) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     } while (std::chrono::steady_clock::now() < deadline);
     return false;

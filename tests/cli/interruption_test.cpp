@@ -24,12 +24,6 @@ using namespace cli_test;
 const Args kSlowAnswers = {"--delay", "2000"};
 const std::string kLongTimeout = "20000";
 
-std::size_t Count(const std::string& text, const std::string& what) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
-
 // The line settings of `device` and whether an opener holds it exclusively.
 struct LineState {
   speed_t speed = 0;
@@ -84,7 +78,7 @@ TEST_P(AStopSignal, DuringAWriteLetsItsEchoComeThenSaysWrittenNotVerified) {
   EXPECT_EQ(r.out, "net id: 0 -> 5\n" + module.Name() + ": written, not verified\n");
   EXPECT_EQ(r.err, "vesk7t-cli: " + module.Name() + ": interrupted by " + GetParam().name +
                        ": written, not verified\n");
-  EXPECT_EQ(Count(ModuleLog(), "read request"), 1U) << "no read-back after the signal: " << ModuleLog();
+  EXPECT_EQ(CountInModuleLog("read request"), 1U) << "no read-back after the signal: " << ModuleLog();
 
   // Put back as it was: the line settings, and no exclusive hold.
   const LineState after = LineOf(module.Device());

@@ -260,7 +260,9 @@ TEST_F(ProvisionTest, AStopSignalLetsEveryWriteUnderWayEndAndSaysWhatEachModuleG
   std::sort(lines.begin(), lines.end());
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(lines, expected);
-  EXPECT_EQ(ModuleLog().find("read request"), std::string::npos) << ModuleLog();
+  // Each module was read once, before its write (a write's echo passes for
+  // its answer on a line that echoes), and none read back after the signal.
+  EXPECT_EQ(CountInModuleLog("read request"), kModules) << ModuleLog();
 
   // Each holds its record: read back all at once, each answer as slow as before.
   std::vector<std::unique_ptr<CliProcess>> reads;
