@@ -35,6 +35,10 @@ const std::string& CXSerial::LastErrorText() const { return m_sLastError; }
 
 int CXSerial::ThreadExitCode() const { return m_nThreadExit; }
 
+bool CXSerial::HungUp() const { return m_bHungUp; }
+
+void CXSerial::OnHangUp() {}
+
 void CXSerial::Fail(const platform::Error& error) { m_sLastError = error.text; }
 
 int CXSerial::Open(std::uint32_t port, std::int32_t baud, std::int32_t parity) {
@@ -99,6 +103,7 @@ void CXSerial::SetDevice(platform::SerialHandle device, platform::EventHandle ca
   std::lock_guard guard(m_csWrite);
   m_hComm = std::move(device);
   m_hCancelWrite = std::move(cancelWrite);
+  m_bHungUp = false;  // a new port, or none
 }
 
 int CXSerial::SetParams(std::int32_t baud, std::int32_t parity) {
@@ -121,7 +126,17 @@ int CXSerial::Config(std::uint32_t port, std::int32_t baud, std::int32_t parity)
   return Open(port, baud, parity);
 }
 
-int CXSerial::Write(const void* data, std::uint32_t len) {
+int CXSerial::Write(const void* data, std::uint32_t len) { return Send(data, len, std::nullopt); }
+
+int CXSerial::WriteWithin(const void* data, std::uint32_t len, std::chrono::milliseconds timeout) {
+  return Send(data, len, timeout);
+}
+
+int CXSerial::Send(const void* data, std::uint32_t len,
+                   std::optional<std::chrono::milliseconds> timeout) {
+  using Clock = std::chrono::steady_clock;
+  // Without a timeout only the attempts bound the write.
+  const Clock::time_point deadline = timeout ? Clock::now() + *timeout : Clock::time_point::max();
   std::lock_guard guard(m_csWrite);
   if (IsOpen() == 0) {
     Fail(NotOpen(m_nPort));
@@ -137,25 +152,37 @@ int CXSerial::Write(const void* data, std::uint32_t len) {
   int idleAttempts = 0;  // attempts in a row that sent nothing
   do {
     const std::uint32_t chunk = std::min(len - sent, kChunkSize);
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    const auto wait =
+        std::clamp(left, std::chrono::milliseconds(0), std::chrono::milliseconds(kWriteWaitMs));
     platform::Result<std::size_t> put =
-        platform::WriteAttempt(*m_hComm, std::span(bytes + sent, chunk),
-                               std::chrono::milliseconds(kWriteWaitMs), m_hCancelWrite.get());
-    if (put.ok() && (put.value > 0 || chunk == 0)) {
+        platform::WriteAttempt(*m_hComm, std::span(bytes + sent, chunk), wait, m_hCancelWrite.get());
+    const bool progress = put.ok() && (put.value > 0 || chunk == 0);
+    if (progress) {
       // The attempt is over when it returns: nothing of it is still in flight.
       sent += static_cast<std::uint32_t>(put.value);
       idleAttempts = 0;
-      continue;
-    }
-    if (put.error.code == platform::ErrorCode::kCancelled) {
-      Fail(put.error);  // Close waits for us: no further attempt
+    } else if (put.error.code == platform::ErrorCode::kCancelled ||
+               put.error.code == platform::ErrorCode::kHungUp) {
+      // Close waits for us, or the line has gone: no further attempt.
+      if (put.error.code == platform::ErrorCode::kHungUp) m_bHungUp = true;
+      Fail(put.error);
       return 0;
-    }
-    if (put.error.code == platform::ErrorCode::kTimedOut) {
+    } else if (put.error.code == platform::ErrorCode::kTimedOut) {
       // The line took nothing for a whole attempt: drop what is queued and
       // offer the same chunk again.
       platform::Purge(*m_hComm, platform::Queue::kOutput);
     }
-    if (++idleAttempts >= kMaxIdleAttempts) {
+    if (sent < len && Clock::now() >= deadline) {
+      const std::string took =
+          sent == 0 ? "no byte"
+                    : "only " + std::to_string(sent) + " of " + std::to_string(len) + " bytes";
+      Fail(platform::MakeError(platform::ErrorCode::kTimedOut, platform::DeviceLabel(*m_hComm),
+                               "the line took " + took + " within " + std::to_string(timeout->count()) +
+                                   " ms"));
+      return 0;
+    }
+    if (!progress && ++idleAttempts >= kMaxIdleAttempts) {
       Fail(put.ok() ? platform::MakeError(platform::ErrorCode::kOther, platform::DeviceLabel(*m_hComm),
                                           "the line takes no bytes")
                     : put.error);
@@ -227,6 +254,11 @@ int CXSerial::ThreadProc(CXSerial* self) {
   // readable for ever with nothing to read: stop watching it, or the thread
   // would spin. From then on only the stop event matters.
   bool watchPort = true;
+  auto lineEnded = [&] {
+    watchPort = false;
+    self->m_bHungUp = true;
+    self->OnHangUp();
+  };
   for (;;) {
     platform::Result<platform::WaitOutcome> woke =
         platform::WaitForInputOrStop(watchPort ? &port : nullptr, self->m_hStopEvent.get());
@@ -236,14 +268,14 @@ int CXSerial::ThreadProc(CXSerial* self) {
 
     platform::Result<std::size_t> waiting = platform::BytesWaiting(port);
     if (!waiting.ok() || (waiting.value == 0 && woke.value.portHungUp)) {
-      watchPort = false;
+      lineEnded();
       continue;
     }
     if (waiting.value == 0) continue;
     const std::size_t want = std::min(waiting.value, buffer.size());
     platform::Result<std::size_t> got = platform::ReadWaiting(port, std::span(buffer.data(), want));
     if (!got.ok()) {
-      watchPort = false;
+      lineEnded();
       continue;
     }
     for (std::size_t i = 0; i < got.value; ++i) self->OnReceiveChar(buffer[i]);

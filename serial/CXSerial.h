@@ -5,9 +5,12 @@
 // destructor must call Close() first, so that the receive thread has ended
 // before any of the derived object goes.
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -39,9 +42,16 @@ class CXSerial {
   // SetParams when `port` is the open one, else Open.
   int Config(std::uint32_t port, std::int32_t baud, std::int32_t parity);
   // Sends the block in chunks of 1024 bytes, one writer at a time. 1 when all
-  // was handed to the line; 0 when the port is closed or a chunk made no
-  // progress in kMaxIdleAttempts attempts (or `data` is null with len > 0).
+  // was handed to the line; 0 when the port is closed, the line has hung up
+  // or a chunk made no progress in kMaxIdleAttempts attempts (or `data` is
+  // null with len > 0).
   int Write(const void* data, std::uint32_t len);
+
+  // Whether the open port's line has hung up (the device unplugged, the far
+  // side closed): the receive thread found it, or a Write was refused for
+  // it. It stays so until the port is closed or opened anew. Any thread may
+  // ask.
+  bool HungUp() const;
 
   // Why the last Open, Config, SetParams or Write failed, with the system's
   // own words, e.g. "COM5 (/dev/ttyUSB4): Device or resource busy"; empty
@@ -77,6 +87,17 @@ class CXSerial {
   // before any has ended.
   int ThreadExitCode() const;
 
+  // Called once on the receive thread when the line has hung up or failed,
+  // after the last byte it handed over; HungUp() is true by then, and the
+  // thread only waits for its stop from now on. The default does nothing.
+  // Like OnReceiveChar, it must not call Close().
+  virtual void OnHangUp();
+
+  // Write, for a caller whose whole exchange has a time limit: it gives up
+  // once `timeout` has passed, whatever attempts remain (the line took no
+  // byte within that time, or not all of them).
+  int WriteWithin(const void* data, std::uint32_t len, std::chrono::milliseconds timeout);
+
  private:
   void Init();
   void Fail(const platform::Error& error);
@@ -85,6 +106,9 @@ class CXSerial {
   // Takes the opened device (with a fresh write-cancel event), or releases
   // both when `device` is null, under the write lock.
   void SetDevice(platform::SerialHandle device, platform::EventHandle cancelWrite);
+  // Write's body: attempts of kWriteWaitMs, or fewer as `timeout` (when
+  // given) runs out.
+  int Send(const void* data, std::uint32_t len, std::optional<std::chrono::milliseconds> timeout);
 
   std::thread m_hThread;                 // the receive thread; not joinable when none
   platform::EventHandle m_hStopEvent;    // signalled to end the thread; null when none
@@ -97,7 +121,8 @@ class CXSerial {
   int m_nThreadExit = 0;                 // written by the thread, read after join
   std::mutex m_listenLock;               // guards m_bListening
   std::condition_variable m_listenChanged;
-  bool m_bListening = false;  // the thread has purged and waits for input
+  bool m_bListening = false;           // the thread has purged and waits for input
+  std::atomic<bool> m_bHungUp{false};  // the open port's line has ended
   std::string m_sLastError;
 };
 

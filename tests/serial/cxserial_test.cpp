@@ -18,6 +18,7 @@
 #include "platform/pseudo_terminal.h"
 #include "tests/platform/offered_line_settings.h"
 #include "tests/platform/published_terminal.h"
+#include "tests/platform/suspended_output.h"
 #include "tests/platform/temp_port_directory.h"
 #include "tests/serial/recording_serial.h"
 #include "tests/serial/whole_blocks.h"
@@ -312,6 +313,72 @@ TEST_F(CXSerialPort, IdleOrHungUpPortDoesNotSpinAndStillCloses) {
   EXPECT_EQ(s.IsOpen(), 0);
   EXPECT_EQ(s.ThreadExitCode(), CXSerial::kExitStopped);
   EXPECT_EQ(s.Bytes(), (Bytes{'x', 'y'}));
+}
+
+TEST_F(CXSerialPort, AHangUpIsToldOnceOnTheReceiveThreadAndLastsUntilClose) {
+  RecordingSerial s;
+  ASSERT_EQ(s.Open(200, 9600, platform::kNoParity), 1) << s.LastErrorText();
+  EXPECT_FALSE(s.HungUp());
+  FarWrites({'x', 'y'});
+  ASSERT_TRUE(s.WaitForBytes(2));
+  EXPECT_TRUE(s.HangUps().empty()) << "a live line is no hung-up one";
+
+  Far().HangUp();  // the USB adapter is pulled
+  ASSERT_TRUE(s.WaitForHangUp());
+  EXPECT_TRUE(s.HungUp());
+  const std::uint8_t byte = 0x42;
+  EXPECT_EQ(s.Write(&byte, 1), 0);
+  EXPECT_TRUE(s.HungUp());
+  std::this_thread::sleep_for(100ms);  // and not told again
+  const auto told = s.HangUps();
+  ASSERT_EQ(told.size(), 1U);
+  EXPECT_EQ(told.front().caller, s.Callers().front()) << "on the receive thread";
+  EXPECT_EQ(told.front().bytesBefore, 2U);
+
+  // Closed, the object holds no line to have hung up; a new one starts afresh.
+  EXPECT_EQ(s.Close(), 1);
+  EXPECT_FALSE(s.HungUp());
+  ASSERT_EQ(s.Open(201, 9600, platform::kNoParity), 1) << s.LastErrorText();
+  EXPECT_FALSE(s.HungUp());
+  EXPECT_EQ(s.Write(&byte, 1), 1) << s.LastErrorText();
+  EXPECT_EQ(FarReads(1, 201), Bytes{0x42});
+  EXPECT_EQ(s.HangUps().size(), 1U);
+}
+
+TEST_F(CXSerialPort, WriteWithinGivesUpAtItsTimeWhenTheLineTakesNoMoreBytes) {
+  // Write alone would go on for kMaxIdleAttempts seconds once nothing more goes.
+  static constexpr auto kFarBelowWritesOwnBound = 2500ms;
+  auto timed = [](auto write) {
+    const auto start = std::chrono::steady_clock::now();
+    const int result = write();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kFarBelowWritesOwnBound);
+    return result;
+  };
+  const Bytes request = Sequence(25);
+  const Bytes block(64 * 1024, 0x55);
+
+  // A line that takes nothing at all.
+  ASSERT_TRUE(SuspendOutput(Far(200).DevicePath()));
+  RecordingSerial s;
+  ASSERT_EQ(s.Open(200, 9600, platform::kNoParity), 1) << s.LastErrorText();
+  EXPECT_EQ(timed([&] { return s.WriteWithin(request.data(), 25, 200ms); }), 0);
+  EXPECT_EQ(s.LastErrorText(),
+            "COM200 (" + Far(200).DevicePath() + "): the line took no byte within 200 ms");
+  EXPECT_FALSE(s.HungUp());
+
+  // A line that takes bytes: with time enough, the request goes out whole.
+  ASSERT_EQ(s.Open(201, 9600, platform::kNoParity), 1) << s.LastErrorText();
+  EXPECT_EQ(s.WriteWithin(request.data(), 25, 200ms), 1) << s.LastErrorText();
+  EXPECT_EQ(FarReads(request.size(), 201), request);
+
+  // Its far side reads nothing more: the line takes what it holds, then fills.
+  EXPECT_EQ(timed([&] {
+              return s.WriteWithin(block.data(), static_cast<std::uint32_t>(block.size()), 200ms);
+            }),
+            0);
+  const std::string partly = s.LastErrorText();
+  EXPECT_EQ(partly.rfind("COM201 (" + Far(201).DevicePath() + "): the line took only ", 0), 0U) << partly;
+  EXPECT_TRUE(partly.ends_with(" of 65536 bytes within 200 ms")) << partly;
 }
 
 TEST_F(CXSerialPort, WriteSendsWholeBlocksInOrderOneWriterAtATime) {
