@@ -60,6 +60,9 @@ const QString kTextTimeOut = QStringLiteral("Error:TimeOut!");
 const QString kTextCheckSum = QStringLiteral("Error:CheckSum!");
 const QString kCaptionOpen = QStringLiteral("Open");
 const QString kCaptionClose = QStringLiteral("Close");
+// After the device's name in the tooltip of an open port whose line hung up.
+const QString kDeviceGone =
+    QStringLiteral(": the device is gone (it hung up). Close the port and open it again.");
 
 // The parameter lists in the record's field order. The sleep and breath
 // lists go blank for a code they lack, so a following "Write All" sends 255.
@@ -201,7 +204,7 @@ void TMainForm::btn_ReadAllClick() {
     return;
   }
   FSerial->ReadAll();
-  ShowPortError(QString::fromStdString(FSerial->LastErrorText()));
+  ShowPortError(SendFailureText());
   // Armed once the request is on its way; a reply is handled only after this
   // handler returns, so "......" always comes before its result.
   FReplyWait = 0;
@@ -216,13 +219,15 @@ void TMainForm::btn_WriteAllClick() {
   ModuleSettings settings;
   FillSettings(settings);
   FSerial->WriteAll(&settings);
-  ShowPortError(QString::fromStdString(FSerial->LastErrorText()));
+  ShowPortError(SendFailureText());
   FReplyWait = 0;
   ShowStatus(kTextWaiting, kPanelResult);
 }
 
 void TMainForm::tmr1Timer() {
   ShowStatus(ClockText(), kPanelClock);
+  // A hang-up is told in the tooltip before any request fails on it.
+  if (const QString gone = DeviceGoneText(); !gone.isEmpty()) ShowPortError(gone);
   if (FReplyWait < 0) return;
   ++FReplyWait;
   if (FReplyWait >= kReplyTicks) {
@@ -281,6 +286,16 @@ void TMainForm::ShowPortError(const QString& error) {
   if (FPortDirectoryProblem.isEmpty()) return;
   if (!FPortError.isEmpty()) FPortError += QLatin1Char('\n');
   FPortError += FPortDirectoryProblem;
+}
+
+QString TMainForm::DeviceGoneText() const {
+  if (!FSerial || FSerial->IsOpen() == 0 || !FSerial->HungUp()) return QString();
+  return QString::fromStdString(FSerial->DeviceLabel()) + kDeviceGone;
+}
+
+QString TMainForm::SendFailureText() const {
+  const QString gone = DeviceGoneText();
+  return gone.isEmpty() ? QString::fromStdString(FSerial->LastErrorText()) : gone;
 }
 
 std::string TMainForm::OpenFailureText(std::uint32_t port) const {

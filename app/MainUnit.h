@@ -79,6 +79,12 @@ class TMainForm : public TForm, public Ui::TMainForm {
   void OnSerialRecv(TMessage& message);
   // The panel-0 tooltip: the port's last error, nothing when there is none.
   void ShowPortError(const QString& error);
+  // Once the open port's line has hung up: that its device is gone and what
+  // to do ("COM5 (/dev/ttyUSB4): the device is gone ..."); else "".
+  QString DeviceGoneText() const;
+  // Why the request just made could not be sent: DeviceGoneText when the
+  // line hung up, else the port's last error ("" when it was sent).
+  QString SendFailureText() const;
   // Why opening COM<port> failed; for a port refused by its permissions,
   // also its group, whether the user is in it, and the fix.
   std::string OpenFailureText(std::uint32_t port) const;

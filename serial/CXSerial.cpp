@@ -37,6 +37,10 @@ int CXSerial::ThreadExitCode() const { return m_nThreadExit; }
 
 bool CXSerial::HungUp() const { return m_bHungUp; }
 
+std::string CXSerial::DeviceLabel() const {
+  return m_hComm ? platform::DeviceLabel(*m_hComm) : std::string();
+}
+
 void CXSerial::OnHangUp() {}
 
 void CXSerial::Fail(const platform::Error& error) { m_sLastError = error.text; }

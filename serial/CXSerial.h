@@ -53,6 +53,10 @@ class CXSerial {
   // ask.
   bool HungUp() const;
 
+  // How messages name the open port's device, e.g. "COM5 (/dev/ttyUSB4)";
+  // empty when none is open.
+  std::string DeviceLabel() const;
+
   // Why the last Open, Config, SetParams or Write failed, with the system's
   // own words, e.g. "COM5 (/dev/ttyUSB4): Device or resource busy"; empty
   // after one that succeeded. Read it on the thread that made that call.

@@ -575,7 +575,7 @@ TEST_F(MainWindowTest, PostingToAWindowThatHasGoneFailsHarmlessly) {
 
 // ---------------------------------------------------------------- the module pulled
 
-TEST_F(MainWindowTest, AModulePulledWhileOpenEndsRequestsInTimeOutAndCloseStillWorks) {
+TEST_F(MainWindowTest, AModulePulledWhileOpenEndsRequestsInTimeOutSaysTheDeviceIsGoneAndCloseStillWorks) {
   ASSERT_TRUE(StartModule(module_));
   TMainForm& form = ShowWindow();
   ASSERT_TRUE(OpenPort(module_.Name()));
@@ -590,21 +590,44 @@ TEST_F(MainWindowTest, AModulePulledWhileOpenEndsRequestsInTimeOutAndCloseStillW
   ASSERT_TRUE(platform::PostMessageA(form.Handle(), platform::RegisterWindowMessageA("ping"), 0, 0));
   ASSERT_TRUE(QTest::qWaitFor([&] { return base.size() == 1; }, kPatienceMs));
 
+  // The port stays open, as the window shows; its tooltip says plainly what
+  // to do, before any request has failed.
+  const std::string gone = module_.Name() + " (" + module_.Device() +
+                           "): the device is gone (it hung up). Close the port and open it again.";
+  auto tooltip = [&] { return Access::PortError(form).toStdString(); };
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        Tick();
+        return tooltip() == gone;
+      },
+      kPatienceMs))
+      << tooltip();
+  EXPECT_EQ(Panel(0), kOpened);
+
   Click(form.btn_ReadAll);
   EXPECT_EQ(Panel(1), kWaiting);
-  // The request could not be sent; the port-state panel's tooltip says why.
-  EXPECT_TRUE(Access::PortError(form).startsWith(QString::fromStdString(module_.Name())))
-      << Access::PortError(form).toStdString();
+  // The request could not be sent; the tooltip still says why, not the
+  // system's bare words for the failed send.
+  EXPECT_EQ(tooltip(), gone);
+  TsuiStatusBar* bar = form.suiStatusBar1;
+  const QPoint portPanel = bar->PanelRect(0).center();
+  QHelpEvent overPort(QEvent::ToolTip, portPanel, bar->mapToGlobal(portPanel));
+  QApplication::sendEvent(bar, &overPort);
+  EXPECT_EQ(QToolTip::text().toStdString(), gone);
   QCoreApplication::processEvents();
   Tick();
   Tick();
   Tick();
   EXPECT_EQ(Panel(1), kTimeOut);
+  Click(form.btn_WriteAll);
+  EXPECT_EQ(tooltip(), gone);
+  EXPECT_EQ(Panel(0), kOpened);
 
   Click(form.suiButton_OpenPort);
   EXPECT_EQ(Panel(0), kClosed);
   EXPECT_EQ(Panel(1), kBlank);
   EXPECT_EQ(form.suiButton_OpenPort->Caption(), QStringLiteral("Open"));
+  EXPECT_EQ(Access::PortError(form), QString());
 }
 
 // ---------------------------------------------------------------- logo and errors
