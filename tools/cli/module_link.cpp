@@ -145,12 +145,20 @@ void ModuleLink::OnReceiveChar(std::uint8_t b) {
   m_arrived.notify_one();
 }
 
+void ModuleLink::OnHangUp() {
+  // HungUp() is true already; under the lock, a waiter cannot miss it
+  // between its look and its sleep.
+  { std::lock_guard guard(m_lock); }
+  m_arrived.notify_one();
+}
+
 ModuleLink::Received ModuleLink::TakeReceived(Clock::time_point deadline) {
   Received taken;
   std::unique_lock lock(m_lock);
-  m_arrived.wait_until(lock, deadline, [this] { return !m_received.empty(); });
+  m_arrived.wait_until(lock, deadline, [this] { return !m_received.empty() || HungUp(); });
   taken.bytes.swap(m_received);
   taken.dropped = std::exchange(m_dropped, 0);
+  taken.hungUp = HungUp();
   return taken;
 }
 
@@ -162,14 +170,16 @@ Answer ModuleLink::Exchange(const Frame& request) {
     m_received.clear();
     m_dropped = 0;
   }
-  if (Write(request.data(), static_cast<std::uint32_t>(request.size())) == 0) {
+  const auto deadline = Clock::now() + m_timeout;
+  auto hungUp = [this] { return Failure(ExitStatus::kPortFailed, m_name + ": the device hung up"); };
+  if (WriteWithin(request.data(), static_cast<std::uint32_t>(request.size()), m_timeout) == 0) {
+    if (HungUp()) throw hungUp();
     throw Failure(ExitStatus::kPortFailed, "cannot send the request: " + LastErrorText());
   }
 
   AnswerSearch search(request, m_lineEchoes);
   std::size_t dropped = 0;
   std::optional<ResponseReader::Found> found;
-  const auto deadline = Clock::now() + m_timeout;
   while (!found && Clock::now() < deadline) {
     const Received received = TakeReceived(deadline);
     dropped += received.dropped;
@@ -183,6 +193,7 @@ Answer ModuleLink::Exchange(const Frame& request) {
         break;
       }
     }
+    if (!found && received.hungUp) throw hungUp();
   }
   m_lineEchoes = m_lineEchoes || search.Echoes() > 0;
   if (!found) throw search.NoAnswer(m_name, m_timeout, dropped);

@@ -51,10 +51,10 @@ class ModuleLink final : public CXSerial {
   // repeat of an earlier answer of the same kind cannot be told from an
   // answer by its bytes.) Failure(kNoAnswer) when no answer comes within
   // the timeout, saying so when the line echoes; (kBadAnswer) for a bad
-  // checksum or a malformed answer; (kPortFailed) when sending fails;
-  // (kInterrupted) without sending once a stop request has come. Whatever
-  // arrives, the wait ends at the timeout and what is kept of it stays
-  // bounded.
+  // checksum or a malformed answer; (kPortFailed) when sending fails or the
+  // line hangs up, at once; (kInterrupted) without sending once a stop
+  // request has come. Sending counts in the timeout. Whatever arrives, the
+  // wait ends at the timeout and what is kept of it stays bounded.
   Answer Exchange(const Frame& request);
 
   // An exchange has taken an answer on this link: the module is there.
@@ -84,9 +84,13 @@ class ModuleLink final : public CXSerial {
   struct Received {
     std::vector<std::uint8_t> bytes;
     std::size_t dropped = 0;
+    bool hungUp = false;  // the line hung up after these bytes: no more come
   };
-  // Waits until bytes have arrived or `deadline` has passed, then takes them.
+  // Waits until bytes have arrived, the line has hung up or `deadline` has
+  // passed, then takes them.
   Received TakeReceived(std::chrono::steady_clock::time_point deadline);
+  // Ends Exchange's wait: no answer can come on a line that has hung up.
+  void OnHangUp() override;
 
   // Every change of the line goes through SetLine, so that Line() tells it.
   using CXSerial::Config;
