@@ -195,4 +195,30 @@ TEST_F(CliTest, AWriteWhoseReadBackGetsNoAnswerSaysTheModuleWasWritten) {
       << r.out;
 }
 
+// The far end goes away while the tool waits for the answer, as a pulled
+// adapter or a killed emulator does: the wait ends there, not at the timeout.
+TEST_F(CliTest, AHangUpEndsTheWaitWithStatus3) {
+  const test_support::ScriptedLine& line = StartScriptedLine([](FarEnd& far) {
+    if (far.NextRequest()) far.HangUp();
+  });
+  const CliResult r = Cli({"read", "-p", line.Name(), "--timeout", "20000"});
+  EXPECT_EQ(r.exitCode, kPortFailed) << r.err;
+  EXPECT_EQ(r.err, "vesk7t-cli: " + line.Name() + ": the device hung up\n");
+  EXPECT_LT(r.took, std::chrono::milliseconds(10'000));  // half the timeout
+}
+
+// A line that takes no bytes (its output held back, as a peer's XOFF does):
+// sending counts in the timeout, which the tool keeps, instead of three
+// one-second attempts whatever the timeout.
+TEST_F(CliTest, ALineThatTakesNoBytesEndsWithinTheTimeout) {
+  test_support::ScriptedLine& line = StartScriptedLine([](FarEnd&) {});
+  std::string why;
+  ASSERT_TRUE(line.SuspendPortOutput(why)) << why;
+  const CliResult r = Cli({"read", "-p", line.Name(), "--timeout", "100"});
+  EXPECT_EQ(r.exitCode, kPortFailed) << r.err;
+  EXPECT_NE(r.err.find("cannot send the request"), std::string::npos) << r.err;
+  EXPECT_LT(r.took, std::chrono::milliseconds(2'500));  // the old wait was 3 s
+  RecordProperty("took_ms", static_cast<int>(r.took.count()));
+}
+
 }  // namespace
