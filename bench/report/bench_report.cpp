@@ -332,14 +332,18 @@ void AddHostileLineRows(const bench::ChildOutput& run, std::vector<Row>& rows) {
              " ms)",
          goal, Met(met(ms, timeout)), "—", "—"});
   };
+  // From process start to exit: start-up, opening and closing the port come
+  // on top of the wait, so the flood is held against the silent line.
   timed("silent", "`vesk7t-cli read --timeout 1000`, nothing answers, process start to exit",
-        "within 50 ms of the timeout", [](double ms, double timeout) { return ms - timeout <= 50; });
+        "within 100 ms of the timeout", [](double ms, double timeout) { return ms - timeout <= 100; });
+  const double silentMs = has("hostile_silent_ms") ? f.at("hostile_silent_ms") : 0;
   const std::string offered =
       has("hostile_flood_mb_sent") ? Format(f.at("hostile_flood_mb_sent")) + " MB offered per run" : "";
   timed("flood",
         "`vesk7t-cli read --timeout 1000` against a flood of 0xAF bytes (" + offered +
             "), process start to exit",
-        "within 50 ms of the timeout", [](double ms, double timeout) { return ms - timeout <= 50; });
+        "within 20 ms of the silent line's time",
+        [&](double ms, double) { return silentMs > 0 && ms - silentMs <= 20; });
   if (has("hostile_flood_peak_mb") && has("hostile_silent_peak_mb")) {
     const double flood = f.at("hostile_flood_peak_mb");
     const double silent = f.at("hostile_silent_peak_mb");
@@ -358,8 +362,8 @@ void AddHostileLineRows(const bench::ChildOutput& run, std::vector<Row>& rows) {
   timed("no_bytes",
         "`vesk7t-cli read --timeout 100` on a line that takes no bytes (output suspended), process "
         "start to exit",
-        "within 50 ms of the timeout, sending included",
-        [](double ms, double timeout) { return ms - timeout <= 50; });
+        "within 100 ms of the timeout, sending included",
+        [](double ms, double timeout) { return ms - timeout <= 100; });
 }
 
 constexpr const char* kAssemblerRandom = "BM_AssemblerRandomBytes";
