@@ -1,14 +1,9 @@
 #include "tests/support/scripted_line.h"
 
-#include <fcntl.h>
-#include <termios.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 
 #include "frames/frame_layout.h"
+#include "tests/platform/suspended_output.h"
 
 namespace test_support {
 
@@ -156,12 +151,10 @@ void ScriptedLine::Stop() {
 }
 
 bool ScriptedLine::SuspendPortOutput(std::string& why) {
-  m_suspender.Reset(::open(m_device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
-  if (!m_suspender.Valid() || ::tcflow(m_suspender.Get(), TCOOFF) != 0) {
-    why = m_device + ": " + std::strerror(errno);
-    return false;
-  }
-  return true;
+  // The far end keeps the device open, and with it the suspension.
+  const testing::AssertionResult suspended = SuspendOutput(m_device);
+  if (!suspended) why = suspended.message();
+  return suspended;
 }
 
 std::vector<std::uint8_t> ScriptedLine::Heard() const {

@@ -29,7 +29,6 @@
 
 #include "frames/frames.h"
 #include "platform/pseudo_terminal.h"
-#include "platform/unique_fd.h"
 #include "tools/model/RequestFinder.h"
 
 namespace test_support {
@@ -135,7 +134,6 @@ class ScriptedLine {
   explicit ScriptedLine(std::unique_ptr<platform::PseudoTerminal> terminal);
 
   std::unique_ptr<FarEnd> m_far;
-  platform::UniqueFd m_suspender;  // the device, open with its output suspended
   std::uint32_t m_number = 0;
   std::string m_device;
   std::thread m_thread;
