@@ -65,7 +65,7 @@ build/release/bench/report/bench_report "${report_args[@]}" "${output_args[@]}" 
   echo
   echo "## The window on Windows, under Wine"
   echo
-  if [ -x build/windows/app/vesk7t.exe ] && [ -x build/default/tools/module/vesk7t-module ] \
+  if [ -x build/windows/app/vesk7t.exe ] && [ -x build/default/tools/emulator/vesk7t-module ] \
      && command -v wine >/dev/null && command -v xdotool >/dev/null; then
     echo "Written by \`scripts/wine-window-figures.sh\` (Wine $(wine --version 2>/dev/null | sed 's/^wine-//'), the \`windows\` preset's static \`vesk7t.exe\`, Xvfb, the emulated module on COM13 paced at 9600 Bd), measured $(date -u '+%Y-%m-%d %H:%M UTC'); load average $(cut -d' ' -f1-3 /proc/loadavg) at the start."
     echo

@@ -10,7 +10,7 @@ cmake --build --preset default --target vesk7t vesk7t-module
 
 # The emulator prints "COM<n> <device>" once its port is published: wait for
 # that line, so the window finds the port when it lists the ports at start-up.
-coproc module { exec build/default/tools/module/vesk7t-module; }
+coproc module { exec build/default/tools/emulator/vesk7t-module; }
 module_pid=${module_PID}
 trap 'kill "${module_pid}" 2>/dev/null; wait "${module_pid}" 2>/dev/null || true' EXIT
 if ! read -r -u "${module[0]}" port device; then

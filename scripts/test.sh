@@ -101,7 +101,7 @@ stage "windows tests under Wine"
 # shellcheck source=scripts/wine-ports.sh
 source scripts/wine-ports.sh
 trap wine_ports_down EXIT
-if wine_ports_up build/windows build/default/tools/module/vesk7t-module --baud 115200; then
+if wine_ports_up build/windows build/default/tools/emulator/vesk7t-module --baud 115200; then
   test_preset windows --timeout 120
   if cli_reads_match; then
     echo "vesk7t-cli.exe read under Wine: the same profile as the Linux vesk7t-cli read"

@@ -11,14 +11,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-10}
 exe=build/windows/tools/cli/vesk7t-cli.exe
-for needed in "${exe}" build/default/tools/module/vesk7t-module; do
+for needed in "${exe}" build/default/tools/emulator/vesk7t-module; do
   [ -e "${needed}" ] || { echo "wine-idle-cpu: ${needed} is not built" >&2; exit 2; }
 done
 
 # shellcheck source=scripts/wine-ports.sh
 source scripts/wine-ports.sh
 trap wine_ports_down EXIT
-wine_ports_up build/windows build/default/tools/module/vesk7t-module >/dev/null
+wine_ports_up build/windows build/default/tools/emulator/vesk7t-module >/dev/null
 
 # user+system clock ticks of a process so far
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }

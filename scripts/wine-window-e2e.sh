@@ -15,7 +15,7 @@ cd "$(dirname "$0")/.."
 
 shot=$(realpath -m "${1:-build/windows/screenshot-windows.png}")
 exe=build/windows/app/vesk7t.exe
-module=build/default/tools/module/vesk7t-module
+module=build/default/tools/emulator/vesk7t-module
 for file in "${exe}" "${module}"; do
   if [ ! -x "${file}" ]; then
     echo "wine-window-e2e: ${file} is not built" >&2

@@ -22,7 +22,7 @@ cd "$(dirname "$0")/.."
 runs=${1:-5}
 exe=build/windows/app/vesk7t.exe
 cli=build/windows/tools/cli/vesk7t-cli.exe
-module=build/default/tools/module/vesk7t-module
+module=build/default/tools/emulator/vesk7t-module
 for file in "${exe}" "${cli}" "${module}"; do
   [ -e "${file}" ] || { echo "wine-window-figures: ${file} is not built" >&2; exit 2; }
 done

@@ -24,7 +24,7 @@
 #include "tests/support/notification_window.h"
 #include "tests/support/records.h"
 #include "tests/support/row_name.h"
-#include "tools/model/ModuleModel.h"
+#include "tools/module_model/module_model.h"
 
 namespace {
 
@@ -408,7 +408,7 @@ class OverPseudoTerminal : public testing::Test {
     while (std::chrono::steady_clock::now() < giveUp) {
       auto got = line_->Read(buffer, std::chrono::milliseconds(100));
       if (!got.ok()) break;
-      for (const tools::Reply& reply : module_.Feed(std::span(buffer, got.value))) {
+      for (const module_model::Reply& reply : module_.Feed(std::span(buffer, got.value))) {
         for (const auto& part : reply.parts) EXPECT_TRUE(line_->Write(part, kDeadline).ok());
         return {reply.request.begin(), reply.request.end()};
       }
@@ -425,7 +425,7 @@ class OverPseudoTerminal : public testing::Test {
 
   TempPortDirectory ports_;
   std::unique_ptr<platform::PseudoTerminal> line_;
-  tools::ModuleModel module_{test_support::ThirdRecord()};
+  module_model::ModuleModel module_{test_support::ThirdRecord()};
   test_support::NotificationWindow window_;
   ProbedVeskSerial serial_;  // goes first, closing the port before the line goes
 };

@@ -29,7 +29,7 @@
 
 #include "frames/frames.h"
 #include "platform/pseudo_terminal.h"
-#include "tools/model/RequestFinder.h"
+#include "tools/module_model/request_finder.h"
 
 namespace test_support {
 
@@ -86,7 +86,7 @@ class FarEnd {
 
   std::unique_ptr<platform::PseudoTerminal> m_terminal;
   bool m_hungUp = false;
-  tools::RequestFinder m_finder;
+  module_model::RequestFinder m_finder;
   std::deque<Frame> m_requests;  // found, not yet taken
   std::atomic<bool> m_stop{false};
   std::mutex m_lock;

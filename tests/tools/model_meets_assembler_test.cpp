@@ -12,12 +12,12 @@
 #include "tests/support/record_matcher.h"
 #include "tests/support/records.h"
 #include "tests/support/row_name.h"
-#include "tools/model/ModuleModel.h"
+#include "tools/module_model/module_model.h"
 
 namespace {
 
-using tools::Faults;
-using tools::Noise;
+using module_model::Faults;
+using module_model::Noise;
 
 struct Case {
   const char* name;
@@ -45,11 +45,11 @@ TEST_P(ModelMeetsAssembler, EveryAnswerEndsInOneNotification) {
   test_support::NotificationWindow window;
   VeskSerial pc;  // never opened: its assembler is fed by hand
   pc.SetNotify(window.Handle(), window.MessageId());
-  tools::ModuleModel module(test_support::OtherRecord(), 99);
+  module_model::ModuleModel module(test_support::OtherRecord(), 99);
   module.SetFaults(c.faults);
 
   for (std::size_t i = 0; i < kAnswers; ++i) {
-    for (const tools::Reply& reply : module.Feed(read)) {
+    for (const module_model::Reply& reply : module.Feed(read)) {
       for (const auto& part : reply.parts) {
         for (const std::uint8_t b : part) pc.OnReceiveChar(b);
       }

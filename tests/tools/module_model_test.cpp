@@ -1,7 +1,7 @@
 // The module model fed as a line would feed it: what it answers, what it
 // stores, what it ignores, and what each fault switch does to its answers.
 
-#include "tools/model/ModuleModel.h"
+#include "tools/module_model/module_model.h"
 
 #include <gtest/gtest.h>
 
@@ -19,14 +19,14 @@
 
 namespace {
 
+using module_model::Faults;
+using module_model::ModuleModel;
+using module_model::Noise;
+using module_model::Reply;
 using test_support::Bytes;
 using test_support::Concat;
 using test_support::Hex;
 using test_support::OtherRecord;
-using tools::Faults;
-using tools::ModuleModel;
-using tools::Noise;
-using tools::Reply;
 
 constexpr std::size_t kChecksumAt = frame::ChecksumOffset(frame::kPayloadLength);
 

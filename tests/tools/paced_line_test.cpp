@@ -1,6 +1,6 @@
 // Line pacing, on a clock the test moves: when each byte is due.
 
-#include "tools/model/PacedLine.h"
+#include "tools/module_model/paced_line.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 
 namespace {
 
+using module_model::PacedLine;
 using test_support::Bytes;
 using test_support::Hex;
-using tools::PacedLine;
 using namespace std::chrono_literals;
 
 const PacedLine::Clock::time_point kStart{1s};

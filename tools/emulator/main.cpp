@@ -10,12 +10,12 @@
 
 #include "platform/port_publisher.h"
 #include "platform/pseudo_terminal.h"
-#include "tools/model/ModuleModel.h"
-#include "tools/module/Emulator.h"
-#include "tools/module/Options.h"
-#include "tools/module/PublishedLines.h"
-#include "tools/module/StopSignals.h"
-#include "tools/module/TrafficLog.h"
+#include "tools/module_model/module_model.h"
+#include "tools/emulator/emulator.h"
+#include "tools/emulator/options.h"
+#include "tools/emulator/published_lines.h"
+#include "tools/emulator/stop_signals.h"
+#include "tools/emulator/traffic_log.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ struct Module {
 
   std::unique_ptr<platform::PseudoTerminal> line;
   emulator::TrafficLog log;
-  tools::ModuleModel model;
+  module_model::ModuleModel model;
   std::string failure;  // why it stopped serving, "" when by a stop signal
 };
 

@@ -1,4 +1,4 @@
-#include "tools/module/StopSignals.h"
+#include "tools/emulator/stop_signals.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/module/system_error.h"
+#include "tools/emulator/system_error.h"
 
 namespace emulator {
 

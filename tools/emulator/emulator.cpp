@@ -1,4 +1,4 @@
-#include "tools/module/Emulator.h"
+#include "tools/emulator/emulator.h"
 
 #include <poll.h>
 #include <time.h>
@@ -10,15 +10,15 @@
 #include <string>
 
 #include "frames/frame_layout.h"
-#include "tools/model/noise.h"
-#include "tools/model/uart_rate.h"
-#include "tools/module/system_error.h"
+#include "tools/module_model/noise.h"
+#include "tools/module_model/uart_rate.h"
+#include "tools/emulator/system_error.h"
 
 namespace emulator {
 
 namespace {
 
-using Clock = tools::PacedLine::Clock;
+using Clock = module_model::PacedLine::Clock;
 
 // Unlikely, but a master side that reports a hang-up while our own
 // descriptor keeps the line up must not make the loop spin.
@@ -40,13 +40,13 @@ constexpr std::uint32_t kFallbackBaud = 9600;
 
 }  // namespace
 
-Emulator::Emulator(platform::PseudoTerminal& line, tools::ModuleModel& model, const Pacing& pacing,
-                   const Uart& uart, const TrafficLog& log)
+Emulator::Emulator(platform::PseudoTerminal& line, module_model::ModuleModel& model,
+                   const Pacing& pacing, const Uart& uart, const TrafficLog& log)
     : m_line(line),
       m_model(model),
       m_pacing(pacing),
       m_uart(uart),
-      m_uartBaud(tools::UartBaudOf(model.Settings().McuBaudRate).value_or(kFallbackBaud)),
+      m_uartBaud(module_model::UartBaudOf(model.Settings().McuBaudRate).value_or(kFallbackBaud)),
       m_uartParity(model.Settings().McuParity),
       m_random(uart.noiseSeed),
       m_log(log),
@@ -118,14 +118,14 @@ void Emulator::TakeRequests() {
     if (taken == 0) continue;
     if (!HearsAtPortSpeed(taken, now)) continue;
     const std::uint64_t ignoredBefore = m_model.IgnoredBytes();
-    const std::vector<tools::Reply> replies = m_model.Feed(std::span(buffer.data(), taken));
+    const std::vector<module_model::Reply> replies = m_model.Feed(std::span(buffer.data(), taken));
     if (const std::uint64_t ignored = m_model.IgnoredBytes() - ignoredBefore; ignored > 0) {
       m_log.Line("ignored " + std::to_string(ignored) + " byte(s) that belong to no request");
     }
     // The module hears a request only once its last byte is through the
     // line, so the answer starts then, as it would on a wire.
     m_inboundFree = std::max(now, m_inboundFree) + m_paced.ByteTime() * static_cast<Clock::rep>(taken);
-    for (const tools::Reply& reply : replies) {
+    for (const module_model::Reply& reply : replies) {
       Answer(reply, m_inboundFree);
       if (reply.request[frame::kOffsetCommand] == frame::kCommandWrite) FollowRecordUart();
     }
@@ -140,7 +140,8 @@ bool Emulator::HearsAtPortSpeed(std::size_t bytes, Clock::time_point now) {
              (portBaud ? std::to_string(*portBaud) + " Bd" : std::string("an unknown speed")) +
              ", the module listens at " + std::to_string(m_uartBaud) + " Bd: line noise to it");
   if (m_uart.garbageOnMismatch && m_paced.QueuedBytes() + m_unsent.size() < kAnswerQueue) {
-    const std::vector<std::uint8_t> noise = tools::MakeNoise(tools::Noise::kPlain, m_random);
+    const std::vector<std::uint8_t> noise =
+        module_model::MakeNoise(module_model::Noise::kPlain, m_random);
     m_log.Bytes("noise back   ", noise);
     m_paced.Send(now, noise);
   }
@@ -149,7 +150,7 @@ bool Emulator::HearsAtPortSpeed(std::size_t bytes, Clock::time_point now) {
 
 void Emulator::FollowRecordUart() {
   const ModuleSettings record = m_model.Settings();
-  const std::uint32_t baud = tools::UartBaudOf(record.McuBaudRate).value_or(m_uartBaud);
+  const std::uint32_t baud = module_model::UartBaudOf(record.McuBaudRate).value_or(m_uartBaud);
   if (baud == m_uartBaud && record.McuParity == m_uartParity) return;
   m_uartBaud = baud;
   m_uartParity = record.McuParity;
@@ -159,7 +160,7 @@ void Emulator::FollowRecordUart() {
              std::to_string(m_uartParity));
 }
 
-void Emulator::Answer(const tools::Reply& reply, Clock::time_point now) {
+void Emulator::Answer(const module_model::Reply& reply, Clock::time_point now) {
   const bool isWrite = reply.request[frame::kOffsetCommand] == frame::kCommandWrite;
   m_log.Bytes(isWrite ? "write request" : "read request ", reply.request);
   if (reply.parts.empty()) {

@@ -1,4 +1,4 @@
-#include "tools/module/PublishedLines.h"
+#include "tools/emulator/published_lines.h"
 
 #include <stdexcept>
 #include <string>

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "platform/pseudo_terminal.h"
-#include "tools/model/ModuleModel.h"
-#include "tools/model/PacedLine.h"
-#include "tools/module/TrafficLog.h"
+#include "tools/module_model/module_model.h"
+#include "tools/module_model/paced_line.h"
+#include "tools/emulator/traffic_log.h"
 
 namespace emulator {
 
@@ -38,7 +38,7 @@ class Emulator {
   static constexpr std::size_t kReceiveBuffer = 512;
   static constexpr std::size_t kAnswerQueue = 4 * 64;  // a few answer frames
 
-  Emulator(platform::PseudoTerminal& line, tools::ModuleModel& model, const Pacing& pacing,
+  Emulator(platform::PseudoTerminal& line, module_model::ModuleModel& model, const Pacing& pacing,
            const Uart& uart, const TrafficLog& log);
 
   // Serves until `stopFd` is readable. Throws std::system_error when the line fails.
@@ -46,27 +46,27 @@ class Emulator {
 
  private:
   void TakeRequests();
-  void Answer(const tools::Reply& reply, tools::PacedLine::Clock::time_point now);
+  void Answer(const module_model::Reply& reply, module_model::PacedLine::Clock::time_point now);
   void SendDue();
   // False, after answering with noise if asked to, when the port's speed is
   // not the module's: then the bytes are noise to the module.
-  bool HearsAtPortSpeed(std::size_t bytes, tools::PacedLine::Clock::time_point now);
+  bool HearsAtPortSpeed(std::size_t bytes, module_model::PacedLine::Clock::time_point now);
   // After a write changed the record's UART settings, the module follows them.
   void FollowRecordUart();
 
   platform::PseudoTerminal& m_line;
-  tools::ModuleModel& m_model;
+  module_model::ModuleModel& m_model;
   Pacing m_pacing;
   Uart m_uart;
   std::uint32_t m_uartBaud;  // the rate the module's UART runs at now
   std::uint8_t m_uartParity;
   std::mt19937 m_random;
   const TrafficLog& m_log;
-  tools::PacedLine m_paced;
+  module_model::PacedLine m_paced;
   std::vector<std::uint8_t> m_unsent;  // due, but the line took them not yet
   // When the bytes read so far would have finished arriving on a real line:
   // a virtual line hands a request over at once, a wire takes its time.
-  tools::PacedLine::Clock::time_point m_inboundFree{};
+  module_model::PacedLine::Clock::time_point m_inboundFree{};
 };
 
 }  // namespace emulator

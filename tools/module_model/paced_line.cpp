@@ -1,8 +1,8 @@
-#include "tools/model/PacedLine.h"
+#include "tools/module_model/paced_line.h"
 
 #include <algorithm>
 
-namespace tools {
+namespace module_model {
 
 namespace {
 
@@ -46,4 +46,4 @@ std::vector<std::uint8_t> PacedLine::TakeDue(Clock::time_point now) {
   return due;
 }
 
-}  // namespace tools
+}  // namespace module_model

@@ -1,4 +1,4 @@
-#include "tools/module/TrafficLog.h"
+#include "tools/emulator/traffic_log.h"
 
 #include <chrono>
 #include <ctime>

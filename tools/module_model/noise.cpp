@@ -1,10 +1,10 @@
-#include "tools/model/noise.h"
+#include "tools/module_model/noise.h"
 
 #include <algorithm>
 
 #include "frames/frame_layout.h"
 
-namespace tools {
+namespace module_model {
 
 namespace {
 
@@ -43,4 +43,4 @@ std::vector<std::uint8_t> MakeNoise(Noise kind, std::mt19937& random) {
   return out;
 }
 
-}  // namespace tools
+}  // namespace module_model

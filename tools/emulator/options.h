@@ -8,7 +8,7 @@
 
 #include "frames/ModuleSettings.h"
 #include "frames/default_settings.h"
-#include "tools/model/faults.h"
+#include "tools/module_model/faults.h"
 
 namespace emulator {
 
@@ -26,7 +26,7 @@ struct Options {
   // this it sends some noise back, as a mismatched UART does, else nothing.
   bool garbageOnMismatch = false;
   ModuleSettings initial = kDefaultSettings;  // the parameters the module starts with
-  tools::Faults faults;
+  module_model::Faults faults;
   std::chrono::milliseconds splitPause{200};
   std::chrono::milliseconds delay{0};
   std::uint32_t seed = 1;

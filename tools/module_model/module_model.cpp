@@ -1,11 +1,11 @@
-#include "tools/model/ModuleModel.h"
+#include "tools/module_model/module_model.h"
 
 #include <algorithm>
 
 #include "frames/frame_layout.h"
-#include "tools/model/noise.h"
+#include "tools/module_model/noise.h"
 
-namespace tools {
+namespace module_model {
 
 namespace {
 
@@ -59,4 +59,4 @@ Reply ModuleModel::Answer(const Frame& request) {
   return reply;
 }
 
-}  // namespace tools
+}  // namespace module_model

@@ -5,11 +5,11 @@
 #include <random>
 #include <vector>
 
-#include "tools/model/faults.h"
+#include "tools/module_model/faults.h"
 
-namespace tools {
+namespace module_model {
 
 // Noise to send before an answer; empty for Noise::kOff.
 std::vector<std::uint8_t> MakeNoise(Noise kind, std::mt19937& random);
 
-}  // namespace tools
+}  // namespace module_model

@@ -1,4 +1,4 @@
-#include "tools/module/Options.h"
+#include "tools/emulator/options.h"
 
 #include <CLI/CLI.hpp>
 
@@ -251,7 +251,7 @@ void Describe(CLI::App& app, Options& o) {
           "false-start (they hold a false frame start AF AF that the answer's own must override)")
       ->check(CLI::IsMember({"plain", "false-start"}))
       ->each([&o](const std::string& kind) {
-        o.faults.noise = kind == "plain" ? tools::Noise::kPlain : tools::Noise::kFalseStart;
+        o.faults.noise = kind == "plain" ? module_model::Noise::kPlain : module_model::Noise::kFalseStart;
       })
       ->option_text("[=KIND]")
       ->group(kFaultGroup);

@@ -2,7 +2,7 @@
 // Ways the emulated module can misbehave, so the PC side's handling of a
 // faulty module can be tried and tested.
 
-namespace tools {
+namespace module_model {
 
 // Random bytes sent before each answer.
 enum class Noise {
@@ -24,4 +24,4 @@ struct Faults {
   Noise noise = Noise::kOff;
 };
 
-}  // namespace tools
+}  // namespace module_model

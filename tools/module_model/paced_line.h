@@ -10,7 +10,7 @@
 #include <span>
 #include <vector>
 
-namespace tools {
+namespace module_model {
 
 class PacedLine {
  public:
@@ -50,4 +50,4 @@ class PacedLine {
   std::deque<TimedByte> m_queue;
 };
 
-}  // namespace tools
+}  // namespace module_model

@@ -11,7 +11,7 @@
 
 #include "frames/frames.h"
 
-namespace tools {
+namespace module_model {
 
 class RequestFinder {
  public:
@@ -35,4 +35,4 @@ class RequestFinder {
   std::uint64_t m_ignored = 0;
 };
 
-}  // namespace tools
+}  // namespace module_model

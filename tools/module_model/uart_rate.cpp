@@ -1,4 +1,4 @@
-#include "tools/model/uart_rate.h"
+#include "tools/module_model/uart_rate.h"
 
 #include <charconv>
 #include <string_view>
@@ -6,7 +6,7 @@
 
 #include "frames/code_tables.h"
 
-namespace tools {
+namespace module_model {
 
 std::optional<std::uint32_t> UartBaudOf(std::uint8_t code) {
   const auto row = codes::kMcuBaudRate.FindCode(code);
@@ -18,4 +18,4 @@ std::optional<std::uint32_t> UartBaudOf(std::uint8_t code) {
   return baud;
 }
 
-}  // namespace tools
+}  // namespace module_model

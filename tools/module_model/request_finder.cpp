@@ -1,10 +1,10 @@
-#include "tools/model/RequestFinder.h"
+#include "tools/module_model/request_finder.h"
 
 #include <algorithm>
 
 #include "frames/frame_layout.h"
 
-namespace tools {
+namespace module_model {
 
 namespace {
 
@@ -63,4 +63,4 @@ std::vector<Frame> RequestFinder::Feed(std::span<const std::uint8_t> bytes) {
   return found;
 }
 
-}  // namespace tools
+}  // namespace module_model

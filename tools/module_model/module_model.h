@@ -12,10 +12,10 @@
 
 #include "frames/ModuleSettings.h"
 #include "frames/frames.h"
-#include "tools/model/RequestFinder.h"
-#include "tools/model/faults.h"
+#include "tools/module_model/request_finder.h"
+#include "tools/module_model/faults.h"
 
-namespace tools {
+namespace module_model {
 
 // What the module does about one request it found.
 struct Reply {
@@ -60,4 +60,4 @@ class ModuleModel {
   std::mt19937 m_random;
 };
 
-}  // namespace tools
+}  // namespace module_model

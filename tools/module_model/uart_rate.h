@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <optional>
 
-namespace tools {
+namespace module_model {
 
 // The bit rate of a McuBaudRate code; nullopt for a code the module does not know.
 std::optional<std::uint32_t> UartBaudOf(std::uint8_t code);
 
-}  // namespace tools
+}  // namespace module_model
