@@ -6,10 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <random>
 #include <utility>
 
 #include "platform/path_node_linux.h"
+#include "platform/random_letters.h"
 #include "platform/system_error.h"
 #include "platform/unique_fd.h"
 
@@ -70,15 +70,6 @@ Error WriteAll(int fd, std::string_view text, const std::string& label) {
     text.remove_prefix(static_cast<std::size_t>(written));
   }
   return {};
-}
-
-std::string RandomLetters() {
-  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  thread_local std::mt19937 random{std::random_device{}()};
-  std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
-  std::string letters(6, ' ');
-  for (char& c : letters) c = kLetters[pick(random)];
-  return letters;
 }
 
 // The temporary file's content, owner and permissions, on the disk.

@@ -1,8 +1,8 @@
 #include "platform/output_file.h"
 
-#include <random>
 #include <utility>
 
+#include "platform/random_letters.h"
 #include "platform/system_error.h"
 #include "platform/win32_handles.h"
 
@@ -35,15 +35,6 @@ Error WriteAll(HANDLE handle, std::string_view text, const std::string& label) {
     text.remove_prefix(written);
   }
   return {};
-}
-
-std::string RandomLetters() {
-  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  thread_local std::mt19937 random{std::random_device{}()};
-  std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
-  std::string letters(6, ' ');
-  for (char& c : letters) c = kLetters[pick(random)];
-  return letters;
 }
 
 }  // namespace
