@@ -22,33 +22,18 @@
 #include "platform/serial_device.h"
 #include "tests/platform/wine_test_ports.h"
 #include "tests/support/qt/main_window_access.h"
+#include "tests/support/qt/window_driver.h"
 #include "tests/support/record_matcher.h"
 #include "tests/support/records.h"
 
 namespace {
 
+using namespace main_window_test;
 using Access = MainWindowTestAccess;
 using test_support::ReadBack;
 
-constexpr int kPatienceMs = 15000;
-const QString kClosed = QStringLiteral("Closed");
-const QString kOpened = QStringLiteral("Opened");
-const QString kWaiting = QStringLiteral("......");
-const QString kSuccessful = QStringLiteral("Successful");
-const QString kTimeOut = QStringLiteral("Error:TimeOut!");
-const QString kCheckSum = QStringLiteral("Error:CheckSum!");
-
-class MainWindowOnCom : public testing::Test {
+class MainWindowOnCom : public WindowDriver {
  protected:
-  // Creates and shows the window (it lists the ports then), and stops its
-  // timer, which the test ticks by hand.
-  TMainForm& ShowWindow() {
-    form_ = std::make_unique<TMainForm>();
-    form_->show();
-    form_->tmr1->SetEnabled(false);
-    return *form_;
-  }
-
   // Picks `port` in the list, sets the line to 115200 Bd (the module's
   // pace under test), and clicks Open.
   testing::AssertionResult OpenPort(std::uint32_t port) {
@@ -59,23 +44,11 @@ class MainWindowOnCom : public testing::Test {
     form_->suiComboBox_PcBaudRate->SetItemIndex(7);  // 115200
     QTest::mouseClick(form_->suiButton_OpenPort, Qt::LeftButton);
     if (Panel(0) != kOpened) {
-      return testing::AssertionFailure() << name.toStdString() << " did not open: "
-                                         << Access::PortError(*form_).toStdString();
+      return testing::AssertionFailure()
+             << name.toStdString() << " did not open: " << Access::PortError(*form_).toStdString();
     }
     return testing::AssertionSuccess();
   }
-
-  void Click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton); }
-  void Tick() { emit form_->tmr1->OnTimer(); }
-  QString Panel(int index) const { return form_->suiStatusBar1->PanelText(index); }
-
-  testing::AssertionResult AwaitResult(const QString& text) {
-    if (QTest::qWaitFor([&] { return Panel(1) == text; }, kPatienceMs)) return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "panel 1 shows \"" << Panel(1).toStdString() << "\", not \""
-                                       << text.toStdString() << "\"";
-  }
-
-  std::unique_ptr<TMainForm> form_;
 };
 
 // ---------------------------------------------------------------- the module
@@ -123,21 +96,9 @@ TEST_F(WithTheModule, OpenAndCloseFollowThePort) {
 }
 
 TEST_F(WithTheModule, WriteAllThenReadAllBringBackTheValuesSent) {
-  TMainForm& form = ShowWindow();
+  ShowWindow();
   ASSERT_TRUE(OpenPort(module_));
-
-  Access::ShowSettings(form, test_support::ThirdRecord());
-  Click(form.btn_WriteAll);
-  EXPECT_EQ(Panel(1), kWaiting);
-  ASSERT_TRUE(AwaitResult(kSuccessful));
-
-  Access::ShowSettings(form, kDefaultSettings);
-  Click(form.btn_ReadAll);
-  EXPECT_EQ(Panel(1), kWaiting);
-  ASSERT_TRUE(AwaitResult(kSuccessful));
-  EXPECT_EQ(Access::ReplyWait(form), -1);
-  EXPECT_TRUE(
-      test_support::SameParameters(Access::FillSettings(form), ReadBack(test_support::ThirdRecord())));
+  EXPECT_TRUE(WriteAllThenReadAllBringBack(test_support::ThirdRecord()));
 }
 
 TEST_F(WithTheModule, APortAnotherProgramHoldsStaysClosedAndSaysWhyInTheSystemsWords) {
@@ -164,7 +125,8 @@ class WithAWiredPair : public MainWindowOnCom {
   void SetUp() override {
     const auto line = wine_test::LinePorts();
     if (!line) GTEST_SKIP() << wine_test::kNoLine;
-    platform::Result<platform::SerialHandle> end = platform::OpenSerialPort(platform::PortName(line->second));
+    platform::Result<platform::SerialHandle> end =
+        platform::OpenSerialPort(platform::PortName(line->second));
     ASSERT_TRUE(end.ok()) << end.error.text;
     far_ = std::move(end.value);
     ASSERT_TRUE(platform::SetLine(*far_, 115200, platform::kNoParity).ok());

@@ -240,21 +240,9 @@ TEST_F(MainWindowTest, ReadAllShowsWaitingThenSuccessfulAndLoadsTheModulesRecord
 
 TEST_F(MainWindowTest, WriteAllLeavesTheModuleHoldingTheValuesSent) {
   ASSERT_TRUE(StartModule(module_));
-  TMainForm& form = ShowWindow();
+  ShowWindow();
   ASSERT_TRUE(OpenPort(module_.Name()));
-
-  Access::ShowSettings(form, test_support::ThirdRecord());
-  Click(form.btn_WriteAll);
-  EXPECT_EQ(Panel(1), kWaiting);
-  ASSERT_TRUE(AwaitResult(kSuccessful));
-
-  // Put the controls back to the defaults, then read the module.
-  Access::ShowSettings(form, kDefaultSettings);
-  Click(form.btn_ReadAll);
-  EXPECT_EQ(Panel(1), kWaiting);
-  ASSERT_TRUE(AwaitResult(kSuccessful));
-  EXPECT_TRUE(
-      test_support::SameParameters(Access::FillSettings(form), ReadBack(test_support::ThirdRecord())));
+  EXPECT_TRUE(WriteAllThenReadAllBringBack(test_support::ThirdRecord()));
 }
 
 // A module keeps its own UART settings: once a Write All has moved it to

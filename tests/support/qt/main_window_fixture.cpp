@@ -42,14 +42,6 @@ std::string MainWindowTest::TraceFile() const {
   return ports_.Base() + "/module-" + std::to_string(started_) + ".err";
 }
 
-TMainForm& MainWindowTest::ShowWindow() {
-  form_ = std::make_unique<TMainForm>();
-  form_->show();
-  timerStarted_ = form_->tmr1->Enabled() && form_->tmr1->IsRunning();
-  form_->tmr1->SetEnabled(false);
-  return *form_;
-}
-
 testing::AssertionResult MainWindowTest::OpenPort(const std::string& portName) {
   const int index = form_->suiComboBox_PcPort->findText(QString::fromStdString(portName));
   if (index < 0) return testing::AssertionFailure() << portName << " is not listed";
@@ -62,13 +54,8 @@ testing::AssertionResult MainWindowTest::OpenPort(const std::string& portName) {
   return testing::AssertionSuccess();
 }
 
-testing::AssertionResult MainWindowTest::AwaitResult(const QString& text) {
-  if (QTest::qWaitFor([&] { return Panel(1) == text; }, kPatienceMs)) {
-    return testing::AssertionSuccess();
-  }
-  return testing::AssertionFailure() << "panel 1 shows \"" << Panel(1).toStdString() << "\", not \""
-                                     << text.toStdString() << "\"; module trace:\n"
-                                     << test_support::ReadFileText(TraceFile());
+std::string MainWindowTest::FailureContext() const {
+  return "module trace:\n" + test_support::ReadFileText(TraceFile());
 }
 
 testing::AssertionResult MainWindowTest::PortControlsFit(bool portOpen) const {

@@ -16,6 +16,7 @@
 
 #include "app/MainUnit.h"
 #include "tests/support/qt/main_window_access.h"
+#include "tests/support/qt/window_driver.h"
 #include "frames/ModuleSettings.h"
 #include "platform/port_names.h"
 #include "tests/platform/temp_port_directory.h"
@@ -23,21 +24,10 @@
 
 namespace main_window_test {
 
-inline constexpr int kPatienceMs = 15000;
-
-inline const QString kClosed = QStringLiteral("Closed");
-inline const QString kOpened = QStringLiteral("Opened");
-inline const QString kBlank = QStringLiteral(" ");
-inline const QString kWaiting = QStringLiteral("......");
-inline const QString kFail = QStringLiteral("Fail!");
-inline const QString kSuccessful = QStringLiteral("Successful");
-inline const QString kTimeOut = QStringLiteral("Error:TimeOut!");
-inline const QString kCheckSum = QStringLiteral("Error:CheckSum!");
-
 // The emulator's command-line switches that start it with `s`.
 std::vector<std::string> ParameterArgs(const ModuleSettings& s);
 
-class MainWindowTest : public testing::Test {
+class MainWindowTest : public WindowDriver {
  protected:
   void SetUp() override;
   void TearDown() override;
@@ -50,18 +40,9 @@ class MainWindowTest : public testing::Test {
   // The file the last started emulator writes its trace to.
   std::string TraceFile() const;
 
-  // Creates and shows the window (it lists the ports then), and stops its
-  // timer once FormShow has started it.
-  TMainForm& ShowWindow();
   // Picks `portName` in the port list and clicks Open.
   testing::AssertionResult OpenPort(const std::string& portName);
 
-  void Click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton); }
-  // One tick of tmr1, as its timer would raise it.
-  void Tick() { emit form_->tmr1->OnTimer(); }
-  QString Panel(int index) const { return form_->suiStatusBar1->PanelText(index); }
-  // Processes events until panel 1 shows `text`.
-  testing::AssertionResult AwaitResult(const QString& text);
   // The port controls as the port's state leaves them: the port list, its
   // speed and its parity usable only while the port is closed, Read All and
   // Write All only while it is open.
@@ -71,10 +52,11 @@ class MainWindowTest : public testing::Test {
   testing::AssertionResult ShowsThePortClosed() const;
 
   TempPortDirectory ports_;
-  test_support::EmulatorProcess module_;  // goes after the window, which closes its port first
-  std::unique_ptr<TMainForm> form_;
-  bool timerStarted_ = false;  // FormShow enabled tmr1
+  test_support::EmulatorProcess module_;  // TearDown ends the window first: it closes its port
   int started_ = 0;
+
+ private:
+  std::string FailureContext() const override;
 };
 
 }  // namespace main_window_test
