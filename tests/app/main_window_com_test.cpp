@@ -162,14 +162,6 @@ class WithAWiredPair : public MainWindowOnCom {
   platform::SerialHandle far_;
 };
 
-Frame GoodAnswer(const ModuleSettings& s) { return EncodeFrame(frame::kCommandRead, EncodePayload(s)); }
-
-Frame BadAnswer(const ModuleSettings& s) {
-  Frame answer = GoodAnswer(s);
-  answer[frame::ChecksumOffset(frame::kPayloadLength)] ^= 0x01;
-  return answer;
-}
-
 TEST_F(WithAWiredPair, NoReplyShowsTimeOutAtTheThirdTickAndNotBefore) {
   Click(form_->btn_ReadAll);
   const Frame& request = ReadRequest();
@@ -189,12 +181,12 @@ TEST_F(WithAWiredPair, AnAnswerIsCheckedThenLoaded) {
   const ModuleSettings before = Access::FillSettings(form);
 
   Click(form.btn_ReadAll);
-  ASSERT_TRUE(Send(BadAnswer(test_support::OtherRecord())));
+  ASSERT_TRUE(Send(test_support::AnswerWithBadChecksum(test_support::OtherRecord())));
   ASSERT_TRUE(AwaitResult(kCheckSum));
   EXPECT_TRUE(test_support::SameParameters(Access::FillSettings(form), before));
 
   Click(form.btn_ReadAll);
-  ASSERT_TRUE(Send(GoodAnswer(test_support::OtherRecord())));
+  ASSERT_TRUE(Send(test_support::AnswerFrame(test_support::OtherRecord())));
   ASSERT_TRUE(AwaitResult(kSuccessful));
   EXPECT_EQ(Access::ReplyWait(form), -1);
   EXPECT_TRUE(

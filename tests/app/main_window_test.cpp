@@ -50,14 +50,6 @@ bool Send(PseudoTerminal& line, const Frame& frame) {
   return line.Write(frame, std::chrono::milliseconds(kPatienceMs)).ok();
 }
 
-Frame GoodAnswer(const ModuleSettings& s) { return EncodeFrame(frame::kCommandRead, EncodePayload(s)); }
-
-Frame BadAnswer(const ModuleSettings& s) {
-  Frame answer = GoodAnswer(s);
-  answer[frame::ChecksumOffset(frame::kPayloadLength)] ^= 0x01;
-  return answer;
-}
-
 // ---------------------------------------------------------------- start-up
 
 TEST_F(MainWindowTest, StartUpListsTheOpenablePortsInAscendingOrderAndShowsTheClosedState) {
@@ -463,11 +455,11 @@ TEST_F(HandWrittenAnswersTest, AFrameTheModuleSendsUnaskedIsHandledTheSameWay) {
   TMainForm& form = *form_;
   const ModuleSettings before = Access::FillSettings(form);
 
-  ASSERT_TRUE(Send(*line_, BadAnswer(test_support::OtherRecord())));
+  ASSERT_TRUE(Send(*line_, test_support::AnswerWithBadChecksum(test_support::OtherRecord())));
   ASSERT_TRUE(AwaitResult(kCheckSum));
   EXPECT_TRUE(test_support::SameParameters(Access::FillSettings(form), before));
 
-  ASSERT_TRUE(Send(*line_, GoodAnswer(test_support::OtherRecord())));
+  ASSERT_TRUE(Send(*line_, test_support::AnswerFrame(test_support::OtherRecord())));
   ASSERT_TRUE(AwaitResult(kSuccessful));
   EXPECT_EQ(Access::ReplyWait(form), -1);
   EXPECT_TRUE(
@@ -479,7 +471,7 @@ TEST_F(HandWrittenAnswersTest, ANotificationEndsTheWatchWhateverItsCount) {
   for (int ticks = 0; ticks < 3; ++ticks) {
     Click(form.btn_ReadAll);
     for (int i = 0; i < ticks; ++i) Tick();
-    ASSERT_TRUE(Send(*line_, BadAnswer(test_support::OtherRecord())));
+    ASSERT_TRUE(Send(*line_, test_support::AnswerWithBadChecksum(test_support::OtherRecord())));
     ASSERT_TRUE(AwaitResult(kCheckSum));
     EXPECT_EQ(Access::ReplyWait(form), -1) << ticks << " ticks";
     Access::ShowStatus(form, QString(), 1);

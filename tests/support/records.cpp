@@ -26,4 +26,14 @@ ModuleSettings ReadBack(const ModuleSettings& written) {
   return DecodePayload(EncodePayload(written), 0);
 }
 
+Frame AnswerFrame(const ModuleSettings& record) {
+  return EncodeFrame(frame::kCommandRead, EncodePayload(record));
+}
+
+Frame AnswerWithBadChecksum(const ModuleSettings& record) {
+  Frame answer = AnswerFrame(record);
+  answer[frame::ChecksumOffset(frame::kPayloadLength)] ^= 0x01;
+  return answer;
+}
+
 }  // namespace test_support

@@ -5,6 +5,7 @@
 // shows.
 
 #include "frames/ModuleSettings.h"
+#include "frames/frames.h"
 
 namespace test_support {
 
@@ -26,5 +27,11 @@ inline ModuleSettings AtFrequency(ModuleSettings record, double mhz) {
 // after both conversions (below 22.82 MHz it can come back one hundredth
 // lower), Cmd 0.
 ModuleSettings ReadBack(const ModuleSettings& written);
+
+// The module's answer to a read request when it holds `record`.
+Frame AnswerFrame(const ModuleSettings& record);
+
+// That answer with its checksum off by one bit.
+Frame AnswerWithBadChecksum(const ModuleSettings& record);
 
 }  // namespace test_support
