@@ -167,13 +167,7 @@ TEST_F(WithAWiredPair, NoReplyShowsTimeOutAtTheThirdTickAndNotBefore) {
   const Frame& request = ReadRequest();
   EXPECT_EQ(Received(request.size()), std::vector<std::uint8_t>(request.begin(), request.end()));
   QCoreApplication::processEvents();
-  Tick();
-  EXPECT_EQ(Panel(1), kWaiting);
-  Tick();
-  EXPECT_EQ(Panel(1), kWaiting);
-  Tick();
-  EXPECT_EQ(Panel(1), kTimeOut);
-  EXPECT_EQ(Access::ReplyWait(*form_), -1);
+  EXPECT_TRUE(TimesOutAtTheThirdTick());
 }
 
 TEST_F(WithAWiredPair, AnAnswerIsCheckedThenLoaded) {

@@ -376,13 +376,7 @@ class SilentModuleTest : public MainWindowTest {
 TEST_F(SilentModuleTest, NoReplyShowsTimeOutAtTheThirdTickAndNotBefore) {
   Click(form_->btn_ReadAll);
   ASSERT_TRUE(AwaitSilence(1));
-  Tick();
-  EXPECT_EQ(Panel(1), kWaiting);
-  Tick();
-  EXPECT_EQ(Panel(1), kWaiting);
-  Tick();
-  EXPECT_EQ(Panel(1), kTimeOut);
-  EXPECT_EQ(Access::ReplyWait(*form_), -1);
+  EXPECT_TRUE(TimesOutAtTheThirdTick());
   Access::ShowStatus(*form_, QStringLiteral("later"), 1);
   Tick();
   EXPECT_EQ(Panel(1), QStringLiteral("later"));  // later ticks change only the clock

@@ -42,4 +42,22 @@ testing::AssertionResult WindowDriver::WriteAllThenReadAllBringBack(const Module
   return test_support::SameParameters(Access::FillSettings(form), test_support::ReadBack(record));
 }
 
+testing::AssertionResult WindowDriver::TimesOutAtTheThirdTick() {
+  for (int tick = 1; tick <= 2; ++tick) {
+    Tick();
+    if (Panel(1) != kWaiting) {
+      return testing::AssertionFailure()
+             << "tick " << tick << " shows \"" << Panel(1).toStdString() << "\"";
+    }
+  }
+  Tick();
+  if (Panel(1) != kTimeOut) {
+    return testing::AssertionFailure() << "tick 3 shows \"" << Panel(1).toStdString() << "\"";
+  }
+  if (MainWindowTestAccess::ReplyWait(*form_) != -1) {
+    return testing::AssertionFailure() << "the reply watch still runs after the time-out";
+  }
+  return testing::AssertionSuccess();
+}
+
 }  // namespace main_window_test

@@ -42,6 +42,10 @@ class WindowDriver : public testing::Test {
   // to the defaults, then Read All; the controls must show what was sent.
   testing::AssertionResult WriteAllThenReadAllBringBack(const ModuleSettings& record);
 
+  // With a request out and no reply: "......" stays for two ticks of tmr1,
+  // the third shows the time-out and ends the reply watch.
+  testing::AssertionResult TimesOutAtTheThirdTick();
+
   // What a failed wait adds to its message (the module's trace, say).
   virtual std::string FailureContext() const { return {}; }
 
