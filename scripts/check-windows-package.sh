@@ -40,22 +40,18 @@ export WINEPREFIX="${PWD}/${build}/wine-package"
 export WINEDEBUG=-all
 # No menu entries or file types of the host's desktop from the installer.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-xvfb_pid=""
+# shellcheck source=scripts/xvfb.sh
+source scripts/xvfb.sh
 app_pid=""
 finish() {
   [ -n "${app_pid}" ] && kill "${app_pid}" 2>/dev/null
   timeout 30 wineserver -k 2>/dev/null || true
-  [ -n "${xvfb_pid}" ] && kill "${xvfb_pid}" 2>/dev/null
-  true
+  xvfb_down
 }
 trap finish EXIT
 # The display first: Wine's desktop process, which every window of the
 # prefix goes through, starts with the prefix and keeps the display it found.
-exec {display_fd}<> <(:)
-Xvfb -displayfd "${display_fd}" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-read -r -t 30 -u "${display_fd}" display || fail "Xvfb did not start within 30 s"
-export DISPLAY=":${display}"
+xvfb_up || fail "no display"
 rm -rf "${WINEPREFIX}"
 mkdir -p "${WINEPREFIX}"
 wineserver -p >/dev/null 2>&1
@@ -82,13 +78,7 @@ echo "check-windows-package: installed; vesk7t-cli.exe --version: ${answer}"
 
 wine 'C:\Program Files\Vesk7T\bin\vesk7t.exe' </dev/null >"${build}/wine-package-window.log" 2>&1 &
 app_pid=$!
-window=""
-for _ in $(seq 120); do
-  window=$(xdotool search --onlyvisible --name '^Vesk_7T$' 2>/dev/null | head -n 1) || true
-  [ -n "${window}" ] && break
-  kill -0 "${app_pid}" 2>/dev/null || fail "the installed vesk7t.exe ended before showing its window"
-  sleep 0.5
-done
+window=$(vesk7t_window "${app_pid}") || window=""
 import -window root "${build}/wine-package-screen.png" 2>/dev/null || true
 [ -n "${window}" ] || fail "the installed vesk7t.exe showed no window within 60 s (the screen: ${build}/wine-package-screen.png)"
 echo "check-windows-package: the installed vesk7t.exe shows its window"

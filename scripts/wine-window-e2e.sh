@@ -25,13 +25,13 @@ done
 
 # shellcheck source=scripts/wine-ports.sh
 source scripts/wine-ports.sh
-xvfb_pid=""
+# shellcheck source=scripts/xvfb.sh
+source scripts/xvfb.sh
 window_pid=""
 finish() {
   [ -n "${window_pid}" ] && kill "${window_pid}" 2>/dev/null
   wine_ports_down
-  [ -n "${xvfb_pid}" ] && kill "${xvfb_pid}" 2>/dev/null
-  true
+  xvfb_down
 }
 trap finish EXIT
 
@@ -44,12 +44,7 @@ fail() {
   exit 1
 }
 
-# A display of our own; Xvfb names the first free one.
-exec {display_fd}<> <(:)
-Xvfb -displayfd "${display_fd}" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-read -r -t 30 -u "${display_fd}" display || fail "Xvfb did not start within 30 s"
-export DISPLAY=":${display}"
+xvfb_up || fail "no display"
 
 # The record of the README's Linux screenshot, answered at 9600 Bd (the
 # window's default line).
@@ -60,14 +55,7 @@ trace="${WINE_RUN_DIR}/module.err"
 
 wine "${exe}" >"${WINE_RUN_DIR}/window.log" 2>&1 &
 window_pid=$!
-window=""
-for _ in $(seq 120); do
-  window=$(xdotool search --onlyvisible --name '^Vesk_7T$' 2>/dev/null | head -n 1) || true
-  [ -n "${window}" ] && break
-  kill -0 "${window_pid}" 2>/dev/null || fail "vesk7t.exe ended before showing its window"
-  sleep 0.5
-done
-[ -n "${window}" ] || fail "no window within 60 s"
+window=$(vesk7t_window "${window_pid}") || fail "vesk7t.exe showed no window within 60 s, or ended first"
 sleep 1  # let it paint
 
 # Points of the form (app/MainUnit.ui), from the window's top left corner.

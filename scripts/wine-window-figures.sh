@@ -29,20 +29,16 @@ done
 
 # shellcheck source=scripts/wine-ports.sh
 source scripts/wine-ports.sh
-xvfb_pid=""
+# shellcheck source=scripts/xvfb.sh
+source scripts/xvfb.sh
 app=""
 finish() {
   [ -n "${app}" ] && kill "${app}" 2>/dev/null
   wine_ports_down
-  [ -n "${xvfb_pid}" ] && kill "${xvfb_pid}" 2>/dev/null
-  true
+  xvfb_down
 }
 trap finish EXIT
-exec {display_fd}<> <(:)
-Xvfb -displayfd "${display_fd}" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-read -r -t 30 -u "${display_fd}" display
-export DISPLAY=":${display}"
+xvfb_up
 wine_ports_up build/windows "${module}" --baud 9600 >/dev/null
 
 now_ms() { date +%s%3N; }
@@ -58,13 +54,9 @@ start_window() {
   t0=$(now_ms)
   wine "${exe}" >/dev/null 2>&1 &
   app=$!
-  window=""
-  local waited=0
-  while [ -z "${window}" ]; do
-    window=$(xdotool search --onlyvisible --name '^Vesk_7T$' 2>/dev/null | head -n 1) || true
-    waited=$((waited + 1))
-    [ "${waited}" -lt 20000 ] || { echo "wine-window-figures: no window" >&2; exit 1; }
-  done
+  # Looked for without pause: the time to the window is the figure. The
+  # launcher may hand the window's process on, so its end does not count.
+  window=$(vesk7t_window "" 0) || { echo "wine-window-figures: no window" >&2; exit 1; }
   shown_ms=$(($(now_ms) - t0))
   # The window's own process: Wine names it in the window's _NET_WM_PID (the
   # launcher may have handed it on).
