@@ -27,13 +27,7 @@ done
 source scripts/wine-ports.sh
 # shellcheck source=scripts/xvfb.sh
 source scripts/xvfb.sh
-window_pid=""
-finish() {
-  [ -n "${window_pid}" ] && kill "${window_pid}" 2>/dev/null
-  wine_ports_down
-  xvfb_down
-}
-trap finish EXIT
+trap end_window_session EXIT
 
 fail() {
   echo "wine-window-e2e: $*" >&2
@@ -54,8 +48,8 @@ wine_ports_up build/windows "${module}" --verbose --baud 9600 \
 trace="${WINE_RUN_DIR}/module.err"
 
 wine "${exe}" >"${WINE_RUN_DIR}/window.log" 2>&1 &
-window_pid=$!
-window=$(vesk7t_window "${window_pid}") || fail "vesk7t.exe showed no window within 60 s, or ended first"
+WINDOW_PID=$!
+window=$(vesk7t_window "${WINDOW_PID}") || fail "vesk7t.exe showed no window within 60 s, or ended first"
 sleep 1  # let it paint
 
 # Points of the form (app/MainUnit.ui), from the window's top left corner.

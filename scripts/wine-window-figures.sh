@@ -31,13 +31,7 @@ done
 source scripts/wine-ports.sh
 # shellcheck source=scripts/xvfb.sh
 source scripts/xvfb.sh
-app=""
-finish() {
-  [ -n "${app}" ] && kill "${app}" 2>/dev/null
-  wine_ports_down
-  xvfb_down
-}
-trap finish EXIT
+trap end_window_session EXIT
 xvfb_up
 wine_ports_up build/windows "${module}" --baud 9600 >/dev/null
 
@@ -47,24 +41,24 @@ ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 hz=$(getconf CLK_TCK)
 server=$(pgrep -n -x wineserver64 || pgrep -n wineserver)
 
-# Starts the window; sets app (its process), window (its X window) and
+# Starts the window; sets WINDOW_PID (its process), window (its X window) and
 # shown_ms (the milliseconds from the start to the shown window).
 start_window() {
   local t0
   t0=$(now_ms)
   wine "${exe}" >/dev/null 2>&1 &
-  app=$!
+  WINDOW_PID=$!
   # Looked for without pause: the time to the window is the figure. The
   # launcher may hand the window's process on, so its end does not count.
   window=$(vesk7t_window "" 0) || { echo "wine-window-figures: no window" >&2; exit 1; }
   shown_ms=$(($(now_ms) - t0))
   # The window's own process: Wine names it in the window's _NET_WM_PID (the
   # launcher may have handed it on).
-  app=$(xdotool getwindowpid "${window}")
+  WINDOW_PID=$(xdotool getwindowpid "${window}")
 }
 stop_window() {
-  kill "${app}" 2>/dev/null || true
-  app=""
+  kill "${WINDOW_PID}" 2>/dev/null || true
+  WINDOW_PID=""
   # Until the window is gone from the display.
   local waited=0
   while xdotool search --onlyvisible --name '^Vesk_7T$' >/dev/null 2>&1; do
@@ -102,9 +96,9 @@ xdotool key Return
 sleep 0.3
 click 28 46  # Open
 sleep 2
-p0=$(ticks "${app}"); s0=$(ticks "${server}")
+p0=$(ticks "${WINDOW_PID}"); s0=$(ticks "${server}")
 sleep 10
-idle_app=$(( ($(ticks "${app}") - p0) * 1000 / hz ))
+idle_app=$(( ($(ticks "${WINDOW_PID}") - p0) * 1000 / hz ))
 idle_server=$(( ($(ticks "${server}") - s0) * 1000 / hz ))
 
 # --- Read All to "Successful": the panel's picture once it says so, then

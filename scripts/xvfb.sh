@@ -8,8 +8,12 @@
 #                      it shows, looking every PAUSE seconds (default 0.5);
 #                      status 2 when process PID ends first (give "" when the
 #                      process may hand over to another), 1 after 60 s.
+#   end_window_session for `trap end_window_session EXIT`: stops the window's
+#                      process (WINDOW_PID), the COM ports when wine-ports.sh
+#                      brought them up, then the display
 
 XVFB_PID=""
+WINDOW_PID=""
 
 xvfb_up() {
   local display_fd display
@@ -41,4 +45,10 @@ vesk7t_window() {
     sleep "${pause}"
   done
   return 1
+}
+
+end_window_session() {
+  [ -n "${WINDOW_PID}" ] && kill "${WINDOW_PID}" 2>/dev/null
+  if declare -F wine_ports_down >/dev/null; then wine_ports_down; fi
+  xvfb_down
 }
