@@ -14,9 +14,9 @@
 #include <optional>
 #include <string>
 
-#include "app/NumberConversion.h"
-#include "app/PortText.h"
-#include "app/UserGuide.h"
+#include "app/number_conversion.h"
+#include "app/port_text.h"
+#include "app/user_guide.h"
 #include "frames/code_tables.h"
 #include "frames/value_limits.h"
 #include "platform/device_access.h"

@@ -2,7 +2,7 @@
 // The application object: it starts the program (Initialize, CreateForm,
 // Run) and is the standard error report. Every error that reaches the user
 // goes through TApplication::ShowException. Our widgets report what their
-// handlers throw where they raise the event (ReportHandlerErrors.h); an
+// handlers throw where they raise the event (report_handler_errors.h); an
 // exception that escapes any other event is caught on its way out of the
 // event and shown the same way. Either way the event loop goes on. By default ShowException shows a modal message
 // box; a program or a test may install its own handler instead.

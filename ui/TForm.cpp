@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 
-#include "ui/ReportHandlerErrors.h"
+#include "ui/report_handler_errors.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <QPalette>
 
-#include "ui/Captioned.h"
+#include "ui/captioned.h"
 
 class TLabel : public Captioned<QLabel> {
   Q_OBJECT

@@ -1,6 +1,6 @@
 #include "ui/TTimer.h"
 
-#include "ui/ReportHandlerErrors.h"
+#include "ui/report_handler_errors.h"
 
 TTimer::TTimer(QWidget* parent) : QWidget(parent) {
   setVisible(false);

@@ -4,8 +4,8 @@
 #include <QLinearGradient>
 #include <QPainter>
 
-#include "ui/ReportHandlerErrors.h"
-#include "ui/Skin.h"
+#include "ui/report_handler_errors.h"
+#include "ui/skin.h"
 
 TsuiButton::TsuiButton(QWidget* parent) : Captioned(parent) {
   setAttribute(Qt::WA_Hover);

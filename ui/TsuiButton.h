@@ -5,7 +5,7 @@
 
 #include <QPushButton>
 
-#include "ui/Captioned.h"
+#include "ui/captioned.h"
 
 class TsuiButton : public Captioned<QPushButton> {
   Q_OBJECT

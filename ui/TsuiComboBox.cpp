@@ -7,7 +7,7 @@
 #include <QScreen>
 #include <QStyledItemDelegate>
 
-#include "ui/Skin.h"
+#include "ui/skin.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "ui/Bordered.h"
-#include "ui/Skin.h"
+#include "ui/bordered.h"
+#include "ui/skin.h"
 
 class TsuiComboBox : public Bordered<QComboBox> {
   Q_OBJECT

@@ -12,8 +12,8 @@
 #include <functional>
 #include <utility>
 
-#include "ui/Skin.h"
-#include "ui/TitleBarButton.h"
+#include "ui/skin.h"
+#include "ui/title_bar_button.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "ui/Bordered.h"
+#include "ui/bordered.h"
 
 class QMenu;
 class TitleBarButton;

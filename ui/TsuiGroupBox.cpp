@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "ui/Skin.h"
+#include "ui/skin.h"
 
 TsuiGroupBox::TsuiGroupBox(QWidget* parent) : Captioned(parent) { setFocusPolicy(Qt::NoFocus); }
 

@@ -5,8 +5,8 @@
 #include <QColor>
 #include <QGroupBox>
 
-#include "ui/Bordered.h"
-#include "ui/Captioned.h"
+#include "ui/bordered.h"
+#include "ui/captioned.h"
 
 class TsuiGroupBox : public Captioned<Bordered<QGroupBox>> {
   Q_OBJECT

@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "ui/ReportHandlerErrors.h"
+#include "ui/report_handler_errors.h"
 
 TsuiImagePanel::TsuiImagePanel(QWidget* parent) : QAbstractButton(parent) {
   // A picture, not a control: the keyboard never stops on it.

@@ -9,7 +9,7 @@
 #include <QPalette>
 #include <cmath>
 
-#include "ui/ReportHandlerErrors.h"
+#include "ui/report_handler_errors.h"
 #include "ui/TApplication.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <QString>
 #include <optional>
 
-#include "ui/Bordered.h"
+#include "ui/bordered.h"
 
 class TsuiNumberEdit : public Bordered<QLineEdit> {
   Q_OBJECT

@@ -3,7 +3,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 
-#include "ui/Skin.h"
+#include "ui/skin.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <QStringList>
 #include <QWidget>
 
-#include "ui/Skin.h"
+#include "ui/skin.h"
 
 struct TsuiStatusPanel {
   int Width = 0;

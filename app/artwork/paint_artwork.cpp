@@ -24,7 +24,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "ui/Skin.h"
+#include "ui/skin.h"
 
 namespace {
 

@@ -44,11 +44,11 @@ TEST_P(TheClock, ShowsTwentyFourHourHoursAndMinutesAtStartAndAtEveryTick) {
   EXPECT_EQ(form.suiStatusBar1->PanelText(1), QString());  // an idle watch shows nothing
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    InEveryLocale, TheClock,
-    testing::Values(ClockCase{"en_US", QLocale(QLocale::English, QLocale::UnitedStates)},
-                    ClockCase{"de_DE", QLocale(QLocale::German, QLocale::Germany)},
-                    ClockCase{"C", QLocale::c()}),
-    test_support::RowName<ClockCase>);
+INSTANTIATE_TEST_SUITE_P(InEveryLocale, TheClock,
+                         testing::Values(ClockCase{"en_US",
+                                                   QLocale(QLocale::English, QLocale::UnitedStates)},
+                                         ClockCase{"de_DE", QLocale(QLocale::German, QLocale::Germany)},
+                                         ClockCase{"C", QLocale::c()}),
+                         test_support::RowName<ClockCase>);
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "app/NumberConversion.h"
+#include "app/number_conversion.h"
 #include "tests/support/row_name.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <limits>
 
-#include "app/PortText.h"
+#include "app/port_text.h"
 
 namespace {
 

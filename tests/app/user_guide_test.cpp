@@ -2,7 +2,7 @@
 // program, else the source tree's for a program inside its build tree, else
 // none (the window then opens the maker's address).
 
-#include "app/UserGuide.h"
+#include "app/user_guide.h"
 #include "tests/support/row_name.h"
 
 #include <QDir>

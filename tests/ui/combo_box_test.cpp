@@ -12,7 +12,7 @@
 #include <string>
 
 #include "tests/support/row_name.h"
-#include "ui/Skin.h"
+#include "ui/skin.h"
 #include "ui/TsuiComboBox.h"
 
 namespace {

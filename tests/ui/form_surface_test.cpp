@@ -16,7 +16,7 @@
 
 #include "tests/support/qt/active_window.h"
 #include "tests/support/row_name.h"
-#include "ui/TitleBarButton.h"
+#include "ui/title_bar_button.h"
 #include "ui/TsuiForm.h"
 
 namespace {

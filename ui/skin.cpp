@@ -1,4 +1,4 @@
-#include "ui/Skin.h"
+#include "ui/skin.h"
 
 #include <QFileInfo>
 #include <QFontDatabase>

@@ -1,4 +1,4 @@
-#include "app/UserGuide.h"
+#include "app/user_guide.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "app/PortText.h"
+#include "app/port_text.h"
 
 #include <limits>
 

@@ -1,4 +1,4 @@
-#include "ui/TitleBarButton.h"
+#include "ui/title_bar_button.h"
 
 #include <QPainter>
 #include <QPainterPath>
