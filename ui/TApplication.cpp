@@ -26,7 +26,7 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 TApplication::~TApplication() {
   // The main window goes first, while the other forms may still be of use to
   // it; each destructor runs its form's own clean-up.
-  for (OwnedForm& owned : forms_) {
+  for (OwnedForm& owned : m_forms) {
     delete owned.form;
     owned.forget();
   }
@@ -38,7 +38,7 @@ void TApplication::Initialize() {
 }
 
 void TApplication::Adopt(QWidget* form, std::function<void()> forget) {
-  forms_.push_back(OwnedForm{form, std::move(forget)});
+  m_forms.push_back(OwnedForm{form, std::move(forget)});
 }
 
 void TApplication::Run() {

@@ -47,7 +47,7 @@ class TApplication : public QApplication {
   // closed. Returns at once when there is no main window.
   void Run();
 
-  QWidget* MainWindow() const { return forms_.empty() ? nullptr : forms_.front().form; }
+  QWidget* MainWindow() const { return m_forms.empty() ? nullptr : m_forms.front().form; }
 
   // Catches whatever an event handler throws, shows it and goes on.
   bool notify(QObject* receiver, QEvent* event) override;
@@ -72,7 +72,7 @@ class TApplication : public QApplication {
   };
   void Adopt(QWidget* form, std::function<void()> forget);
 
-  std::vector<OwnedForm> forms_;
+  std::vector<OwnedForm> m_forms;
 };
 
 // Installs a handler for the lifetime of the object, then puts the previous
@@ -80,11 +80,11 @@ class TApplication : public QApplication {
 class ScopedExceptionHandler {
  public:
   explicit ScopedExceptionHandler(TApplication::ExceptionHandler handler)
-      : previous_(TApplication::SetExceptionHandler(std::move(handler))) {}
-  ~ScopedExceptionHandler() { TApplication::SetExceptionHandler(std::move(previous_)); }
+      : m_previous(TApplication::SetExceptionHandler(std::move(handler))) {}
+  ~ScopedExceptionHandler() { TApplication::SetExceptionHandler(std::move(m_previous)); }
   ScopedExceptionHandler(const ScopedExceptionHandler&) = delete;
   ScopedExceptionHandler& operator=(const ScopedExceptionHandler&) = delete;
 
  private:
-  TApplication::ExceptionHandler previous_;
+  TApplication::ExceptionHandler m_previous;
 };

@@ -11,17 +11,17 @@ namespace {
 class PostedMessageEvent : public QEvent {
  public:
   explicit PostedMessageEvent(const platform::PostedMessage& message)
-      : QEvent(TypeId()), message_(message) {}
+      : QEvent(TypeId()), m_message(message) {}
 
   static QEvent::Type TypeId() {
     static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
     return type;
   }
 
-  const platform::PostedMessage& Message() const { return message_; }
+  const platform::PostedMessage& Message() const { return m_message; }
 
  private:
-  platform::PostedMessage message_;
+  platform::PostedMessage m_message;
 };
 
 }  // namespace
@@ -33,18 +33,18 @@ TForm::TForm(QWidget* owner) : QWidget(owner) {
 }
 
 TForm::~TForm() {
-  if (handle_ != 0) platform::UnregisterWindow(handle_);
+  if (m_handle != 0) platform::UnregisterWindow(m_handle);
 }
 
 platform::WindowHandle TForm::Handle() {
-  if (handle_ == 0) handle_ = platform::RegisterWindow(&sink_);
-  return handle_;
+  if (m_handle == 0) m_handle = platform::RegisterWindow(&m_sink);
+  return m_handle;
 }
 
 void TForm::Sink::Deliver(const platform::PostedMessage& message) {
   // postEvent never waits for the form's thread and keeps the order of the
   // events posted to one receiver.
-  QCoreApplication::postEvent(form_, new PostedMessageEvent(message));
+  QCoreApplication::postEvent(m_form, new PostedMessageEvent(message));
 }
 
 bool TForm::event(QEvent* event) {

@@ -42,13 +42,13 @@ class TForm : public QWidget {
   // Runs on the posting thread: only queues an event for the form.
   class Sink : public platform::MessageSink {
    public:
-    explicit Sink(TForm* form) : form_(form) {}
+    explicit Sink(TForm* form) : m_form(form) {}
     void Deliver(const platform::PostedMessage& message) override;
 
    private:
-    TForm* form_;
+    TForm* m_form;
   };
 
-  Sink sink_{this};
-  platform::WindowHandle handle_ = 0;
+  Sink m_sink{this};
+  platform::WindowHandle m_handle = 0;
 };

@@ -5,22 +5,22 @@
 TTimer::TTimer(QWidget* parent) : QWidget(parent) {
   setVisible(false);
   setFocusPolicy(Qt::NoFocus);
-  timer_.setTimerType(Qt::CoarseTimer);
-  connect(&timer_, &QTimer::timeout, this, [this] { ReportHandlerErrors([this] { emit OnTimer(); }); });
+  m_timer.setTimerType(Qt::CoarseTimer);
+  connect(&m_timer, &QTimer::timeout, this, [this] { ReportHandlerErrors([this] { emit OnTimer(); }); });
   Restart();
 }
 
 void TTimer::SetEnabled(bool enabled) {
-  enabled_ = enabled;
+  m_enabled = enabled;
   Restart();
 }
 
 void TTimer::SetInterval(int milliseconds) {
-  interval_ = milliseconds < 0 ? 0 : milliseconds;
+  m_interval = milliseconds < 0 ? 0 : milliseconds;
   Restart();
 }
 
 void TTimer::Restart() {
-  timer_.stop();
-  if (enabled_ && interval_ > 0) timer_.start(interval_);
+  m_timer.stop();
+  if (m_enabled && m_interval > 0) m_timer.start(m_interval);
 }

@@ -14,14 +14,14 @@ class TTimer : public QWidget {
  public:
   explicit TTimer(QWidget* parent = nullptr);
 
-  bool Enabled() const { return enabled_; }
+  bool Enabled() const { return m_enabled; }
   void SetEnabled(bool enabled);
   // Milliseconds between ticks; 0 stops the ticks while keeping Enabled.
-  int Interval() const { return interval_; }
+  int Interval() const { return m_interval; }
   void SetInterval(int milliseconds);
 
   // Whether ticks are coming (Enabled and a positive Interval).
-  bool IsRunning() const { return timer_.isActive(); }
+  bool IsRunning() const { return m_timer.isActive(); }
 
  signals:
   void OnTimer();
@@ -29,7 +29,7 @@ class TTimer : public QWidget {
  private:
   void Restart();
 
-  QTimer timer_;
-  bool enabled_ = true;
-  int interval_ = 1000;
+  QTimer m_timer;
+  bool m_enabled = true;
+  int m_interval = 1000;
 };

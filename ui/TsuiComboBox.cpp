@@ -15,16 +15,16 @@ namespace {
 class FixedHeightDelegate : public QStyledItemDelegate {
  public:
   FixedHeightDelegate(const TsuiComboBox* list, QObject* parent)
-      : QStyledItemDelegate(parent), list_(list) {}
+      : QStyledItemDelegate(parent), m_list(list) {}
 
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     QSize size = QStyledItemDelegate::sizeHint(option, index);
-    size.setHeight(list_->ItemHeight());
+    size.setHeight(m_list->ItemHeight());
     return size;
   }
 
  private:
-  const TsuiComboBox* list_;
+  const TsuiComboBox* m_list;
 };
 
 }  // namespace
@@ -48,30 +48,30 @@ QStringList TsuiComboBox::Items() const {
 }
 
 void TsuiComboBox::SetColor(const QColor& color) {
-  color_ = color;
+  m_color = color;
   UpdateListPalette();
   update();
 }
 
 void TsuiComboBox::SetArrowColor(const QColor& color) {
-  arrowColor_ = color;
+  m_arrowColor = color;
   update();
 }
 
 void TsuiComboBox::SetButtonColor(const QColor& color) {
-  buttonColor_ = color;
+  m_buttonColor = color;
   update();
 }
 
 void TsuiComboBox::SetItemHeight(int pixels) {
-  itemHeight_ = pixels > 0 ? pixels : 1;
+  m_itemHeight = pixels > 0 ? pixels : 1;
   view()->doItemsLayout();
 }
 
 void TsuiComboBox::UpdateListPalette() {
   QPalette pal = view()->palette();
-  pal.setColor(QPalette::Base, color_);
-  pal.setColor(QPalette::Window, color_);
+  pal.setColor(QPalette::Base, m_color);
+  pal.setColor(QPalette::Window, m_color);
   pal.setColor(QPalette::Text, Qt::black);
   pal.setColor(QPalette::Highlight, skin::Navy());
   pal.setColor(QPalette::HighlightedText, Qt::white);
@@ -113,23 +113,23 @@ QColor TsuiComboBox::DisabledColor() const {
   // Half way to a light grey: still the list's hue, plainly not active, and
   // light enough for the dark grey text.
   const QColor grey = skin::Silver();
-  return QColor((color_.red() + grey.red()) / 2, (color_.green() + grey.green()) / 2,
-                (color_.blue() + grey.blue()) / 2);
+  return QColor((m_color.red() + grey.red()) / 2, (m_color.green() + grey.green()) / 2,
+                (m_color.blue() + grey.blue()) / 2);
 }
 
 void TsuiComboBox::paintEvent(QPaintEvent* /*event*/) {
   QPainter painter(this);
   const QRect outer = rect();
   const bool enabled = isEnabled();
-  painter.fillRect(outer, enabled ? color_ : DisabledColor());
+  painter.fillRect(outer, enabled ? m_color : DisabledColor());
 
   const QRect button = ButtonRect();
-  painter.fillRect(button, buttonColor_);
+  painter.fillRect(button, m_buttonColor);
   // A small filled arrow pointing down, centred on the button.
   const QPoint centre = button.center();
   const QPolygon arrow({QPoint(centre.x() - 3, centre.y() - 1), QPoint(centre.x() + 3, centre.y() - 1),
                         QPoint(centre.x(), centre.y() + 2)});
-  const QColor arrowColor = enabled ? arrowColor_ : skin::Gray();
+  const QColor arrowColor = enabled ? m_arrowColor : skin::Gray();
   painter.setPen(arrowColor);
   painter.setBrush(arrowColor);
   painter.drawPolygon(arrow);

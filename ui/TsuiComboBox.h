@@ -30,14 +30,14 @@ class TsuiComboBox : public Bordered<QComboBox> {
   QString Text() const;
   QStringList Items() const;
 
-  QColor Color() const { return color_; }
+  QColor Color() const { return m_color; }
   void SetColor(const QColor& color);
-  QColor ArrowColor() const { return arrowColor_; }
+  QColor ArrowColor() const { return m_arrowColor; }
   void SetArrowColor(const QColor& color);
-  QColor ButtonColor() const { return buttonColor_; }
+  QColor ButtonColor() const { return m_buttonColor; }
   void SetButtonColor(const QColor& color);
   // Height of one item in the opened list, in pixels.
-  int ItemHeight() const { return itemHeight_; }
+  int ItemHeight() const { return m_itemHeight; }
   void SetItemHeight(int pixels);
 
   // Width of the drop-down button: just room for its arrow, so that the
@@ -63,8 +63,8 @@ class TsuiComboBox : public Bordered<QComboBox> {
  private:
   void UpdateListPalette();
 
-  QColor color_ = Qt::white;
-  QColor arrowColor_ = Qt::black;
-  QColor buttonColor_ = skin::Surface();
-  int itemHeight_ = 13;
+  QColor m_color = Qt::white;
+  QColor m_arrowColor = Qt::black;
+  QColor m_buttonColor = skin::Surface();
+  int m_itemHeight = 13;
 };

@@ -23,7 +23,7 @@ class BorderOverlay : public QWidget {
  public:
   using DrawBorder = std::function<void(QPainter&, const QRect&)>;
 
-  BorderOverlay(DrawBorder draw, QWidget* parent) : QWidget(parent), draw_(std::move(draw)) {
+  BorderOverlay(DrawBorder draw, QWidget* parent) : QWidget(parent), m_draw(std::move(draw)) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
   }
@@ -31,11 +31,11 @@ class BorderOverlay : public QWidget {
  protected:
   void paintEvent(QPaintEvent* /*event*/) override {
     QPainter painter(this);
-    draw_(painter, rect());
+    m_draw(painter, rect());
   }
 
  private:
-  DrawBorder draw_;
+  DrawBorder m_draw;
 };
 
 constexpr int kIconSize = 16;
@@ -47,17 +47,17 @@ constexpr int kRightMargin = 3;
 TsuiForm::TsuiForm(QWidget* parent) : Bordered(parent) {
   // Created here, not in the initialiser list: adding a child calls
   // childEvent, which must see the members not yet created as null.
-  controlBox_ = new TitleBarButton(TitleBarButton::Kind::ControlBox, this);
-  close_ = new TitleBarButton(TitleBarButton::Kind::Close, this);
-  windowMenu_ = new QMenu(this);
-  border_ = new BorderOverlay(
+  m_controlBox = new TitleBarButton(TitleBarButton::Kind::ControlBox, this);
+  m_close = new TitleBarButton(TitleBarButton::Kind::Close, this);
+  m_windowMenu = new QMenu(this);
+  m_border = new BorderOverlay(
       [this](QPainter& painter, const QRect& frame) { DrawBorder(painter, frame); }, this);
-  windowMenu_->addAction(QStringLiteral("Minimise"), this, [this] { window()->showMinimized(); });
-  windowMenu_->addSeparator();
-  windowMenu_->addAction(QStringLiteral("Close"), this, [this] { window()->close(); });
-  connect(close_, &QAbstractButton::clicked, this, [this] { window()->close(); });
-  connect(controlBox_, &QAbstractButton::clicked, this,
-          [this] { ShowWindowMenu(controlBox_->mapToGlobal(QPoint(0, controlBox_->height()))); });
+  m_windowMenu->addAction(QStringLiteral("Minimise"), this, [this] { window()->showMinimized(); });
+  m_windowMenu->addSeparator();
+  m_windowMenu->addAction(QStringLiteral("Close"), this, [this] { window()->close(); });
+  connect(m_close, &QAbstractButton::clicked, this, [this] { window()->close(); });
+  connect(m_controlBox, &QAbstractButton::clicked, this,
+          [this] { ShowWindowMenu(m_controlBox->mapToGlobal(QPoint(0, m_controlBox->height()))); });
   SetColor(skin::Surface());
   ApplyFont();
   PlaceButtons();
@@ -81,48 +81,48 @@ void TsuiForm::SetColor(const QColor& color) {
 }
 
 void TsuiForm::SetFontName(const QString& name) {
-  fontName_ = name;
+  m_fontName = name;
   ApplyFont();
 }
 
 void TsuiForm::SetFontHeight(int pixels) {
-  fontHeight_ = pixels;
+  m_fontHeight = pixels;
   ApplyFont();
 }
 
 void TsuiForm::SetTitleFontName(const QString& name) {
-  titleFontName_ = name;
+  m_titleFontName = name;
   update(TitleBarRect());
 }
 
 void TsuiForm::SetTitleFontHeight(int pixels) {
-  titleFontHeight_ = pixels;
+  m_titleFontHeight = pixels;
   update(TitleBarRect());
 }
 
 QFont TsuiForm::TitleFont() const {
-  return skin::DesignFont(titleFontName_, titleFontHeight_, /*bold=*/true);
+  return skin::DesignFont(m_titleFontName, m_titleFontHeight, /*bold=*/true);
 }
 
-void TsuiForm::ApplyFont() { setFont(skin::DesignFont(fontName_, fontHeight_)); }
+void TsuiForm::ApplyFont() { setFont(skin::DesignFont(m_fontName, m_fontHeight)); }
 
 void TsuiForm::PlaceButtons() {
   const int closeLeft = width() - kRightMargin - TitleBarButton::kSize;
-  close_->move(closeLeft, kButtonTop);
-  controlBox_->move(closeLeft - kButtonGap - TitleBarButton::kSize, kButtonTop);
-  border_->setGeometry(rect());
-  border_->raise();
+  m_close->move(closeLeft, kButtonTop);
+  m_controlBox->move(closeLeft - kButtonGap - TitleBarButton::kSize, kButtonTop);
+  m_border->setGeometry(rect());
+  m_border->raise();
 }
 
 void TsuiForm::WatchWindow() {
   QWidget* top = window();
-  if (top == watchedWindow_) return;
-  if (watchedWindow_ != nullptr) watchedWindow_->removeEventFilter(this);
-  watchedWindow_ = top == this ? nullptr : top;
-  if (watchedWindow_ != nullptr) watchedWindow_->installEventFilter(this);
+  if (top == m_watchedWindow) return;
+  if (m_watchedWindow != nullptr) m_watchedWindow->removeEventFilter(this);
+  m_watchedWindow = top == this ? nullptr : top;
+  if (m_watchedWindow != nullptr) m_watchedWindow->installEventFilter(this);
 }
 
-void TsuiForm::ShowWindowMenu(const QPoint& globalPos) { windowMenu_->popup(globalPos); }
+void TsuiForm::ShowWindowMenu(const QPoint& globalPos) { m_windowMenu->popup(globalPos); }
 
 void TsuiForm::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
@@ -133,7 +133,7 @@ void TsuiForm::childEvent(QChildEvent* event) {
   QWidget::childEvent(event);
   // Keep the border above controls added later (the form resource adds them
   // after this surface exists).
-  if (event->added() && border_ != nullptr && event->child() != border_) border_->raise();
+  if (event->added() && m_border != nullptr && event->child() != m_border) m_border->raise();
 }
 
 void TsuiForm::changeEvent(QEvent* event) {
@@ -145,7 +145,7 @@ void TsuiForm::changeEvent(QEvent* event) {
 }
 
 bool TsuiForm::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == watchedWindow_ &&
+  if (watched == m_watchedWindow &&
       (event->type() == QEvent::WindowTitleChange || event->type() == QEvent::WindowIconChange)) {
     update(TitleBarRect());
   }
@@ -180,7 +180,7 @@ void TsuiForm::paintEvent(QPaintEvent* event) {
   const QFont titleFont = TitleFont();
   painter.setFont(titleFont);
   painter.setPen(Qt::white);
-  const QRect textArea(textLeft, 0, controlBox_->x() - 4 - textLeft, kTitleBarHeight);
+  const QRect textArea(textLeft, 0, m_controlBox->x() - 4 - textLeft, kTitleBarHeight);
   const QString caption = QFontMetrics(titleFont).elidedText(Caption(), Qt::ElideRight, textArea.width());
   painter.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter, caption);
 }
@@ -194,22 +194,22 @@ void TsuiForm::mousePressEvent(QMouseEvent* event) {
   QWindow* handle = window()->windowHandle();
   // The window manager moves the window where it can; otherwise we do.
   if (handle != nullptr && handle->startSystemMove()) return;
-  dragging_ = true;
-  dragOffset_ = event->globalPosition().toPoint() - window()->pos();
+  m_dragging = true;
+  m_dragOffset = event->globalPosition().toPoint() - window()->pos();
 }
 
 void TsuiForm::mouseMoveEvent(QMouseEvent* event) {
-  if (!dragging_) {
+  if (!m_dragging) {
     QWidget::mouseMoveEvent(event);
     return;
   }
   event->accept();
-  window()->move(event->globalPosition().toPoint() - dragOffset_);
+  window()->move(event->globalPosition().toPoint() - m_dragOffset);
 }
 
 void TsuiForm::mouseReleaseEvent(QMouseEvent* event) {
-  if (dragging_ && event->button() == Qt::LeftButton) {
-    dragging_ = false;
+  if (m_dragging && event->button() == Qt::LeftButton) {
+    m_dragging = false;
     event->accept();
     return;
   }

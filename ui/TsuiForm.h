@@ -41,22 +41,22 @@ class TsuiForm : public Bordered<QWidget> {
   void SetColor(const QColor& color);
 
   // The font of the controls, by design family name and height in pixels.
-  QString FontName() const { return fontName_; }
+  QString FontName() const { return m_fontName; }
   void SetFontName(const QString& name);
-  int FontHeight() const { return fontHeight_; }
+  int FontHeight() const { return m_fontHeight; }
   void SetFontHeight(int pixels);
   // The caption's font on the title bar; always bold.
-  QString TitleFontName() const { return titleFontName_; }
+  QString TitleFontName() const { return m_titleFontName; }
   void SetTitleFontName(const QString& name);
-  int TitleFontHeight() const { return titleFontHeight_; }
+  int TitleFontHeight() const { return m_titleFontHeight; }
   void SetTitleFontHeight(int pixels);
   QFont TitleFont() const;
 
   QRect TitleBarRect() const { return {0, 0, width(), kTitleBarHeight}; }
-  TitleBarButton* ControlBoxButton() const { return controlBox_; }
-  TitleBarButton* CloseButton() const { return close_; }
+  TitleBarButton* ControlBoxButton() const { return m_controlBox; }
+  TitleBarButton* CloseButton() const { return m_close; }
   // The window menu the control-box button opens (Minimise, Close).
-  QMenu* WindowMenu() const { return windowMenu_; }
+  QMenu* WindowMenu() const { return m_windowMenu; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -75,16 +75,16 @@ class TsuiForm : public Bordered<QWidget> {
   void WatchWindow();
   void ShowWindowMenu(const QPoint& globalPos);
 
-  QString fontName_ = QStringLiteral("MS Sans Serif");
-  int fontHeight_ = 11;
-  QString titleFontName_ = QStringLiteral("Tahoma");
-  int titleFontHeight_ = 11;
+  QString m_fontName = QStringLiteral("MS Sans Serif");
+  int m_fontHeight = 11;
+  QString m_titleFontName = QStringLiteral("Tahoma");
+  int m_titleFontHeight = 11;
 
-  TitleBarButton* controlBox_ = nullptr;
-  TitleBarButton* close_ = nullptr;
-  QMenu* windowMenu_ = nullptr;
-  QWidget* border_ = nullptr;
-  QWidget* watchedWindow_ = nullptr;
-  bool dragging_ = false;
-  QPoint dragOffset_;
+  TitleBarButton* m_controlBox = nullptr;
+  TitleBarButton* m_close = nullptr;
+  QMenu* m_windowMenu = nullptr;
+  QWidget* m_border = nullptr;
+  QWidget* m_watchedWindow = nullptr;
+  bool m_dragging = false;
+  QPoint m_dragOffset;
 };

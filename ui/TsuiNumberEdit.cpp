@@ -25,24 +25,24 @@ TsuiNumberEdit::TsuiNumberEdit(QWidget* parent) : Bordered(parent) {
   setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   setTextMargins(2, 0, 2, 0);
   SetColor(Qt::white);
-  setText(Format(value_));
+  setText(Format(m_value));
   connect(this, &QLineEdit::textChanged, this, &TsuiNumberEdit::ReadText);
 }
 
 void TsuiNumberEdit::SetValue(double value) {
   if (!std::isfinite(value)) return;
-  value_ = value;
+  m_value = value;
   const QString shown = Format(value);
   if (shown != text()) setText(shown);
 }
 
 void TsuiNumberEdit::SetMask(const QString& mask) {
-  mask_ = mask;
-  const QString shown = Format(value_);
+  m_mask = mask;
+  const QString shown = Format(m_value);
   if (shown != text()) setText(shown);
 }
 
-void TsuiNumberEdit::SetAutoSelectSigns(int count) { autoSelectSigns_ = count < 0 ? 0 : count; }
+void TsuiNumberEdit::SetAutoSelectSigns(int count) { m_autoSelectSigns = count < 0 ? 0 : count; }
 
 void TsuiNumberEdit::SetColor(const QColor& color) {
   QPalette pal = palette();
@@ -54,11 +54,11 @@ void TsuiNumberEdit::SetColor(const QColor& color) {
 }
 
 int TsuiNumberEdit::Decimals() const {
-  const qsizetype point = mask_.indexOf(QLatin1Char('.'));
+  const qsizetype point = m_mask.indexOf(QLatin1Char('.'));
   if (point < 0) return 0;
   int decimals = 0;
-  for (qsizetype i = point + 1; i < mask_.size(); ++i) {
-    const QChar c = mask_.at(i);
+  for (qsizetype i = point + 1; i < m_mask.size(); ++i) {
+    const QChar c = m_mask.at(i);
     if (c == QLatin1Char('0') || c == QLatin1Char('#')) ++decimals;
   }
   return decimals;
@@ -91,14 +91,14 @@ void TsuiNumberEdit::ReadText(const QString& current) {
     return;
   }
   if (const std::optional<double> number = Parse(current)) {
-    value_ = *number;
+    m_value = *number;
     RaiseOnChange();
     return;
   }
   // Not a number (a lone decimal separator, pasted letters): put the last
   // valid number back, which raises OnChange for it, then tell the user.
   const QString rejected = current;
-  setText(Format(value_));
+  setText(Format(m_value));
   TApplication::ShowException(QStringLiteral("'%1' is not a valid floating point value").arg(rejected));
 }
 
@@ -112,14 +112,14 @@ bool TsuiNumberEdit::AcceptsCharacter(const QString& character) const {
     return true;
   }
   const QLocale loc = locale();
-  if (character == loc.decimalPoint() && mask_.contains(QLatin1Char('.'))) {
+  if (character == loc.decimalPoint() && m_mask.contains(QLatin1Char('.'))) {
     // Once only; a separator inside the selection is about to be replaced.
     QString kept = text();
     if (hasSelectedText()) kept.remove(selectionStart(), selectedText().size());
     return !kept.contains(loc.decimalPoint());
   }
   if ((character == QLatin1String("-") || character == loc.negativeSign()) &&
-      mask_.contains(QLatin1Char('-'))) {
+      m_mask.contains(QLatin1Char('-'))) {
     return true;
   }
   return false;
@@ -142,7 +142,7 @@ void TsuiNumberEdit::keyPressEvent(QKeyEvent* event) {
 
 void TsuiNumberEdit::SelectLastSigns() {
   const int length = static_cast<int>(text().size());
-  const int count = autoSelectSigns_ < length ? autoSelectSigns_ : length;
+  const int count = m_autoSelectSigns < length ? m_autoSelectSigns : length;
   if (count > 0) {
     setSelection(length - count, count);
   } else {
@@ -170,7 +170,7 @@ void TsuiNumberEdit::focusOutEvent(QFocusEvent* event) {
     return;
   }
   if (text().isEmpty() || IsLoneMinus(text(), locale())) setText(QStringLiteral("0"));
-  const QString shown = Format(value_);
+  const QString shown = Format(m_value);
   if (shown != text()) setText(shown);
 }
 

@@ -26,7 +26,7 @@ class TsuiNumberEdit : public Bordered<QLineEdit> {
 
   // The number last read from the text (or set). Text that is empty, a lone
   // minus sign or not a number leaves it as it was.
-  double Value() const { return value_; }
+  double Value() const { return m_value; }
   // Stores `value` and shows it in the Mask's format; where that changes the
   // text, the text is read back, so Value ends equal to the number shown,
   // and OnChange is raised. A value that is not finite cannot be shown and
@@ -35,12 +35,12 @@ class TsuiNumberEdit : public Bordered<QLineEdit> {
 
   // "0.00": two decimals and a decimal separator may be typed; "0": whole
   // numbers. A "-" anywhere in the mask allows a minus sign.
-  QString Mask() const { return mask_; }
+  QString Mask() const { return m_mask; }
   void SetMask(const QString& mask);
 
   // How many characters at the end of the text are selected when the edit
   // is entered or clicked.
-  int AutoSelectSigns() const { return autoSelectSigns_; }
+  int AutoSelectSigns() const { return m_autoSelectSigns; }
   void SetAutoSelectSigns(int count);
 
   QString Text() const { return text(); }
@@ -74,7 +74,7 @@ class TsuiNumberEdit : public Bordered<QLineEdit> {
   void SelectLastSigns();
   int Decimals() const;
 
-  double value_ = 0.0;
-  QString mask_ = QStringLiteral("0.00");
-  int autoSelectSigns_ = 2;
+  double m_value = 0.0;
+  QString m_mask = QStringLiteral("0.00");
+  int m_autoSelectSigns = 2;
 };

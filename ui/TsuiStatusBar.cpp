@@ -27,7 +27,7 @@ TsuiStatusBar::TsuiStatusBar(QWidget* parent) : QWidget(parent) {
 }
 
 void TsuiStatusBar::SetPanelSpecs(const QStringList& specs) {
-  panels_.clear();
+  m_panels.clear();
   for (const QString& spec : specs) {
     const QStringList parts = spec.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     TsuiStatusPanel panel;
@@ -37,14 +37,14 @@ void TsuiStatusBar::SetPanelSpecs(const QStringList& specs) {
       panel.Width = ok && width > 0 ? width : 0;
     }
     if (parts.size() > 1) panel.Alignment = AlignmentFromName(parts.at(1));
-    panels_.append(panel);
+    m_panels.append(panel);
   }
   update();
 }
 
 QStringList TsuiStatusBar::PanelSpecs() const {
   QStringList specs;
-  for (const TsuiStatusPanel& panel : panels_) {
+  for (const TsuiStatusPanel& panel : m_panels) {
     specs << QStringLiteral("%1 %2").arg(panel.Width).arg(NameOfAlignment(panel.Alignment));
   }
   return specs;
@@ -52,34 +52,34 @@ QStringList TsuiStatusBar::PanelSpecs() const {
 
 TsuiStatusPanel TsuiStatusBar::Panel(int index) const {
   if (index < 0 || index >= PanelCount()) return {};
-  return panels_.at(index);
+  return m_panels.at(index);
 }
 
 void TsuiStatusBar::SetPanelText(int index, const QString& text) {
   if (index < 0 || index >= PanelCount()) return;
   // The clock is set every second but changes once a minute: an unchanged
   // text costs no repaint.
-  if (panels_.at(index).Text == text) return;
-  panels_[index].Text = text;
+  if (m_panels.at(index).Text == text) return;
+  m_panels[index].Text = text;
   update(PanelRect(index));
 }
 
 QRect TsuiStatusBar::PanelRect(int index) const {
   if (index < 0 || index >= PanelCount()) return {};
   int left = 0;
-  for (int i = 0; i < index; ++i) left += panels_.at(i).Width;
+  for (int i = 0; i < index; ++i) left += m_panels.at(i).Width;
   // Two pixels between panels and above them, as a sunken panel has.
-  return {left, 2, panels_.at(index).Width - 2, height() - 3};
+  return {left, 2, m_panels.at(index).Width - 2, height() - 3};
 }
 
 void TsuiStatusBar::SetPanelColor(const QColor& color) {
-  panelColor_ = color;
+  m_panelColor = color;
   update();
 }
 
 void TsuiStatusBar::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  painter.fillRect(event->rect(), panelColor_);
+  painter.fillRect(event->rect(), m_panelColor);
   for (int i = 0; i < PanelCount(); ++i) {
     const QRect area = PanelRect(i);
     if (area.width() <= 0 || area.height() <= 0) continue;
@@ -96,7 +96,7 @@ void TsuiStatusBar::paintEvent(QPaintEvent* event) {
 
     painter.setPen(Qt::black);
     const QRect textArea = area.adjusted(3, 1, -3, -1);
-    const QString shown = fontMetrics().elidedText(panels_.at(i).Text, Qt::ElideRight, textArea.width());
-    painter.drawText(textArea, static_cast<int>(panels_.at(i).Alignment | Qt::AlignVCenter), shown);
+    const QString shown = fontMetrics().elidedText(m_panels.at(i).Text, Qt::ElideRight, textArea.width());
+    painter.drawText(textArea, static_cast<int>(m_panels.at(i).Alignment | Qt::AlignVCenter), shown);
   }
 }

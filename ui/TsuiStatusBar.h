@@ -31,7 +31,7 @@ class TsuiStatusBar : public QWidget {
   void SetPanelSpecs(const QStringList& specs);
   QStringList PanelSpecs() const;
 
-  int PanelCount() const { return static_cast<int>(panels_.size()); }
+  int PanelCount() const { return static_cast<int>(m_panels.size()); }
   // Panel `index`; an index outside the bar gives an empty panel.
   TsuiStatusPanel Panel(int index) const;
   QString PanelText(int index) const { return Panel(index).Text; }
@@ -40,13 +40,13 @@ class TsuiStatusBar : public QWidget {
   // Where panel `index` is drawn (an empty rectangle outside the bar).
   QRect PanelRect(int index) const;
 
-  QColor PanelColor() const { return panelColor_; }
+  QColor PanelColor() const { return m_panelColor; }
   void SetPanelColor(const QColor& color);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  QList<TsuiStatusPanel> panels_;
-  QColor panelColor_ = skin::Surface();
+  QList<TsuiStatusPanel> m_panels;
+  QColor m_panelColor = skin::Surface();
 };

@@ -14,20 +14,20 @@ class Bordered : public Widget {
  public:
   using Widget::Widget;
 
-  QColor BorderColor() const { return borderColor_; }
+  QColor BorderColor() const { return m_borderColor; }
   // Repaints the widget in the new colour.
   void SetBorderColor(const QColor& color) {
-    borderColor_ = color;
+    m_borderColor = color;
     this->update();
   }
 
  protected:
   // Draws the border on the outermost pixels of `frame`.
   void DrawBorder(QPainter& painter, const QRect& frame) const {
-    painter.setPen(borderColor_);
+    painter.setPen(m_borderColor);
     painter.drawRect(frame.adjusted(0, 0, -1, -1));
   }
 
  private:
-  QColor borderColor_ = Qt::black;
+  QColor m_borderColor = Qt::black;
 };

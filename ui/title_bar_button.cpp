@@ -4,7 +4,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 
-TitleBarButton::TitleBarButton(Kind kind, QWidget* parent) : QAbstractButton(parent), kind_(kind) {
+TitleBarButton::TitleBarButton(Kind kind, QWidget* parent) : QAbstractButton(parent), m_kind(kind) {
   setFixedSize(kSize, kSize);
   setFocusPolicy(Qt::NoFocus);
   setAttribute(Qt::WA_Hover);
@@ -67,5 +67,5 @@ QPixmap TitleBarButton::Picture(Kind kind, Look look) {
 
 void TitleBarButton::paintEvent(QPaintEvent* /*event*/) {
   QPainter painter(this);
-  painter.drawPixmap(0, 0, Picture(kind_, CurrentLook()));
+  painter.drawPixmap(0, 0, Picture(m_kind, CurrentLook()));
 }

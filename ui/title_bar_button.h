@@ -15,7 +15,7 @@ class TitleBarButton : public QAbstractButton {
 
   TitleBarButton(Kind kind, QWidget* parent);
 
-  Kind kind() const { return kind_; }
+  Kind kind() const { return m_kind; }
   // The picture the button shows now.
   Look CurrentLook() const;
   // The picture of `kind` in `look`, as the button paints it.
@@ -27,5 +27,5 @@ class TitleBarButton : public QAbstractButton {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  Kind kind_;
+  Kind m_kind;
 };

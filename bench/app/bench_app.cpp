@@ -156,37 +156,37 @@ bool MeasureStartups(const QString& self, const QString& portDirectory, int runs
 class Module {
  public:
   bool Start(const QString& portDirectory) {
-    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process_.start(QStringLiteral(VESK7T_MODULE_PATH),
-                   {"--port-dir", portDirectory,  "--any-rate", "--baud",   "9600", "--freq",
-                    "868.5",      "--factor",     "9",          "--mode",   "2",    "--bw",
-                    "8",          "--node",       "4660",       "--net",    "200",  "--power",
-                    "5",          "--sleep",      "3",          "--breath", "2",    "--mcu-baud",
-                    "7",          "--mcu-parity", "2"});
-    if (!process_.waitForReadyRead(kPatienceMs)) return false;
-    while (!process_.canReadLine() && process_.waitForReadyRead(kPatienceMs)) {
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process.start(QStringLiteral(VESK7T_MODULE_PATH),
+                    {"--port-dir", portDirectory,  "--any-rate", "--baud",   "9600", "--freq",
+                     "868.5",      "--factor",     "9",          "--mode",   "2",    "--bw",
+                     "8",          "--node",       "4660",       "--net",    "200",  "--power",
+                     "5",          "--sleep",      "3",          "--breath", "2",    "--mcu-baud",
+                     "7",          "--mcu-parity", "2"});
+    if (!m_process.waitForReadyRead(kPatienceMs)) return false;
+    while (!m_process.canReadLine() && m_process.waitForReadyRead(kPatienceMs)) {
     }
-    const QList<QByteArray> words = process_.readLine().trimmed().split(' ');
+    const QList<QByteArray> words = m_process.readLine().trimmed().split(' ');
     if (words.size() != 2) return false;
-    name_ = QString::fromLatin1(words[0]);
+    m_name = QString::fromLatin1(words[0]);
     return true;
   }
   // Kills it: its side of the line goes at once, as a pulled adapter's would.
   void Pull() {
-    process_.kill();
-    process_.waitForFinished(kPatienceMs);
+    m_process.kill();
+    m_process.waitForFinished(kPatienceMs);
   }
   ~Module() {
-    if (process_.state() != QProcess::NotRunning) {
-      process_.terminate();
-      if (!process_.waitForFinished(kPatienceMs)) process_.kill();
+    if (m_process.state() != QProcess::NotRunning) {
+      m_process.terminate();
+      if (!m_process.waitForFinished(kPatienceMs)) m_process.kill();
     }
   }
-  const QString& Name() const { return name_; }
+  const QString& Name() const { return m_name; }
 
  private:
-  QProcess process_;
-  QString name_;
+  QProcess m_process;
+  QString m_name;
 };
 
 // Processor time used over `seconds` of an idle event loop, as a percentage

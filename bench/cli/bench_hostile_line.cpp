@@ -13,10 +13,10 @@
 //   peer's flow control); `read --timeout 100` should end at its timeout,
 //   sending included.
 //
-// Prints "name value" lines for the benchmark report: hostile_<case>_ms
-// (median of the runs), hostile_<case>_max_ms, hostile_<case>_peak_mb (the
-// largest ru_maxrss), hostile_<case>_status (the last run's exit status),
-// hostile_<case>_timeout_ms, hostile_flood_mb_sent (bytes offered per run),
+// Prints "name value" lines for the benchmark report: m_hostile<case>_ms
+// (median of the runs), m_hostile<case>_max_ms, m_hostile<case>_peak_mb (the
+// largest ru_maxrss), m_hostile<case>_status (the last run's exit status),
+// m_hostile<case>_timeout_ms, hostile_flood_mb_sent (bytes offered per run),
 // and hostile_runs.
 // Usage: bench_hostile_line [--runs N]   (default 5)
 
@@ -135,11 +135,11 @@ bool RunCase(const Case& c, int runs) {
   }
   std::sort(figures.ms.begin(), figures.ms.end());
   const std::string& n = c.name;
-  std::printf("hostile_%s_ms %.3f\n", n.c_str(), figures.ms[figures.ms.size() / 2]);
-  std::printf("hostile_%s_max_ms %.3f\n", n.c_str(), figures.ms.back());
-  std::printf("hostile_%s_peak_mb %.3f\n", n.c_str(), figures.peakMb);
-  std::printf("hostile_%s_status %d\n", n.c_str(), figures.status);
-  std::printf("hostile_%s_timeout_ms %lld\n", n.c_str(), static_cast<long long>(c.timeout.count()));
+  std::printf("m_hostile%s_ms %.3f\n", n.c_str(), figures.ms[figures.ms.size() / 2]);
+  std::printf("m_hostile%s_max_ms %.3f\n", n.c_str(), figures.ms.back());
+  std::printf("m_hostile%s_peak_mb %.3f\n", n.c_str(), figures.peakMb);
+  std::printf("m_hostile%s_status %d\n", n.c_str(), figures.status);
+  std::printf("m_hostile%s_timeout_ms %lld\n", n.c_str(), static_cast<long long>(c.timeout.count()));
   if (n == "flood") {
     std::printf("hostile_flood_mb_sent %.3f\n", static_cast<double>(g_offered) / 1e6 / runs);
   }

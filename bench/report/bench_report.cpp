@@ -319,7 +319,7 @@ void AddHostileLineRows(const bench::ChildOutput& run, std::vector<Row>& rows) {
   const std::string runs = has("hostile_runs") ? Count(f.at("hostile_runs")) : "?";
   const auto timed = [&](const std::string& name, const std::string& measure, const std::string& goal,
                          const std::function<bool(double ms, double timeout)>& met) {
-    const std::string key = "hostile_" + name;
+    const std::string key = "m_hostile" + name;
     if (!has(key + "_ms") || !has(key + "_timeout_ms")) {
       rows.push_back({measure, why, goal, "—", "—", "—"});
       return;

@@ -69,12 +69,12 @@ void DeclareOptions(CLI::App& app, Options& options) {
 template <class Port>
 class Timing : public Port {
  public:
-  explicit Timing(bench::ByteClock& clock) : clock_(clock) {}
+  explicit Timing(bench::ByteClock& clock) : m_clock(clock) {}
   ~Timing() { this->Close(); }
-  void OnReceiveChar(std::uint8_t) override { clock_.Arrived(); }
+  void OnReceiveChar(std::uint8_t) override { m_clock.Arrived(); }
 
  private:
-  bench::ByteClock& clock_;
+  bench::ByteClock& m_clock;
 };
 using TimingSerial = Timing<CXSerial>;
 using TimingOriginal = Timing<bench::OriginalReceiveLoop>;

@@ -18,31 +18,31 @@ class ByteClock {
   void Arrived() {
     const Clock::time_point now = Clock::now();
     {
-      std::lock_guard lock(mutex_);
-      arrivedAt_ = now;
+      std::lock_guard lock(m_mutex);
+      m_arrivedAt = now;
     }
-    arrived_.notify_one();
+    m_arrived.notify_one();
   }
 
   // When the next byte arrived; nullopt when none came within `timeout`.
   std::optional<Clock::time_point> WaitForByte(Clock::duration timeout) {
-    std::unique_lock lock(mutex_);
-    if (!arrived_.wait_for(lock, timeout, [&] { return arrivedAt_.has_value(); })) return {};
-    const Clock::time_point at = *arrivedAt_;
-    arrivedAt_.reset();
+    std::unique_lock lock(m_mutex);
+    if (!m_arrived.wait_for(lock, timeout, [&] { return m_arrivedAt.has_value(); })) return {};
+    const Clock::time_point at = *m_arrivedAt;
+    m_arrivedAt.reset();
     return at;
   }
 
   // Forgets a byte that arrived unasked.
   void Reset() {
-    std::lock_guard lock(mutex_);
-    arrivedAt_.reset();
+    std::lock_guard lock(m_mutex);
+    m_arrivedAt.reset();
   }
 
  private:
-  std::mutex mutex_;
-  std::condition_variable arrived_;
-  std::optional<Clock::time_point> arrivedAt_;
+  std::mutex m_mutex;
+  std::condition_variable m_arrived;
+  std::optional<Clock::time_point> m_arrivedAt;
 };
 
 }  // namespace bench

@@ -13,28 +13,28 @@ int OriginalReceiveLoop::Open(std::uint32_t port, std::int32_t baud, std::int32_
   Close();
   platform::Result<platform::SerialHandle> opened = platform::OpenSerialPort(platform::PortName(port));
   if (!opened.ok()) {
-    lastError_ = opened.error.text;
+    m_lastError = opened.error.text;
     return 0;
   }
-  comm_ = std::move(opened.value);
-  platform::Purge(*comm_, platform::Queue::kBoth);
-  if (platform::Error set = platform::SetLine(*comm_, baud, parity); !set.ok()) {
-    comm_.reset();
-    lastError_ = set.text;
+  m_comm = std::move(opened.value);
+  platform::Purge(*m_comm, platform::Queue::kBoth);
+  if (platform::Error set = platform::SetLine(*m_comm, baud, parity); !set.ok()) {
+    m_comm.reset();
+    m_lastError = set.text;
     return 0;
   }
   return StartThread();
 }
 
 int OriginalReceiveLoop::Close() {
-  if (comm_) StopThread();
-  comm_.reset();
+  if (m_comm) StopThread();
+  m_comm.reset();
   return 1;
 }
 
 bool OriginalReceiveLoop::WaitUntilPolling(std::chrono::milliseconds timeout) const {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!polling_.load()) {
+  while (!m_polling.load()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
@@ -42,39 +42,39 @@ bool OriginalReceiveLoop::WaitUntilPolling(std::chrono::milliseconds timeout) co
 }
 
 int OriginalReceiveLoop::StartThread() {
-  if (!comm_) return 0;
+  if (!m_comm) return 0;
   platform::Result<platform::EventHandle> stop = platform::MakeEvent();
   if (!stop.ok()) {
-    lastError_ = stop.error.text;
+    m_lastError = stop.error.text;
     return 0;
   }
-  stopEvent_ = std::move(stop.value);
-  polling_ = false;
+  m_stopEvent = std::move(stop.value);
+  m_polling = false;
   // Returns at once; the thread's own purge comes whenever it starts.
-  thread_ = std::thread([this] { ThreadProc(this); });
+  m_thread = std::thread([this] { ThreadProc(this); });
   return 1;
 }
 
 int OriginalReceiveLoop::StopThread() {
-  if (stopEvent_) platform::SignalEvent(*stopEvent_);
+  if (m_stopEvent) platform::SignalEvent(*m_stopEvent);
   // The fixed grace in which the thread is trusted to end by itself.
   std::this_thread::sleep_for(kStopGrace);
   // It has long ended when idle; the join only keeps std::thread content.
-  if (thread_.joinable()) thread_.join();
-  stopEvent_.reset();
+  if (m_thread.joinable()) m_thread.join();
+  m_stopEvent.reset();
   return 1;
 }
 
 int OriginalReceiveLoop::ThreadProc(OriginalReceiveLoop* self) {
-  if (!self->comm_) return -1;
-  platform::SerialDevice& port = *self->comm_;
+  if (!self->m_comm) return -1;
+  platform::SerialDevice& port = *self->m_comm;
   platform::Purge(port, platform::Queue::kBoth);
-  self->polling_ = true;
+  self->m_polling = true;
   std::array<std::uint8_t, kReadSize> buffer{};
   for (;;) {
     // The wait on {stop, run}: the run event is always signalled, so it
     // returns at once, telling only whether stop was asked.
-    if (platform::IsSignalled(*self->stopEvent_)) return 5;
+    if (platform::IsSignalled(*self->m_stopEvent)) return 5;
     platform::Result<std::size_t> waiting = platform::BytesWaiting(port);
     if (!waiting.ok() || waiting.value == 0) continue;
     const std::size_t want = std::min(waiting.value, buffer.size());

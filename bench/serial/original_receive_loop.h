@@ -32,7 +32,7 @@ class OriginalReceiveLoop {
   int Open(std::uint32_t port, std::int32_t baud, std::int32_t parity);
   // StopThread, then the port is released. Always 1.
   int Close();
-  const std::string& LastErrorText() const { return lastError_; }
+  const std::string& LastErrorText() const { return m_lastError; }
 
   // For the benchmark only: waits until the thread has made its first purge,
   // so that a byte sent afterwards is not thrown away by it.
@@ -49,11 +49,11 @@ class OriginalReceiveLoop {
   int StopThread();
   static int ThreadProc(OriginalReceiveLoop* self);
 
-  platform::SerialHandle comm_;
-  platform::EventHandle stopEvent_;
-  std::thread thread_;
-  std::atomic<bool> polling_{false};
-  std::string lastError_;
+  platform::SerialHandle m_comm;
+  platform::EventHandle m_stopEvent;
+  std::thread m_thread;
+  std::atomic<bool> m_polling{false};
+  std::string m_lastError;
 };
 
 }  // namespace bench
