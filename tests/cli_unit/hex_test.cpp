@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/support/bytes.h"
+#include "tests/cli_unit/failure_of.h"
 #include "tests/support/row_name.h"
 #include "tools/cli/exit_status.h"
 #include "tools/cli/hex.h"
@@ -45,13 +46,9 @@ struct NotHex {
 class NotHexWritings : public ::testing::TestWithParam<NotHex> {};
 
 TEST_P(NotHexWritings, AreInvalidValuesSayingWhere) {
-  try {
-    cli::ParseHexBytes(GetParam().words, 100);
-    ADD_FAILURE() << "taken";
-  } catch (const cli::Failure& failure) {
-    EXPECT_EQ(failure.Status(), cli::ExitStatus::kInvalidValue);
-    EXPECT_EQ(std::string(failure.what()), GetParam().message);
-  }
+  const cli::Failure failure = cli_unit::FailureOf([] { cli::ParseHexBytes(GetParam().words, 100); });
+  EXPECT_EQ(failure.Status(), cli::ExitStatus::kInvalidValue);
+  EXPECT_EQ(std::string(failure.what()), GetParam().message);
 }
 
 INSTANTIATE_TEST_SUITE_P(

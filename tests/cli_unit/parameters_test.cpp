@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/support/bytes.h"
+#include "tests/cli_unit/failure_of.h"
 #include "tests/support/row_name.h"
 #include "tools/cli/exit_status.h"
 #include "tools/cli/parameters.h"
@@ -87,14 +88,10 @@ class RefusedOptionText : public ::testing::TestWithParam<Refused> {};
 TEST_P(RefusedOptionText, IsAnInvalidValueNamingTheOptionAndChangesNothing) {
   const Refused& row = GetParam();
   Payload payload = Filled();
-  try {
-    cli::SetFromOption(Option(row.option), row.text, payload);
-    ADD_FAILURE() << row.option << " " << row.text << " was taken";
-  } catch (const cli::Failure& failure) {
-    EXPECT_EQ(failure.Status(), cli::ExitStatus::kInvalidValue);
-    EXPECT_TRUE(std::string(failure.what()).starts_with(std::string(row.option) + ": "))
-        << failure.what();
-  }
+  const cli::Failure failure =
+      cli_unit::FailureOf([&] { cli::SetFromOption(Option(row.option), row.text, payload); });
+  EXPECT_EQ(failure.Status(), cli::ExitStatus::kInvalidValue);
+  EXPECT_TRUE(std::string(failure.what()).starts_with(std::string(row.option) + ": ")) << failure.what();
   EXPECT_EQ(payload, Filled());
 }
 

@@ -10,6 +10,7 @@
 #include "frames/frame_layout.h"
 #include "frames/frames.h"
 #include "tests/support/records.h"
+#include "tests/cli_unit/failure_of.h"
 #include "tests/support/row_name.h"
 #include "tools/cli/exit_status.h"
 #include "tools/cli/output.h"
@@ -83,13 +84,9 @@ class RefusedProfiles : public ::testing::TestWithParam<RefusedProfile> {};
 TEST_P(RefusedProfiles, AreInvalidValuesNamingTheSourceAndKey) {
   std::string text = kDefaultProfile;
   text.replace(text.find(GetParam().from), std::string(GetParam().from).size(), GetParam().to);
-  try {
-    cli::ParseProfile(text, "bad.json");
-    ADD_FAILURE() << "taken: " << text;
-  } catch (const cli::Failure& failure) {
-    EXPECT_EQ(failure.Status(), cli::ExitStatus::kInvalidValue);
-    EXPECT_EQ(std::string(failure.what()), GetParam().message);
-  }
+  const cli::Failure failure = cli_unit::FailureOf([&] { cli::ParseProfile(text, "bad.json"); });
+  EXPECT_EQ(failure.Status(), cli::ExitStatus::kInvalidValue);
+  EXPECT_EQ(std::string(failure.what()), GetParam().message);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -13,6 +13,7 @@
 #include "frames/frame_layout.h"
 #include "frames/frames.h"
 #include "tests/support/records.h"
+#include "tests/cli_unit/failure_of.h"
 #include "tests/support/row_name.h"
 #include "tools/cli/decode_command.h"
 #include "tools/cli/exit_status.h"
@@ -92,12 +93,8 @@ TEST_P(WriteRun, ChecksEverythingBeforeThePort) {
   args.line.baud = c.baud;
   if (c.option != nullptr) args.values[cli::FindParameterByKey(c.option)] = c.value;
   StdoutCapture out;
-  try {
-    cli::RunWrite(args);
-    ADD_FAILURE() << "the write went through";
-  } catch (const cli::Failure& failure) {
-    EXPECT_EQ(failure.Status(), c.status) << failure.what();
-  }
+  const cli::Failure failure = cli_unit::FailureOf([&] { cli::RunWrite(args); });
+  EXPECT_EQ(failure.Status(), c.status) << failure.what();
   EXPECT_EQ(out.Text(), "");
 }
 
