@@ -21,6 +21,7 @@
 #include "tests/cli/cli_run.h"
 #include "tests/support/emulator_process.h"
 #include "tests/support/scripted_line.h"
+#include "tools/cli/exit_status.h"
 
 namespace cli_test {
 
@@ -28,14 +29,16 @@ namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 using Args = std::vector<std::string>;
 
-inline constexpr int kUsage = 1;
-inline constexpr int kInvalidValue = 2;
-inline constexpr int kPortFailed = 3;
-inline constexpr int kNoAnswer = 4;
-inline constexpr int kBadAnswer = 5;
-inline constexpr int kMismatch = 6;
-inline constexpr int kNotFound = 7;
-inline constexpr int kInterrupted = 130;
+// The exit statuses as the tool's own table defines them.
+constexpr int Status(cli::ExitStatus status) { return static_cast<int>(status); }
+inline constexpr int kUsage = Status(cli::ExitStatus::kUsage);
+inline constexpr int kInvalidValue = Status(cli::ExitStatus::kInvalidValue);
+inline constexpr int kPortFailed = Status(cli::ExitStatus::kPortFailed);
+inline constexpr int kNoAnswer = Status(cli::ExitStatus::kNoAnswer);
+inline constexpr int kBadAnswer = Status(cli::ExitStatus::kBadAnswer);
+inline constexpr int kMismatch = Status(cli::ExitStatus::kMismatch);
+inline constexpr int kNotFound = Status(cli::ExitStatus::kNotFound);
+inline constexpr int kInterrupted = Status(cli::ExitStatus::kInterrupted);
 
 // A private runtime directory: the CLI's port directory lies inside it, and
 // the emulators publish there.

@@ -1,6 +1,10 @@
 #pragma once
-// The subcommands. Each Add...Command registers its subcommand and its
-// options on `app` and returns what runs it once it has been chosen.
+// The one list of vesk7t-cli's subcommands. Each lives in its own
+// *_command.cpp, with a header declaring its arguments, its run function
+// (callable directly, as the tests do) and its registration; adding a command
+// adds its files and a line to AddCommands.
+
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
@@ -8,13 +12,8 @@
 
 namespace cli {
 
-Runner AddPortsCommand(CLI::App& app);
-Runner AddReadCommand(CLI::App& app);
-Runner AddWriteCommand(CLI::App& app);
-Runner AddExportCommand(CLI::App& app);
-Runner AddImportCommand(CLI::App& app);
-Runner AddDecodeCommand(CLI::App& app);
-Runner AddDetectCommand(CLI::App& app);
-Runner AddProvisionCommand(CLI::App& app);
+// Registers every subcommand and its options on `app`, in the order --help
+// lists them, and returns what runs each once the parse has chosen it.
+std::vector<Runner> AddCommands(CLI::App& app);
 
 }  // namespace cli

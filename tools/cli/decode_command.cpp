@@ -1,5 +1,4 @@
-// decode: what a frame's bytes mean, offset by offset, and what the
-// length-aware reader and the window's assembler make of them.
+#include "tools/cli/decode_command.h"
 
 #include <iomanip>
 #include <optional>
@@ -8,7 +7,6 @@
 #include "frames/frame_layout.h"
 #include "frames/frequency.h"
 #include "frames/response_reader.h"
-#include "tools/cli/commands.h"
 #include "tools/cli/exit_status.h"
 #include "tools/cli/hex.h"
 #include "tools/cli/output.h"
@@ -135,11 +133,75 @@ std::string ReaderSummary(const ResponseReader& reader,
 
 }  // namespace
 
+void RunDecode(const DecodeArguments& args) {
+  const std::vector<std::uint8_t> bytes = ParseHexBytes(args.hex, kMostBytes);
+  if (bytes.size() > kMostBytes) {
+    throw Failure(ExitStatus::kInvalidValue, "more than " + std::to_string(kMostBytes) +
+                                                 " bytes: decode explains a frame (at most " +
+                                                 std::to_string(frame::FrameLength(kLongestPayload)) +
+                                                 " bytes) and the bytes around it");
+  }
+  ResponseReader reader;
+  std::optional<ResponseReader::Found> found;
+  for (const std::uint8_t b : bytes) {
+    if (!found) found = reader.Push(b);
+  }
+  const std::size_t start = FrameStart(reader, found);
+  const std::vector<Row> rows = Layout(bytes, start);
+  const std::string readerText = ReaderSummary(reader, found, bytes.size());
+  const WindowAssemblerReport window = RunWindowAssembler(bytes);
+
+  std::optional<Payload> payload;
+  if (found && found->payloadLength() == frame::kPayloadLength) {
+    payload.emplace();
+    std::copy_n(found->bytes.begin() + frame::kOffsetPayload, frame::kPayloadLength, payload->begin());
+  }
+
+  if (args.json) {
+    Json result;
+    result["bytes"] = HexText(bytes);
+    Json list = Json::array();
+    for (const Row& r : rows) {
+      list.push_back({{"offset", r.offset},
+                      {"byte", HexText({&r.byte, 1})},
+                      {"field", r.field},
+                      {"meaning", r.meaning}});
+    }
+    result["offsets"] = list;
+    Json readerJson;
+    readerJson["outcome"] = found ? (found->checksumMatches ? "good frame" : "bad checksum") : "no frame";
+    readerJson["summary"] = readerText;
+    if (found) {
+      readerJson["start"] = found->start;
+      readerJson["end"] = found->start + found->bytes.size() - 1;
+    }
+    result["length_aware_reader"] = readerJson;
+    const char* outcomes[] = {"good frame", "bad checksum", "no frame"};
+    result["window_assembler"] = {{"outcome", outcomes[static_cast<int>(window.outcome)]},
+                                  {"summary", window.Summary()},
+                                  {"events", window.events}};
+    if (payload) result["profile"] = ProfileOf(*payload);
+    PrintJson(result);
+    return;
+  }
+  std::ostringstream out;
+  out << "offset  byte  field              meaning\n";
+  for (const Row& r : rows) {
+    std::ostringstream line;
+    line << std::right << std::setw(6) << r.offset << "  " << HexText({&r.byte, 1}) << "    "
+         << std::left << std::setw(18) << r.field << ' ' << r.meaning;
+    std::string text = line.str();
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    out << text << '\n';
+  }
+  out << "length-aware reader: " << readerText << '\n';
+  out << "window's assembler: " << window.Summary() << '\n';
+  for (const std::string& e : window.events) out << "  " << e << '\n';
+  PrintResult(out.str());
+}
+
 Runner AddDecodeCommand(CLI::App& app) {
-  struct Arguments : JsonArguments {
-    std::vector<std::string> hex;
-  };
-  Subcommand<Arguments> command(
+  Subcommand<DecodeArguments> command(
       app, "decode",
       "Explain a frame given as hex bytes: every offset with its field and meaning, the checksum, "
       "and what the length-aware reader and the window's response assembler make of the bytes.");
@@ -150,73 +212,7 @@ Runner AddDecodeCommand(CLI::App& app) {
       ->required()
       ->type_name("HEX...");
   command.AddJsonFlag();
-  return command.Runs([](const Arguments& args) {
-    const std::vector<std::uint8_t> bytes = ParseHexBytes(args.hex, kMostBytes);
-    if (bytes.size() > kMostBytes) {
-      throw Failure(ExitStatus::kInvalidValue, "more than " + std::to_string(kMostBytes) +
-                                                   " bytes: decode explains a frame (at most " +
-                                                   std::to_string(frame::FrameLength(kLongestPayload)) +
-                                                   " bytes) and the bytes around it");
-    }
-    ResponseReader reader;
-    std::optional<ResponseReader::Found> found;
-    for (const std::uint8_t b : bytes) {
-      if (!found) found = reader.Push(b);
-    }
-    const std::size_t start = FrameStart(reader, found);
-    const std::vector<Row> rows = Layout(bytes, start);
-    const std::string readerText = ReaderSummary(reader, found, bytes.size());
-    const WindowAssemblerReport window = RunWindowAssembler(bytes);
-
-    std::optional<Payload> payload;
-    if (found && found->payloadLength() == frame::kPayloadLength) {
-      payload.emplace();
-      std::copy_n(found->bytes.begin() + frame::kOffsetPayload, frame::kPayloadLength, payload->begin());
-    }
-
-    if (args.json) {
-      Json result;
-      result["bytes"] = HexText(bytes);
-      Json list = Json::array();
-      for (const Row& r : rows) {
-        list.push_back({{"offset", r.offset},
-                        {"byte", HexText({&r.byte, 1})},
-                        {"field", r.field},
-                        {"meaning", r.meaning}});
-      }
-      result["offsets"] = list;
-      Json readerJson;
-      readerJson["outcome"] =
-          found ? (found->checksumMatches ? "good frame" : "bad checksum") : "no frame";
-      readerJson["summary"] = readerText;
-      if (found) {
-        readerJson["start"] = found->start;
-        readerJson["end"] = found->start + found->bytes.size() - 1;
-      }
-      result["length_aware_reader"] = readerJson;
-      const char* outcomes[] = {"good frame", "bad checksum", "no frame"};
-      result["window_assembler"] = {{"outcome", outcomes[static_cast<int>(window.outcome)]},
-                                    {"summary", window.Summary()},
-                                    {"events", window.events}};
-      if (payload) result["profile"] = ProfileOf(*payload);
-      PrintJson(result);
-      return;
-    }
-    std::ostringstream out;
-    out << "offset  byte  field              meaning\n";
-    for (const Row& r : rows) {
-      std::ostringstream line;
-      line << std::right << std::setw(6) << r.offset << "  " << HexText({&r.byte, 1}) << "    "
-           << std::left << std::setw(18) << r.field << ' ' << r.meaning;
-      std::string text = line.str();
-      while (!text.empty() && text.back() == ' ') text.pop_back();
-      out << text << '\n';
-    }
-    out << "length-aware reader: " << readerText << '\n';
-    out << "window's assembler: " << window.Summary() << '\n';
-    for (const std::string& e : window.events) out << "  " << e << '\n';
-    PrintResult(out.str());
-  });
+  return command.Runs(RunDecode);
 }
 
 }  // namespace cli

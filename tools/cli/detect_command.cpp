@@ -1,11 +1,9 @@
-// detect: finds the PC-side settings at which the module answers, by trying
-// them in turn, each only as long as an answer can take at that setting.
+#include "tools/cli/detect_command.h"
 
 #include <optional>
 #include <sstream>
 #include <vector>
 
-#include "tools/cli/commands.h"
 #include "tools/cli/exit_status.h"
 #include "tools/cli/line_options.h"
 #include "tools/cli/line_search.h"
@@ -17,13 +15,36 @@
 
 namespace cli {
 
+void RunDetect(const DetectArguments& args) {
+  const PortArgument port = ParsePortArgument(args.port);
+  const LineSetting first = SearchOrder().front();
+  ModuleLink link(port,
+                  LineOptions{args.port, first.baud, first.parity, std::chrono::milliseconds(1000)});
+  const std::vector<Found> found = SearchLine(link, args.all, std::chrono::milliseconds(args.marginMs));
+  if (found.empty()) throw NothingAnswers(port.text);
+  if (args.json) {
+    Json result{{"port", port.text}};
+    result.update(SettingJson(found.front().setting));
+    if (args.all) {
+      Json answering = Json::array();
+      for (const Found& f : found) answering.push_back(SettingJson(f.setting));
+      result["answering"] = answering;
+    }
+    result["module"] = ProfileOf(found.front().payload);
+    PrintJson(result);
+    return;
+  }
+  std::ostringstream text;
+  for (const Found& f : found) {
+    text << "answers at " << SettingText(f.setting) << '\n';
+  }
+  text << '\n';
+  PrintRecord(text, found.front().payload);
+  PrintResult(text.str());
+}
+
 Runner AddDetectCommand(CLI::App& app) {
-  struct Arguments : JsonArguments {
-    std::string port;
-    bool all = false;
-    std::uint32_t marginMs = static_cast<std::uint32_t>(kDefaultSearchMargin.count());
-  };
-  Subcommand<Arguments> command(
+  Subcommand<DetectArguments> command(
       app, "detect",
       "Find the baud rate and parity the module answers at (9600, 115200, 57600, 38400, 19200, "
       "4800, 2400, 1200 Bd; parity none, then even, then odd) and print them with its record.");
@@ -32,33 +53,7 @@ Runner AddDetectCommand(CLI::App& app) {
                        "go on through all 24 settings and list every one that answers");
   command.AddJsonFlag();
   AddMarginOption(command.app, command.args->marginMs);
-  return command.Runs([](const Arguments& args) {
-    const PortArgument port = ParsePortArgument(args.port);
-    const LineSetting first = SearchOrder().front();
-    ModuleLink link(port,
-                    LineOptions{args.port, first.baud, first.parity, std::chrono::milliseconds(1000)});
-    const std::vector<Found> found = SearchLine(link, args.all, std::chrono::milliseconds(args.marginMs));
-    if (found.empty()) throw NothingAnswers(port.text);
-    if (args.json) {
-      Json result{{"port", port.text}};
-      result.update(SettingJson(found.front().setting));
-      if (args.all) {
-        Json answering = Json::array();
-        for (const Found& f : found) answering.push_back(SettingJson(f.setting));
-        result["answering"] = answering;
-      }
-      result["module"] = ProfileOf(found.front().payload);
-      PrintJson(result);
-      return;
-    }
-    std::ostringstream text;
-    for (const Found& f : found) {
-      text << "answers at " << SettingText(f.setting) << '\n';
-    }
-    text << '\n';
-    PrintRecord(text, found.front().payload);
-    PrintResult(text.str());
-  });
+  return command.Runs(RunDetect);
 }
 
 }  // namespace cli

@@ -53,12 +53,7 @@ int main(int argc, char** argv) {
       "\nRun 'vesk7t-cli COMMAND --help' for the options of one command.";
   app.footer(footer);
 
-  // In the order --help lists them (a braced list is evaluated in order).
-  const std::vector<cli::Runner> runners = {
-      cli::AddPortsCommand(app),  cli::AddReadCommand(app),      cli::AddWriteCommand(app),
-      cli::AddExportCommand(app), cli::AddImportCommand(app),    cli::AddDecodeCommand(app),
-      cli::AddDetectCommand(app), cli::AddProvisionCommand(app),
-  };
+  const std::vector<cli::Runner> runners = cli::AddCommands(app);
 
   try {
     app.parse(argc, argv);

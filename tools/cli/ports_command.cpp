@@ -1,11 +1,9 @@
-// ports: every serial port there is, with what the system knows of it and
-// whether it can be opened now.
+#include "tools/cli/ports_command.h"
 
 #include <iostream>
 
 #include "platform/port_list.h"
 #include "platform/port_names.h"
-#include "tools/cli/commands.h"
 #include "tools/cli/output.h"
 
 namespace cli {
@@ -44,47 +42,49 @@ std::string Hardware(const platform::UsbDescription& usb) {
 
 }  // namespace
 
+void RunPorts(const PortsArguments& args) {
+  // A pinned or emulated port missing from the list is explained here.
+  if (const std::string problem = platform::PortDirectoryProblem(); !problem.empty()) {
+    std::cerr << "vesk7t-cli: " << problem << '\n';
+  }
+  const std::vector<platform::PortListing> ports = platform::ListPorts();
+  if (args.json) {
+    Json list = Json::array();
+    for (const platform::PortListing& p : ports) {
+      list.push_back({{"name", p.name},
+                      {"device", p.device},
+                      {"by_id", p.usb.byIdLink},
+                      {"vendor_id", p.usb.vendorId},
+                      {"product_id", p.usb.productId},
+                      {"manufacturer", p.usb.manufacturer},
+                      {"product", p.usb.product},
+                      {"serial", p.usb.serial},
+                      {"state", StateText(p.state)},
+                      {"reason", p.reason}});
+    }
+    PrintJson(list);
+    return;
+  }
+  if (ports.empty()) std::cerr << "vesk7t-cli: no serial port found\n";
+  std::string text;
+  for (const platform::PortListing& p : ports) {
+    text += p.name + "  " + p.device + "  " + StateText(p.state);
+    const std::string hardware = Hardware(p.usb);
+    if (!hardware.empty()) text += "  " + hardware;
+    text += '\n';
+    if (!p.reason.empty()) text += "    " + p.reason + '\n';
+  }
+  PrintResult(text);
+}
+
 Runner AddPortsCommand(CLI::App& app) {
-  Subcommand<JsonArguments> command(
+  Subcommand<PortsArguments> command(
       app, "ports",
       "List every serial port that exists: its COM name, device, /dev/serial/by-id link, USB ids, "
       "manufacturer, product and serial number, and whether it is free, busy (held by another "
       "program) or not permitted to this user (and how to fix that).");
   command.AddJsonFlag("print one JSON array");
-  return command.Runs([](const JsonArguments& args) {
-    // A pinned or emulated port missing from the list is explained here.
-    if (const std::string problem = platform::PortDirectoryProblem(); !problem.empty()) {
-      std::cerr << "vesk7t-cli: " << problem << '\n';
-    }
-    const std::vector<platform::PortListing> ports = platform::ListPorts();
-    if (args.json) {
-      Json list = Json::array();
-      for (const platform::PortListing& p : ports) {
-        list.push_back({{"name", p.name},
-                        {"device", p.device},
-                        {"by_id", p.usb.byIdLink},
-                        {"vendor_id", p.usb.vendorId},
-                        {"product_id", p.usb.productId},
-                        {"manufacturer", p.usb.manufacturer},
-                        {"product", p.usb.product},
-                        {"serial", p.usb.serial},
-                        {"state", StateText(p.state)},
-                        {"reason", p.reason}});
-      }
-      PrintJson(list);
-      return;
-    }
-    if (ports.empty()) std::cerr << "vesk7t-cli: no serial port found\n";
-    std::string text;
-    for (const platform::PortListing& p : ports) {
-      text += p.name + "  " + p.device + "  " + StateText(p.state);
-      const std::string hardware = Hardware(p.usb);
-      if (!hardware.empty()) text += "  " + hardware;
-      text += '\n';
-      if (!p.reason.empty()) text += "    " + p.reason + '\n';
-    }
-    PrintResult(text);
-  });
+  return command.Runs(RunPorts);
 }
 
 }  // namespace cli

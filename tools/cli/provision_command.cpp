@@ -1,7 +1,4 @@
-// provision: one profile written to many modules at once and verified on
-// each. Every port has its own thread and its own link, so the line of each
-// module, not the number of modules, sets the time; a module that fails
-// never stops the others.
+#include "tools/cli/provision_command.h"
 
 #include <iostream>
 #include <map>
@@ -11,7 +8,6 @@
 #include <vector>
 
 #include "frames/value_limits.h"
-#include "tools/cli/commands.h"
 #include "tools/cli/exit_status.h"
 #include "tools/cli/interruption.h"
 #include "tools/cli/line_options.h"
@@ -134,14 +130,64 @@ Json ResultsJson(const std::vector<PortResult>& results) {
 
 }  // namespace
 
+void RunProvision(const ProvisionArguments& args) {
+  // Everything is checked before any port is opened.
+  std::vector<CheckedLine> lines;
+  for (const std::string& port : args.ports) {
+    LineArguments line = args.line;
+    line.port = port;
+    lines.push_back(CheckLineArguments(line));
+  }
+  RefuseRepeatedPorts(lines);
+  const ImportedProfile profile = ReadProfile(args.profile);
+  const std::vector<std::uint32_t> nodeIds = NodeIds(args.nodeFrom, profile.payload, lines.size());
+  for (const std::string& note : profile.notes) std::cerr << "vesk7t-cli: note: " << note << '\n';
+
+  std::vector<PortResult> results(lines.size());
+  std::mutex output;  // one result line at a time
+  {
+    std::vector<std::jthread> workers;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      workers.emplace_back([&, i] {
+        PortResult result = ProvisionOne(lines[i], profile.payload, nodeIds[i]);
+        std::lock_guard guard(output);
+        if (!args.json) PrintResult(ResultLine(result) + '\n');
+        results[i] = std::move(result);
+      });
+    }
+  }
+
+  const PortResult* firstFailure = nullptr;
+  std::string failures;
+  std::size_t verified = 0;
+  for (const PortResult& r : results) {
+    if (r.status == ExitStatus::kSuccess) {
+      ++verified;
+      continue;
+    }
+    if (firstFailure == nullptr) firstFailure = &r;
+    failures += std::string(failures.empty() ? "" : ", ") + r.port + " (" +
+                std::to_string(static_cast<int>(r.status)) + " " + std::string(StatusReason(r.status)) +
+                ")";
+  }
+  const std::string counted =
+      std::to_string(verified) + " of " + std::to_string(results.size()) + " modules verified";
+  if (args.json) {
+    PrintJson(ResultsJson(results));
+  } else {
+    PrintResult(counted + (failures.empty() ? "" : "; failed: " + failures) + '\n');
+  }
+  if (Interrupted()) {
+    throw Failure(ExitStatus::kInterrupted, "provision: " + InterruptionText() + ": " + counted);
+  }
+  if (firstFailure != nullptr) {
+    throw Failure(firstFailure->status,
+                  "provision: " + counted + "; the first failure named: " + firstFailure->error);
+  }
+}
+
 Runner AddProvisionCommand(CLI::App& app) {
-  struct Arguments : JsonArguments {
-    LineArguments line;
-    std::string profile;
-    std::optional<std::string> nodeFrom;
-    std::vector<std::string> ports;
-  };
-  Subcommand<Arguments> command(
+  Subcommand<ProvisionArguments> command(
       app, "provision",
       "Write one profile (JSON, as export writes it) to many modules at once, each on its own port "
       "in parallel, and verify each as write does. One result line per port as it finishes, then a "
@@ -166,61 +212,7 @@ Runner AddProvisionCommand(CLI::App& app) {
                   "/dev/serial/by-id/...)")
       ->required()
       ->type_name("PORT...");
-  return command.Runs([](const Arguments& args) {
-    // Everything is checked before any port is opened.
-    std::vector<CheckedLine> lines;
-    for (const std::string& port : args.ports) {
-      LineArguments line = args.line;
-      line.port = port;
-      lines.push_back(CheckLineArguments(line));
-    }
-    RefuseRepeatedPorts(lines);
-    const ImportedProfile profile = ReadProfile(args.profile);
-    const std::vector<std::uint32_t> nodeIds = NodeIds(args.nodeFrom, profile.payload, lines.size());
-    for (const std::string& note : profile.notes) std::cerr << "vesk7t-cli: note: " << note << '\n';
-
-    std::vector<PortResult> results(lines.size());
-    std::mutex output;  // one result line at a time
-    {
-      std::vector<std::jthread> workers;
-      for (std::size_t i = 0; i < lines.size(); ++i) {
-        workers.emplace_back([&, i] {
-          PortResult result = ProvisionOne(lines[i], profile.payload, nodeIds[i]);
-          std::lock_guard guard(output);
-          if (!args.json) PrintResult(ResultLine(result) + '\n');
-          results[i] = std::move(result);
-        });
-      }
-    }
-
-    const PortResult* firstFailure = nullptr;
-    std::string failures;
-    std::size_t verified = 0;
-    for (const PortResult& r : results) {
-      if (r.status == ExitStatus::kSuccess) {
-        ++verified;
-        continue;
-      }
-      if (firstFailure == nullptr) firstFailure = &r;
-      failures += std::string(failures.empty() ? "" : ", ") + r.port + " (" +
-                  std::to_string(static_cast<int>(r.status)) + " " +
-                  std::string(StatusReason(r.status)) + ")";
-    }
-    const std::string counted =
-        std::to_string(verified) + " of " + std::to_string(results.size()) + " modules verified";
-    if (args.json) {
-      PrintJson(ResultsJson(results));
-    } else {
-      PrintResult(counted + (failures.empty() ? "" : "; failed: " + failures) + '\n');
-    }
-    if (Interrupted()) {
-      throw Failure(ExitStatus::kInterrupted, "provision: " + InterruptionText() + ": " + counted);
-    }
-    if (firstFailure != nullptr) {
-      throw Failure(firstFailure->status,
-                    "provision: " + counted + "; the first failure named: " + firstFailure->error);
-    }
-  });
+  return command.Runs(RunProvision);
 }
 
 }  // namespace cli

@@ -1,10 +1,9 @@
-// read and export: one Read All, printed or kept as a profile.
+#include "tools/cli/read_command.h"
 
 #include <memory>
 #include <sstream>
 
 #include "platform/output_file.h"
-#include "tools/cli/commands.h"
 #include "tools/cli/exit_status.h"
 #include "tools/cli/interruption.h"
 #include "tools/cli/line_options.h"
@@ -36,39 +35,49 @@ std::unique_ptr<platform::OutputFile> OpenOutput(const std::string& path) {
 
 }  // namespace
 
+void RunRead(const ReadArguments& args) {
+  const CheckedLine checked = CheckLineArguments(args.line);
+  const Found read = ReadModule(checked);
+  if (args.json) {
+    Json profile = ProfileOf(read.payload);
+    profile["port"] = checked.port.text;
+    if (checked.detect) profile.update(SettingJson(read.setting));
+    PrintJson(profile);
+  } else {
+    std::ostringstream text;
+    PrintRecord(text, read.payload);
+    PrintResult(text.str());
+  }
+}
+
 Runner AddReadCommand(CLI::App& app) {
-  struct Arguments : JsonArguments {
-    LineArguments line;
-  };
-  Subcommand<Arguments> command(
+  Subcommand<ReadArguments> command(
       app, "read", "Read all parameters of the module once (Read All) and print them in human units.");
   AddLineOptions(command.app, command.args->line);
   command.AddJsonFlag(
       "print one profile object with \"port\" added (and with --detect \"baud\" and "
       "\"parity\", the setting found)");
-  return command.Runs([](const Arguments& args) {
-    const CheckedLine checked = CheckLineArguments(args.line);
-    const Found read = ReadModule(checked);
-    if (args.json) {
-      Json profile = ProfileOf(read.payload);
-      profile["port"] = checked.port.text;
-      if (checked.detect) profile.update(SettingJson(read.setting));
-      PrintJson(profile);
-    } else {
-      std::ostringstream text;
-      PrintRecord(text, read.payload);
-      PrintResult(text.str());
-    }
-  });
+  return command.Runs(RunRead);
+}
+
+void RunExport(const ExportArguments& args) {
+  const CheckedLine checked = CheckLineArguments(args.line);
+  if (args.output.empty() || args.output == "-") {
+    PrintJson(ProfileOf(ReadModule(checked).payload));
+    return;
+  }
+  const std::unique_ptr<platform::OutputFile> file = OpenOutput(args.output);
+  const std::string text = JsonText(ProfileOf(ReadModule(checked).payload));
+  // Read, but stopped: the file is not made.
+  StopIfInterrupted(args.output, "not written");
+  if (const platform::Error written = file->WriteWhole(text); !written.ok()) {
+    throw Failure(ExitStatus::kInvalidValue, "-o/--output: " + written.text);
+  }
 }
 
 Runner AddExportCommand(CLI::App& app) {
-  struct Arguments {
-    LineArguments line;
-    std::string output;
-  };
-  Subcommand<Arguments> command(app, "export",
-                                "Read the module and write its profile (JSON) to stdout or a file.");
+  Subcommand<ExportArguments> command(
+      app, "export", "Read the module and write its profile (JSON) to stdout or a file.");
   AddLineOptions(command.app, command.args->line);
   command.app
       .add_option("-o,--output", command.args->output,
@@ -76,20 +85,7 @@ Runner AddExportCommand(CLI::App& app) {
                   "(through a temporary file beside it) or not at all; a FIFO or a device is "
                   "written into")
       ->type_name("FILE");
-  return command.Runs([](const Arguments& args) {
-    const CheckedLine checked = CheckLineArguments(args.line);
-    if (args.output.empty() || args.output == "-") {
-      PrintJson(ProfileOf(ReadModule(checked).payload));
-      return;
-    }
-    const std::unique_ptr<platform::OutputFile> file = OpenOutput(args.output);
-    const std::string text = JsonText(ProfileOf(ReadModule(checked).payload));
-    // Read, but stopped: the file is not made.
-    StopIfInterrupted(args.output, "not written");
-    if (const platform::Error written = file->WriteWhole(text); !written.ok()) {
-      throw Failure(ExitStatus::kInvalidValue, "-o/--output: " + written.text);
-    }
-  });
+  return command.Runs(RunExport);
 }
 
 }  // namespace cli

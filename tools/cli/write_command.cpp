@@ -1,5 +1,4 @@
-// write and import: a record goes to the module, its answer must echo it, and
-// a read-back must find it held.
+#include "tools/cli/write_command.h"
 
 #include <iostream>
 #include <map>
@@ -7,7 +6,6 @@
 #include <sstream>
 
 #include "frames/frame_layout.h"
-#include "tools/cli/commands.h"
 #include "tools/cli/exit_status.h"
 #include "tools/cli/hex.h"
 #include "tools/cli/interruption.h"
@@ -69,14 +67,44 @@ void PrintWritten(const std::string& port, const WriteOutcome& outcome,
 
 }  // namespace
 
+void RunWrite(const WriteArguments& args) {
+  const CheckedLine checked = CheckLineArguments(args.line);
+  if (args.values.empty()) {
+    throw Failure(ExitStatus::kUsage,
+                  "write: nothing to change: give at least one parameter option "
+                  "(see vesk7t-cli write --help)");
+  }
+  // Every value is checked before the port is opened.
+  Payload scratch{};
+  for (const auto& [parameter, text] : args.values) SetFromOption(*parameter, text, scratch);
+
+  const OpenedLine opened = OpenLine(checked);
+  ModuleLink& link = *opened.link;
+  // With --detect, the search's Read All is the read.
+  const Payload current = opened.found ? opened.found->payload : link.Exchange(ReadRequest()).payload;
+  Payload wanted = current;
+  for (const auto& [parameter, text] : args.values) SetFromOption(*parameter, text, wanted);
+  const std::vector<Change> changes = Changes(current, wanted);
+
+  if (args.dryRun) {
+    const Frame request = EncodeFrame(frame::kCommandWrite, wanted);
+    if (args.json) {
+      PrintJson(WriteJson(checked.port.text, opened.found, nullptr, changes, request, wanted));
+    } else {
+      std::ostringstream text;
+      PrintChanges(text, changes);
+      if (changes.empty()) text << "nothing would change\n";
+      text << "request: " << HexText(request) << '\n';
+      PrintResult(text.str());
+    }
+    return;
+  }
+  const WriteOutcome outcome = WriteRecord(link, wanted, !args.noVerify);
+  PrintWritten(checked.port.text, outcome, changes, wanted, opened.found, args.json);
+}
+
 Runner AddWriteCommand(CLI::App& app) {
-  struct Arguments : JsonArguments {
-    LineArguments line;
-    std::map<const Parameter*, std::string> values;  // the parameter options given
-    bool dryRun = false;
-    bool noVerify = false;
-  };
-  Subcommand<Arguments> command(
+  Subcommand<WriteArguments> command(
       app, "write",
       "Change the given parameters: read the module's record, change only what was given, write "
       "it, check that the answer echoes it, read it back and compare. When the module's own baud "
@@ -98,50 +126,21 @@ Runner AddWriteCommand(CLI::App& app) {
   command.app.add_flag("--no-verify", command.args->noVerify,
                        "do not read the record back after writing");
   command.AddJsonFlag();
-  return command.Runs([](const Arguments& args) {
-    const CheckedLine checked = CheckLineArguments(args.line);
-    if (args.values.empty()) {
-      throw Failure(ExitStatus::kUsage,
-                    "write: nothing to change: give at least one parameter option "
-                    "(see vesk7t-cli write --help)");
-    }
-    // Every value is checked before the port is opened.
-    Payload scratch{};
-    for (const auto& [parameter, text] : args.values) SetFromOption(*parameter, text, scratch);
+  return command.Runs(RunWrite);
+}
 
-    const OpenedLine opened = OpenLine(checked);
-    ModuleLink& link = *opened.link;
-    // With --detect, the search's Read All is the read.
-    const Payload current = opened.found ? opened.found->payload : link.Exchange(ReadRequest()).payload;
-    Payload wanted = current;
-    for (const auto& [parameter, text] : args.values) SetFromOption(*parameter, text, wanted);
-    const std::vector<Change> changes = Changes(current, wanted);
+void RunImport(const ImportArguments& args) {
+  const CheckedLine checked = CheckLineArguments(args.line);
+  const ImportedProfile profile = ReadProfile(args.file);
+  for (const std::string& note : profile.notes) std::cerr << "vesk7t-cli: note: " << note << '\n';
 
-    if (args.dryRun) {
-      const Frame request = EncodeFrame(frame::kCommandWrite, wanted);
-      if (args.json) {
-        PrintJson(WriteJson(checked.port.text, opened.found, nullptr, changes, request, wanted));
-      } else {
-        std::ostringstream text;
-        PrintChanges(text, changes);
-        if (changes.empty()) text << "nothing would change\n";
-        text << "request: " << HexText(request) << '\n';
-        PrintResult(text.str());
-      }
-      return;
-    }
-    const WriteOutcome outcome = WriteRecord(link, wanted, !args.noVerify);
-    PrintWritten(checked.port.text, outcome, changes, wanted, opened.found, args.json);
-  });
+  const OpenedLine opened = OpenLine(checked);
+  const WriteOutcome outcome = WriteRecord(*opened.link, profile.payload, !args.noVerify);
+  PrintWritten(checked.port.text, outcome, {}, profile.payload, opened.found, args.json);
 }
 
 Runner AddImportCommand(CLI::App& app) {
-  struct Arguments : JsonArguments {
-    LineArguments line;
-    std::string file;
-    bool noVerify = false;
-  };
-  Subcommand<Arguments> command(
+  Subcommand<ImportArguments> command(
       app, "import",
       "Write a profile (JSON, as export writes it) to the module and verify it as write does (at "
       "the profile's module baud rate and parity when they differ from the line's). The module is "
@@ -153,15 +152,7 @@ Runner AddImportCommand(CLI::App& app) {
   command.app.add_flag("--no-verify", command.args->noVerify,
                        "do not read the record back after writing");
   command.AddJsonFlag();
-  return command.Runs([](const Arguments& args) {
-    const CheckedLine checked = CheckLineArguments(args.line);
-    const ImportedProfile profile = ReadProfile(args.file);
-    for (const std::string& note : profile.notes) std::cerr << "vesk7t-cli: note: " << note << '\n';
-
-    const OpenedLine opened = OpenLine(checked);
-    const WriteOutcome outcome = WriteRecord(*opened.link, profile.payload, !args.noVerify);
-    PrintWritten(checked.port.text, outcome, {}, profile.payload, opened.found, args.json);
-  });
+  return command.Runs(RunImport);
 }
 
 }  // namespace cli
