@@ -28,8 +28,10 @@ using protocol::ModuleLink;
 using test_support::AnswerAsTheModule;
 using test_support::Bytes;
 using test_support::Concat;
+using test_support::EchoThenModule;
 using test_support::FarEnd;
 using test_support::Hex;
+using test_support::Loopback;
 using Clock = ModuleLink::Clock;
 using Outcome = ModuleLink::Outcome;
 
@@ -108,16 +110,6 @@ void PrintTo(const ExchangeCase& c, std::ostream* out) { *out << c.name; }
 void Module(FarEnd& far) {
   Payload held = Defaults();
   far.ForEachRequest([&](const Frame& request) { far.Send(AnswerAsTheModule(request, held)); });
-}
-void EchoThenModule(FarEnd& far) {
-  Payload held = Defaults();
-  far.ForEachRequest([&](const Frame& request) {
-    far.Send(request);
-    far.Send(AnswerAsTheModule(request, held));
-  });
-}
-void Loopback(FarEnd& far) {
-  while (!far.Stopping()) far.Send(far.Read());
 }
 // Answers every request with `bytes`.
 std::function<void(FarEnd&)> AnswersWith(Bytes bytes) {
