@@ -22,6 +22,7 @@
 #include "platform/device_access.h"
 #include "platform/port_names.h"
 #include "platform/window_messages.h"
+#include "protocol/frame_verdict.h"
 #include "serial/CXSerial.h"
 
 TMainForm* MainForm = nullptr;
@@ -40,10 +41,6 @@ constexpr int kPanelPort = 0;
 constexpr int kPanelResult = 1;
 constexpr int kPanelClock = 2;
 constexpr int kPanelCount = 3;
-
-// The notification's wParam, as the response assembler posts it.
-constexpr platform::WParam kFrameGood = 0;
-constexpr platform::WParam kFrameBadChecksum = 1;
 
 // The reply watch: idle, or the ticks since the last request; the tick that
 // reaches kReplyTicks reports the missing reply.
@@ -256,12 +253,13 @@ void TMainForm::Dispatch(TMessage* message) {
 void TMainForm::OnSerialRecv(TMessage& message) {
   FReplyWait = kWatchIdle;
   if (!FSerial) return;  // FormDestroy has run
-  if (message.WParam == kFrameGood) {
+  const std::optional<protocol::FrameVerdict> verdict = protocol::VerdictOf(message.WParam);
+  if (verdict == protocol::FrameVerdict::kGood) {
     ShowStatus(kTextSuccessful, kPanelResult);
     // A copy taken under the protocol's lock: a frame that completes
     // meanwhile cannot change it while the controls load.
     ShowSettings(FSerial->Settings());
-  } else if (message.WParam == kFrameBadChecksum) {
+  } else if (verdict == protocol::FrameVerdict::kBadChecksum) {
     ShowStatus(kTextCheckSum, kPanelResult);
   }
 }

@@ -1,18 +1,13 @@
 #include "frames/response_reader.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <array>
 
 #include "frames/frame_layout.h"
 #include "frames/frames.h"
+#include "frames/hex_text.h"
 
 namespace {
-
-std::string Hex(std::uint8_t b) {
-  char text[3];
-  std::snprintf(text, sizeof text, "%02X", b);
-  return text;
-}
 
 // The longest frame: a length byte of 255.
 constexpr std::size_t kLongestFrame = frame::FrameLength(255);
@@ -45,8 +40,8 @@ std::optional<ResponseReader::Found> ResponseReader::Push(std::uint8_t b) {
       if (m_rejected.size() < kRejectionsKept) {
         m_rejected.push_back({start, "its length byte " + std::to_string(length) +
                                          " puts CR LF at offsets " + std::to_string(cr - start) + ", " +
-                                         std::to_string(lf - start) + ", which hold " + Hex(At(cr)) +
-                                         " " + Hex(At(lf))});
+                                         std::to_string(lf - start) + ", which hold " +
+                                         HexText(std::array{At(cr), At(lf)})});
       }
       it = m_starts.erase(it);
       continue;
@@ -74,6 +69,15 @@ std::optional<ResponseReader::Found> ResponseReader::Push(std::uint8_t b) {
 void ResponseReader::Forget() {
   m_base = BytesPushed();
   m_bytes.clear();
+}
+
+std::size_t ResponseReader::FirstOpenByte() const {
+  const std::size_t pushed = BytesPushed();
+  std::size_t first = pushed;
+  if (!m_starts.empty()) first = m_starts.front();
+  // A last AF that starts no frame yet may start one with the next byte.
+  if (pushed > m_base && At(pushed - 1) == frame::kSync) first = std::min(first, pushed - 1);
+  return first;
 }
 
 std::vector<ResponseReader::Pending> ResponseReader::PendingStarts() const {

@@ -50,6 +50,11 @@ class ResponseReader {
   std::size_t RejectionCount() const { return m_rejections; }
 
   std::vector<Pending> PendingStarts() const;
+  // The offset of the first byte pushed that a frame found later may still
+  // hold (the oldest pending start, or a last AF the next byte may pair);
+  // BytesPushed() when no frame can hold any byte pushed so far. The bytes
+  // before it, since the last frame found, belong to no frame.
+  std::size_t FirstOpenByte() const;
   std::size_t BytesPushed() const { return m_base + m_bytes.size(); }
 
  private:

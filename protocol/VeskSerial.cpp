@@ -1,6 +1,7 @@
 #include "protocol/VeskSerial.h"
 
 #include "frames/frames.h"
+#include "protocol/frame_verdict.h"
 
 namespace {
 
@@ -106,14 +107,14 @@ void VeskSerial::EndFrame() {
   // A frame that ended before its checksum or its last parameter is judged
   // bad: the bytes beyond its end are left over from earlier frames and must
   // neither decide the verdict nor reach m_Settings.
-  platform::WParam verdict = 1;
+  protocol::FrameVerdict verdict = protocol::FrameVerdict::kBadChecksum;
   if (HoldsEveryJudgedByte(checksumPos) && FrameChecksum(m_RxBuf, checksumPos) == m_RxBuf[checksumPos]) {
     StoreSettings();
-    verdict = 0;
+    verdict = protocol::FrameVerdict::kGood;
   }
   if (m_hNotifyWnd != 0) {
     // A window that has gone away just misses the message; nothing to undo.
-    platform::PostMessageA(m_hNotifyWnd, m_nNotifyMsg, verdict, 0);
+    platform::PostMessageA(m_hNotifyWnd, m_nNotifyMsg, protocol::VerdictParam(verdict), 0);
   }
   ResetAssembler();
 }

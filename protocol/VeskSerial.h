@@ -39,7 +39,8 @@ class VeskSerial : public CXSerial {
   // The response assembler; called on the receive thread, once per byte. At
   // every frame end that ends with CR LF it posts m_nNotifyMsg to
   // m_hNotifyWnd with wParam 0 (checksum matched, m_Settings holds the
-  // frame's parameters) or 1 (no match, m_Settings unchanged) and lParam 0.
+  // frame's parameters) or 1 (no match, m_Settings unchanged) and lParam 0:
+  // the FrameVerdict of protocol/frame_verdict.h.
   void OnReceiveChar(std::uint8_t b) override;
 
   // A consistent copy of m_Settings. The window thread reads the record only

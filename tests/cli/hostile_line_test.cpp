@@ -18,26 +18,14 @@ namespace {
 
 using namespace cli_test;
 using test_support::AnswerAsTheModule;
+using test_support::EchoThenModule;
 using test_support::FarEnd;
+using test_support::Loopback;
 
 // A command byte no request carries.
 constexpr std::uint8_t kForeignCommand = 0x05;
 
 Payload Defaults() { return EncodePayload(kDefaultSettings); }
-
-// Every byte sent comes straight back, and nothing else: a loopback plug.
-void Loopback(FarEnd& far) {
-  while (!far.Stopping()) far.Send(far.Read());
-}
-
-// An adapter that hears its own sending (RS-485 with echo), and a module.
-void EchoThenModule(FarEnd& far) {
-  Payload held = Defaults();
-  far.ForEachRequest([&](const Frame& request) {
-    far.Send(request);
-    far.Send(AnswerAsTheModule(request, held));
-  });
-}
 
 // The module keeps the record written, but answers the write with a frame
 // of another command that carries it.

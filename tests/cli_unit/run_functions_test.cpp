@@ -12,6 +12,7 @@
 #include "frames/default_settings.h"
 #include "frames/frame_layout.h"
 #include "frames/frames.h"
+#include "frames/hex_text.h"
 #include "tests/support/records.h"
 #include "tests/cli_unit/failure_of.h"
 #include "tests/support/row_name.h"
@@ -51,7 +52,7 @@ TEST_P(DecodeRun, GivesTheFramesRecordAsAProfile) {
   const Frame frame = EncodeFrame(GetParam().command, GetParam().payload);
   cli::DecodeArguments args;
   args.json = true;
-  args.hex = {cli::HexText(frame)};
+  args.hex = {HexText(frame)};
   StdoutCapture out;
   cli::RunDecode(args);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "frames/default_settings.h"
 #include "frames/frame_layout.h"
 #include "tests/platform/suspended_output.h"
 
@@ -168,6 +169,18 @@ Frame AnswerAsTheModule(const Frame& request, Payload& held) {
     std::copy_n(request.begin() + frame::kOffsetPayload, frame::kPayloadLength, held.begin());
   }
   return EncodeFrame(command, held);
+}
+
+void Loopback(FarEnd& far) {
+  while (!far.Stopping()) far.Send(far.Read());
+}
+
+void EchoThenModule(FarEnd& far) {
+  Payload held = EncodePayload(kDefaultSettings);
+  far.ForEachRequest([&](const Frame& request) {
+    far.Send(request);
+    far.Send(AnswerAsTheModule(request, held));
+  });
 }
 
 }  // namespace test_support

@@ -143,4 +143,11 @@ class ScriptedLine {
 // it holds, a write by keeping the written record and answering with it.
 Frame AnswerAsTheModule(const Frame& request, Payload& held);
 
+// Scripts for lines that hear themselves. Loopback: every byte sent comes
+// straight back, and nothing else (a loopback plug). EchoThenModule: an
+// adapter that hears its own sending (RS-485 with echo), and a module that
+// holds the window's defaults.
+void Loopback(FarEnd& far);
+void EchoThenModule(FarEnd& far);
+
 }  // namespace test_support

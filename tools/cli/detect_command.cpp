@@ -7,7 +7,7 @@
 #include "tools/cli/exit_status.h"
 #include "tools/cli/line_options.h"
 #include "tools/cli/line_search.h"
-#include "tools/cli/module_link.h"
+#include "tools/cli/link_failures.h"
 #include "tools/cli/output.h"
 #include "tools/cli/port_argument.h"
 #include "tools/cli/profile.h"
@@ -18,9 +18,9 @@ namespace cli {
 void RunDetect(const DetectArguments& args) {
   const PortArgument port = ParsePortArgument(args.port);
   const LineSetting first = SearchOrder().front();
-  ModuleLink link(port,
-                  LineOptions{args.port, first.baud, first.parity, std::chrono::milliseconds(1000)});
-  const std::vector<Found> found = SearchLine(link, args.all, std::chrono::milliseconds(args.marginMs));
+  const std::unique_ptr<ModuleLink> link = OpenModuleLink(
+      port, LineOptions{args.port, first.baud, first.parity, std::chrono::milliseconds(1000)});
+  const std::vector<Found> found = SearchLine(*link, args.all, std::chrono::milliseconds(args.marginMs));
   if (found.empty()) throw NothingAnswers(port.text);
   if (args.json) {
     Json result{{"port", port.text}};

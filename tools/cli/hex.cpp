@@ -50,16 +50,6 @@ std::vector<std::uint8_t> ParseHexBytes(const std::vector<std::string>& words, s
   return bytes;
 }
 
-std::string HexText(std::span<const std::uint8_t> bytes) {
-  std::string text;
-  for (const std::uint8_t b : bytes) {
-    char pair[4];
-    std::snprintf(pair, sizeof pair, text.empty() ? "%02X" : " %02X", b);
-    text += pair;
-  }
-  return text;
-}
-
 std::string HexByte(std::uint8_t b) {
   char text[8];
   std::snprintf(text, sizeof text, "0x%02X", b);

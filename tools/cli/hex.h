@@ -3,9 +3,10 @@
 // "afaf00...", "0xAF,0xAF".
 
 #include <cstdint>
-#include <span>
 #include <string>
 #include <vector>
+
+#include "frames/hex_text.h"  // HexText: "AF AF 00 ..."
 
 namespace cli {
 
@@ -14,9 +15,6 @@ namespace cli {
 // Throws Failure(kInvalidValue) naming what is not hex. Stops after `most` + 1
 // bytes: the caller refuses more than `most` in its own words.
 std::vector<std::uint8_t> ParseHexBytes(const std::vector<std::string>& words, std::size_t most);
-
-// "AF AF 00 ...".
-std::string HexText(std::span<const std::uint8_t> bytes);
 
 // "0xAF".
 std::string HexByte(std::uint8_t b);

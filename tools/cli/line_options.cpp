@@ -105,7 +105,7 @@ OpenedLine OpenLine(const CheckedLine& checked) {
     line.baud = first.baud;
     line.parity = first.parity;
   }
-  opened.link = std::make_unique<ModuleLink>(checked.port, line);
+  opened.link = OpenModuleLink(checked.port, line);
   if (checked.detect) opened.found = DetectLine(*opened.link, checked.margin);
   return opened;
 }

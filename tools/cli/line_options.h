@@ -12,7 +12,7 @@
 #include <CLI/CLI.hpp>
 
 #include "tools/cli/line_search.h"
-#include "tools/cli/module_link.h"
+#include "tools/cli/link_failures.h"
 #include "tools/cli/port_argument.h"
 
 namespace cli {

@@ -7,7 +7,7 @@
 
 #include "frames/frame_layout.h"
 #include "frames/frames.h"
-#include "tools/cli/module_link.h"
+#include "tools/cli/link_failures.h"
 
 namespace cli {
 
@@ -17,16 +17,15 @@ namespace {
 // in time (on a real line, bytes at the wrong speed arrive as garbage).
 std::optional<Payload> TryReadAll(ModuleLink& link, const LineSetting& setting,
                                   std::chrono::milliseconds margin) {
-  link.SetLine(setting);
+  ChangeLine(link, setting);
   link.SetTimeout(AnswerTime(setting, margin));
-  try {
-    return link.Exchange(ReadRequest()).payload;
-  } catch (const Failure& failure) {
-    if (failure.Status() == ExitStatus::kNoAnswer || failure.Status() == ExitStatus::kBadAnswer) {
-      return std::nullopt;
-    }
-    throw;
+  const ModuleLink::Exchanged exchanged = link.Exchange(ReadRequest());
+  using Outcome = ModuleLink::Outcome;
+  if (exchanged.outcome == Outcome::kAnswered) return exchanged.answer.payload;
+  if (exchanged.outcome == Outcome::kNoAnswer || exchanged.outcome == Outcome::kBadAnswer) {
+    return std::nullopt;
   }
+  throw ExchangeFailure(link, exchanged);
 }
 
 // A late answer to an earlier try (the module slower than the margin allows)

@@ -13,6 +13,7 @@
 #include "frames/frames.h"
 #include "tools/cli/exit_status.h"
 #include "tools/cli/line_setting.h"
+#include "tools/cli/link_failures.h"
 
 namespace cli {
 
@@ -31,8 +32,6 @@ std::array<LineSetting, kSearchRates.size() * kSearchParities.size()> SearchOrde
 // How long a Read All and its answer take on the line at `setting` (both
 // legs, 11 bits a byte with parity, 10 without), plus `margin`.
 std::chrono::milliseconds AnswerTime(const LineSetting& setting, std::chrono::milliseconds margin);
-
-class ModuleLink;
 
 struct Found {
   LineSetting setting;

@@ -7,15 +7,12 @@
 #include <string>
 
 #include "frames/frames.h"
+#include "protocol/line_setting.h"
 #include "tools/cli/parameters.h"
 
 namespace cli {
 
-struct LineSetting {
-  std::int32_t baud = 9600;
-  std::int32_t parity = 0;  // 0 none, 1 odd, 2 even: the module's McuParity codes
-  bool operator==(const LineSetting&) const = default;
-};
+using protocol::LineSetting;
 
 // "none", "odd", "even".
 std::string ParityName(std::int32_t parity);

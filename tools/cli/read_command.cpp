@@ -7,7 +7,7 @@
 #include "tools/cli/exit_status.h"
 #include "tools/cli/interruption.h"
 #include "tools/cli/line_options.h"
-#include "tools/cli/module_link.h"
+#include "tools/cli/link_failures.h"
 #include "tools/cli/output.h"
 #include "tools/cli/profile.h"
 #include "tools/cli/record_output.h"
@@ -21,7 +21,7 @@ namespace {
 Found ReadModule(const CheckedLine& checked) {
   const OpenedLine opened = OpenLine(checked);
   if (opened.found) return *opened.found;
-  return {opened.link->Line(), opened.link->Exchange(ReadRequest()).payload};
+  return {opened.link->Line(), AnswerTo(*opened.link, ReadRequest()).payload};
 }
 
 // -o's file or stream, looked at before the port is opened: a path that

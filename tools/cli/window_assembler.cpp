@@ -5,6 +5,7 @@
 #include "frames/frame_layout.h"
 #include "platform/window_messages.h"
 #include "protocol/VeskSerial.h"
+#include "protocol/frame_verdict.h"
 
 namespace cli {
 
@@ -54,7 +55,7 @@ WindowAssemblerReport RunWindowAssembler(std::span<const std::uint8_t> bytes) {
     const std::vector<platform::WParam> verdicts = probe.TakeVerdicts();
 
     if (!verdicts.empty()) {
-      const bool good = verdicts.front() == 0;
+      const bool good = protocol::VerdictOf(verdicts.front()) == protocol::FrameVerdict::kGood;
       const std::size_t held = static_cast<std::size_t>(heldBefore) + 1;
       const std::size_t due = frame::FrameLength(static_cast<std::size_t>(lengthBefore));
       std::string text = At(i) + "CR LF end the frame after " + std::to_string(held) + " bytes";

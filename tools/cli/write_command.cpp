@@ -11,7 +11,7 @@
 #include "tools/cli/interruption.h"
 #include "tools/cli/line_options.h"
 #include "tools/cli/line_search.h"
-#include "tools/cli/module_link.h"
+#include "tools/cli/link_failures.h"
 #include "tools/cli/output.h"
 #include "tools/cli/profile.h"
 #include "tools/cli/record_output.h"
@@ -81,7 +81,7 @@ void RunWrite(const WriteArguments& args) {
   const OpenedLine opened = OpenLine(checked);
   ModuleLink& link = *opened.link;
   // With --detect, the search's Read All is the read.
-  const Payload current = opened.found ? opened.found->payload : link.Exchange(ReadRequest()).payload;
+  const Payload current = opened.found ? opened.found->payload : AnswerTo(link, ReadRequest()).payload;
   Payload wanted = current;
   for (const auto& [parameter, text] : args.values) SetFromOption(*parameter, text, wanted);
   const std::vector<Change> changes = Changes(current, wanted);

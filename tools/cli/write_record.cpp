@@ -24,7 +24,7 @@ void FollowModuleLine(ModuleLink& link, const Payload& payload, bool verify, Wri
   } else if (*next != link.Line()) {
     std::cerr << "vesk7t-cli: " + link.Name() + ": the module now talks at " + SettingText(*next) +
                      (verify ? ": reading back there\n" : "\n");
-    link.SetLine(*next);
+    ChangeLine(link, *next);
     outcome.lineMoved = true;
   }
   outcome.lineNow = link.Line();
@@ -34,17 +34,17 @@ void FollowModuleLine(ModuleLink& link, const Payload& payload, bool verify, Wri
 // module may well hold the new record: the message must not read as if
 // nothing had been written.
 Answer ReadBack(ModuleLink& link) {
-  try {
-    return link.Exchange(ReadRequest());
-  } catch (const Failure& failure) {
-    if (failure.Status() != ExitStatus::kNoAnswer) throw;
+  ModuleLink::Exchanged back = link.Exchange(ReadRequest());
+  if (back.outcome == ModuleLink::Outcome::kNoAnswer) {
     // The link's message is "<port>: no answer within ...".
-    std::string why = failure.what();
+    std::string why = back.why;
     const std::string port = link.Name() + ": ";
     if (why.starts_with(port)) why.erase(0, port.size());
     throw Failure(ExitStatus::kNoAnswer,
                   link.Name() + ": written (the echo matched), but the read-back got " + why);
   }
+  if (back.outcome != ModuleLink::Outcome::kAnswered) throw ExchangeFailure(link, back);
+  return std::move(back.answer);
 }
 
 }  // namespace
@@ -63,11 +63,11 @@ WriteOutcome WriteRecord(ModuleLink& link, const Payload& payload, bool verify) 
   // answer byte for byte, while the echo of a read never passes for one. So
   // a link that has not heard the module yet reads first: then an echo
   // alone is not taken for a module that took the record.
-  if (!link.Answered()) link.Exchange(ReadRequest());
+  if (!link.Answered()) AnswerTo(link, ReadRequest());
   WriteOutcome outcome;
   outcome.request = EncodeFrame(frame::kCommandWrite, payload);
   StopIfInterrupted(link.Name(), "not written");
-  const Answer echo = link.Exchange(outcome.request);
+  const Answer echo = AnswerTo(link, outcome.request);
   if (echo.payload != payload) {
     throw Failure(ExitStatus::kMismatch, link.Name() +
                                              ": the answer to the write differs from what was sent: " +

@@ -7,7 +7,7 @@
 
 #include "frames/frames.h"
 #include "tools/cli/line_setting.h"
-#include "tools/cli/module_link.h"
+#include "tools/cli/link_failures.h"
 
 namespace cli {
 

@@ -1,0 +1,319 @@
+#include "protocol/module_link.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "frames/frame_layout.h"
+#include "frames/hex_text.h"
+
+namespace protocol {
+
+class ModuleLink::FrameSearch {
+ public:
+  virtual ~FrameSearch() = default;
+  // Looks at `bytes` in order until it is done; how many it looked at.
+  virtual std::size_t Look(std::span<const std::uint8_t> bytes) = 0;
+  // It has found what it looks for, or holds all it may: the wait ends.
+  virtual bool Done() const = 0;
+};
+
+namespace {
+
+using Clock = ModuleLink::Clock;
+using Found = ResponseReader::Found;
+using Outcome = ModuleLink::Outcome;
+
+// Received bytes quoted in a message, at most.
+constexpr std::size_t kBytesShown = 300;
+// Bytes looked at between two looks at the clock: a flood, which the reader
+// takes far slower than the line brings it, must not hold the wait past its
+// end.
+constexpr std::size_t kBytesBetweenClockLooks = 4096;
+
+std::string Counted(std::size_t n, const std::string& one, const std::string& many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+ModuleLink::Exchanged Failed(Outcome outcome, std::string why) { return {outcome, {}, std::move(why)}; }
+
+// The search for the answer to one request in what the line brings, and what
+// was passed over on the way, for the message when no answer comes.
+class AnswerSearch final : public ModuleLink::FrameSearch {
+ public:
+  AnswerSearch(const Frame& request, bool lineEchoes)
+      : m_request(request), m_echoDue(lineEchoes || IsRead()) {}
+
+  std::size_t Look(std::span<const std::uint8_t> bytes) override {
+    std::size_t looked = 0;
+    while (!m_found && looked < bytes.size()) {
+      const std::uint8_t b = bytes[looked++];
+      if (m_seen.size() < kBytesShown) m_seen.push_back(b);
+      std::optional<Found> found = m_reader.Push(b);
+      if (found && IsAnswer(*found)) m_found = std::move(found);
+    }
+    return looked;
+  }
+  bool Done() const override { return m_found.has_value(); }
+
+  // The answer, once found (its checksum and length not yet judged).
+  std::optional<Found>& Answer() { return m_found; }
+  std::size_t Echoes() const { return m_echoes; }
+
+  // Why no answer came within `timeout`, `dropped` bytes not looked at.
+  ModuleLink::Exchanged NoAnswer(const std::string& port, std::chrono::milliseconds timeout,
+                                 std::size_t dropped) const {
+    const std::string within = " within " + std::to_string(timeout.count()) + " ms";
+    const std::size_t received = m_reader.BytesPushed() + dropped;
+    if (received == 0) return Failed(Outcome::kNoAnswer, port + ": no answer" + within);
+    if (m_echoes > 0 || m_foreign > 0) {
+      std::string why;
+      if (m_echoes > 0) why = "the line echoes what is sent";
+      if (m_foreign > 0) {
+        if (!why.empty()) why += "; ";
+        why += Counted(m_foreign, "frame", "frames") + " with another command than the request's (" +
+               HexText({&m_request[frame::kOffsetCommand], 1}) + ") came" +
+               (m_foreign == 1 ? ": " : ", the first: ") + HexText(m_firstForeign);
+      }
+      return Failed(Outcome::kNoAnswer, port + ": no answer" + within + ": " + why);
+    }
+    const std::string receivedText =
+        "received " + Counted(received, "byte", "bytes") +
+        (dropped > 0 ? " (" + std::to_string(dropped) + " of them dropped unread)" : "") + ": " +
+        HexText(m_seen);
+    if (m_reader.RejectionCount() > 0) {
+      const ResponseReader::Rejected& first = m_reader.RejectedStarts().front();
+      const std::size_t more = m_reader.RejectionCount() - 1;
+      return Failed(
+          Outcome::kBadAnswer,
+          port + ": a malformed answer: the frame at byte " + std::to_string(first.start) +
+              " is none: " + first.why +
+              (more > 0 ? " (and so were " + Counted(more, "later start", "later starts") + ")" : "") +
+              "; " + receivedText);
+    }
+    return Failed(Outcome::kNoAnswer, port + ": no whole answer" + within + "; " + receivedText);
+  }
+
+ private:
+  bool IsRead() const { return m_request[frame::kOffsetCommand] == frame::kCommandRead; }
+
+  // Only a frame of the request's command answers it, and not the line's
+  // echo of the request: a read's echo always goes (its all-zero payload is
+  // no record), a write's first copy goes on a line known to echo.
+  bool IsAnswer(const Found& found) {
+    if (found.bytes[frame::kOffsetCommand] != m_request[frame::kOffsetCommand]) {
+      if (m_foreign++ == 0) m_firstForeign = found.bytes;
+      return false;
+    }
+    if (m_echoDue && std::ranges::equal(found.bytes, m_request)) {
+      ++m_echoes;
+      m_echoDue = IsRead();
+      return false;
+    }
+    return true;
+  }
+
+  const Frame& m_request;
+  bool m_echoDue;
+  ResponseReader m_reader;
+  std::optional<Found> m_found;
+  std::vector<std::uint8_t> m_seen;  // the first kBytesShown bytes, for messages
+  std::size_t m_echoes = 0;
+  std::size_t m_foreign = 0;
+  std::vector<std::uint8_t> m_firstForeign;
+};
+
+}  // namespace
+
+// Receive's search, kept between calls: every frame, and the bytes since the
+// last one, so that those between two frames are told apart from a frame
+// still coming.
+class ModuleLink::FrameWatch final : public FrameSearch {
+ public:
+  std::size_t Look(std::span<const std::uint8_t> bytes) override {
+    std::size_t looked = 0;
+    while (!Done() && looked < bytes.size()) {
+      const std::uint8_t b = bytes[looked++];
+      m_open.push_back(b);
+      m_frame = m_reader.Push(b);
+    }
+    return looked;
+  }
+  // A frame, or as many bytes since the last frame as are held at most.
+  bool Done() const override { return m_frame.has_value() || m_open.size() >= kHeldBytes; }
+
+  // Fills `heard` with the frame found, if any, and the bytes before it that
+  // belong to no frame; without a frame, with those that no frame can hold
+  // any more, or, once `hungUp`, with every byte since the last frame.
+  void Take(Heard& heard, bool hungUp) {
+    std::size_t settled = m_reader.FirstOpenByte();
+    if (hungUp) settled = m_reader.BytesPushed();
+    if (m_frame) settled = m_frame->start;
+    const auto cut = m_open.begin() + static_cast<std::ptrdiff_t>(settled - m_openFrom);
+    heard.between.assign(m_open.begin(), cut);
+    if (m_frame) {
+      heard.frame = std::exchange(m_frame, std::nullopt);
+      m_open.clear();
+      m_openFrom = m_reader.BytesPushed();
+    } else {
+      m_open.erase(m_open.begin(), cut);
+      m_openFrom = settled;
+    }
+  }
+
+ private:
+  ResponseReader m_reader;
+  std::optional<Found> m_frame;      // found, not yet taken
+  std::vector<std::uint8_t> m_open;  // the bytes since the last frame, from offset m_openFrom on
+  std::size_t m_openFrom = 0;
+};
+
+ModuleLink::ModuleLink(std::string name, std::chrono::milliseconds timeout,
+                       std::function<bool()> stopRequested)
+    : m_name(std::move(name)),
+      m_timeout(timeout),
+      m_stopRequested(std::move(stopRequested)),
+      m_watch(std::make_unique<FrameWatch>()) {}
+
+ModuleLink::~ModuleLink() { Close(); }
+
+bool ModuleLink::Open(std::uint32_t number, const LineSetting& line) {
+  Close();  // the receive thread has ended: nothing of the old port comes after this
+  ForgetReceived();
+  if (CXSerial::Open(number, line.baud, line.parity) == 0) return false;
+  m_line = line;
+  return true;
+}
+
+bool ModuleLink::OpenDevice(const std::string& path, const LineSetting& line) {
+  Close();
+  ForgetReceived();
+  if (CXSerial::OpenDevice(path, line.baud, line.parity) == 0) return false;
+  m_line = line;
+  return true;
+}
+
+bool ModuleLink::SetLine(const LineSetting& setting) {
+  if (SetParams(setting.baud, setting.parity) == 0) return false;
+  m_line = setting;
+  return true;
+}
+
+void ModuleLink::OnReceiveChar(std::uint8_t b) {
+  {
+    std::lock_guard guard(m_lock);
+    if (m_received.size() >= kHeldBytes) {
+      ++m_dropped;
+      return;
+    }
+    m_received.push_back(b);
+  }
+  m_arrived.notify_one();
+}
+
+void ModuleLink::OnHangUp() {
+  // HungUp() is true already; under the lock, a waiter cannot miss it
+  // between its look and its sleep.
+  { std::lock_guard guard(m_lock); }
+  m_arrived.notify_one();
+}
+
+ModuleLink::Received ModuleLink::TakeReceived(Clock::time_point deadline) {
+  Received taken;
+  std::unique_lock lock(m_lock);
+  m_arrived.wait_until(lock, deadline, [this] { return !m_received.empty() || HungUp(); });
+  taken.bytes.swap(m_received);
+  taken.dropped = std::exchange(m_dropped, 0);
+  taken.hungUp = HungUp();
+  return taken;
+}
+
+std::span<const std::uint8_t> ModuleLink::Unlooked() const {
+  return std::span(m_unlooked).subspan(m_unlookedFrom);
+}
+
+void ModuleLink::ForgetReceived() {
+  {
+    std::lock_guard guard(m_lock);
+    m_received.clear();
+    m_dropped = 0;
+  }
+  m_unlooked.clear();
+  m_unlookedFrom = 0;
+  m_watch = std::make_unique<FrameWatch>();
+}
+
+ModuleLink::Looked ModuleLink::LookUntil(Clock::time_point deadline, FrameSearch& search) {
+  Looked looked;
+  bool hungUp = false;
+  while (!search.Done()) {
+    if (Unlooked().empty()) {
+      if (Clock::now() >= deadline) break;
+      Received received = TakeReceived(deadline);
+      looked.dropped += received.dropped;
+      m_unlooked = std::move(received.bytes);
+      m_unlookedFrom = 0;
+      hungUp = received.hungUp;
+    }
+    while (!search.Done() && !Unlooked().empty()) {
+      const std::span<const std::uint8_t> rest = Unlooked();
+      m_unlookedFrom += search.Look(rest.first(std::min(rest.size(), kBytesBetweenClockLooks)));
+      if (Clock::now() >= deadline) break;
+    }
+    if (search.Done()) break;
+    if (hungUp) {
+      looked.hungUp = true;
+      break;
+    }
+    if (!Unlooked().empty()) break;  // the time is up before they were looked at
+  }
+  return looked;
+}
+
+ModuleLink::Exchanged ModuleLink::Exchange(const Frame& request) {
+  if (m_stopRequested && m_stopRequested()) return Failed(Outcome::kStopped, {});
+  ForgetReceived();
+  const auto deadline = Clock::now() + m_timeout;
+  const auto hungUp = [this] { return Failed(Outcome::kHungUp, m_name + ": the device hung up"); };
+  if (WriteWithin(request.data(), static_cast<std::uint32_t>(request.size()), m_timeout) == 0) {
+    if (HungUp()) return hungUp();
+    return Failed(Outcome::kSendFailed, "cannot send the request: " + LastErrorText());
+  }
+
+  AnswerSearch search(request, m_lineEchoes);
+  const Looked looked = LookUntil(deadline, search);
+  if (looked.hungUp) return hungUp();
+  m_lineEchoes = m_lineEchoes || search.Echoes() > 0;
+  std::optional<Found>& found = search.Answer();
+  if (!found) return search.NoAnswer(m_name, m_timeout, looked.dropped + Unlooked().size());
+
+  if (!found->checksumMatches) {
+    return Failed(Outcome::kBadAnswer,
+                  m_name + ": the answer's checksum does not match: " + HexText(found->bytes));
+  }
+  if (found->payloadLength() != frame::kPayloadLength) {
+    return Failed(Outcome::kBadAnswer,
+                  m_name + ": the answer carries " + std::to_string(found->payloadLength()) +
+                      " payload bytes, not " + std::to_string(frame::kPayloadLength) + ": " +
+                      HexText(found->bytes));
+  }
+  m_answered = true;
+  Exchanged exchanged;
+  exchanged.outcome = Outcome::kAnswered;
+  Answer& answer = exchanged.answer;
+  answer.frame = std::move(found->bytes);
+  answer.command = answer.frame[frame::kOffsetCommand];
+  std::copy_n(answer.frame.begin() + frame::kOffsetPayload, frame::kPayloadLength,
+              answer.payload.begin());
+  return exchanged;
+}
+
+ModuleLink::Heard ModuleLink::Receive(Clock::time_point deadline) {
+  const Looked looked = LookUntil(deadline, *m_watch);
+  Heard heard;
+  heard.hungUp = looked.hungUp;
+  heard.dropped = looked.dropped;
+  m_watch->Take(heard, looked.hungUp);
+  return heard;
+}
+
+}  // namespace protocol

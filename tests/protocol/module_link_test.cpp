@@ -1,0 +1,322 @@
+// ModuleLink against lines a script drives (ScriptedLine): a module, an echo,
+// answers of another command, bad and malformed answers, silence, noise and a
+// hang-up; Exchange's answer to a request, and Receive's frames and the bytes
+// between them with nothing sent.
+
+#include "protocol/module_link.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "frames/default_settings.h"
+#include "frames/frame_layout.h"
+#include "frames/frames.h"
+#include "tests/platform/temp_port_directory.h"
+#include "tests/support/bytes.h"
+#include "tests/support/row_name.h"
+#include "tests/support/scripted_line.h"
+
+namespace {
+
+using protocol::ModuleLink;
+using test_support::AnswerAsTheModule;
+using test_support::Bytes;
+using test_support::Concat;
+using test_support::EchoThenModule;
+using test_support::FarEnd;
+using test_support::Hex;
+using test_support::Loopback;
+using Clock = ModuleLink::Clock;
+using Outcome = ModuleLink::Outcome;
+
+// How long a test waits for what must come.
+constexpr std::chrono::milliseconds kPatience{10'000};
+// A command byte no request carries.
+constexpr std::uint8_t kForeignCommand = 0x05;
+
+Payload Defaults() { return EncodePayload(kDefaultSettings); }
+Bytes Of(const Frame& frame) { return {frame.begin(), frame.end()}; }
+const Frame kAnswer = EncodeFrame(frame::kCommandRead, Defaults());
+
+// Keeps reading whatever the port sends, so that Heard() tells it.
+void Listen(FarEnd& far) {
+  while (!far.Stopping()) far.Read(std::chrono::milliseconds(10));
+}
+
+// Waits until the test says go; false when the script is to stop first.
+bool AwaitGo(FarEnd& far, const std::atomic<bool>& go) {
+  while (!go.load()) {
+    if (!far.Pause(std::chrono::milliseconds(5))) return false;
+  }
+  return true;
+}
+
+class ModuleLinkTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(ports_.ok()); }
+
+  // A line driven by `script`, and the link open to it at 9600 Bd, parity none.
+  void Start(test_support::ScriptedLine::Script script, std::chrono::milliseconds timeout = kPatience,
+             std::function<bool()> stopRequested = {}) {
+    std::string why;
+    line_ = test_support::ScriptedLine::Open(ports_.Path(), why);
+    ASSERT_NE(line_, nullptr) << why;
+    link_ = std::make_unique<ModuleLink>(line_->Name(), timeout, std::move(stopRequested));
+    ASSERT_TRUE(link_->Open(line_->Number(), {9600, 0})) << link_->LastErrorText();
+    // Only now: the port drops what came before it was opened.
+    line_->Run(std::move(script));
+  }
+
+  // Receives until a frame comes, the line hangs up or `orBytesBetween`
+  // bytes between frames have come, all the bytes between gathered; gives
+  // up after kPatience.
+  ModuleLink::Heard ReceiveFrame(std::size_t orBytesBetween = SIZE_MAX) {
+    ModuleLink::Heard all;
+    const auto giveUp = Clock::now() + kPatience;
+    while (!all.frame && !all.hungUp && all.between.size() < orBytesBetween && Clock::now() < giveUp) {
+      ModuleLink::Heard heard = link_->Receive(Clock::now() + std::chrono::milliseconds(50));
+      all.between.insert(all.between.end(), heard.between.begin(), heard.between.end());
+      all.dropped += heard.dropped;
+      all.frame = std::move(heard.frame);
+      all.hungUp = heard.hungUp;
+    }
+    return all;
+  }
+
+  TempPortDirectory ports_;
+  std::unique_ptr<test_support::ScriptedLine> line_;
+  std::unique_ptr<ModuleLink> link_;  // goes first: the port closes before the line goes
+};
+
+// Exchange: one request, and how it ends on each kind of line.
+
+struct ExchangeCase {
+  const char* name;
+  std::function<void(FarEnd&)> script;
+  Frame request;
+  std::chrono::milliseconds timeout;
+  Outcome outcome;
+  std::string why;  // what the link says, in part; "" for an answer
+};
+
+void PrintTo(const ExchangeCase& c, std::ostream* out) { *out << c.name; }
+
+void Module(FarEnd& far) {
+  Payload held = Defaults();
+  far.ForEachRequest([&](const Frame& request) { far.Send(AnswerAsTheModule(request, held)); });
+}
+// Answers every request with `bytes`.
+std::function<void(FarEnd&)> AnswersWith(Bytes bytes) {
+  return [bytes](FarEnd& far) { far.ForEachRequest([&](const Frame&) { far.Send(bytes); }); };
+}
+Bytes WithBadChecksum(Frame frame) {
+  frame[frame::ChecksumOffset(frame::kPayloadLength)] ^= 0xFF;
+  return Of(frame);
+}
+// CR LF one byte late: "41 0D" where its length byte puts them.
+Bytes Malformed() {
+  Bytes bytes = Of(kAnswer);
+  bytes.insert(bytes.end() - 2, 0x41);
+  return bytes;
+}
+
+class ExchangeOnALine : public ModuleLinkTest, public ::testing::WithParamInterface<ExchangeCase> {};
+
+TEST_P(ExchangeOnALine, EndsAsTheLineAllows) {
+  const ExchangeCase& c = GetParam();
+  Start(c.script, c.timeout);
+  const ModuleLink::Exchanged exchanged = link_->Exchange(c.request);
+  EXPECT_EQ(exchanged.outcome, c.outcome) << exchanged.why;
+  EXPECT_EQ(link_->Answered(), c.outcome == Outcome::kAnswered);
+  if (c.outcome == Outcome::kAnswered) {
+    EXPECT_EQ(exchanged.why, "");
+    EXPECT_EQ(exchanged.answer.command, c.request[frame::kOffsetCommand]);
+    EXPECT_EQ(exchanged.answer.payload, Defaults());
+    EXPECT_EQ(exchanged.answer.frame, Of(EncodeFrame(exchanged.answer.command, Defaults())));
+  } else {
+    EXPECT_NE(exchanged.why.find(c.why), std::string::npos) << exchanged.why;
+  }
+}
+
+const Frame kWrite = EncodeFrame(frame::kCommandWrite, Defaults());
+constexpr std::chrono::milliseconds kShort{300};
+
+INSTANTIATE_TEST_SUITE_P(
+    ModuleLink, ExchangeOnALine,
+    ::testing::Values(
+        ExchangeCase{"ModuleAnswersARead", Module, ReadRequest(), kPatience, Outcome::kAnswered, ""},
+        ExchangeCase{"ModuleAnswersAWrite", Module, kWrite, kPatience, Outcome::kAnswered, ""},
+        // The read's echo, all zero, is no record: the answer after it is.
+        ExchangeCase{"EchoBeforeTheAnswer", EchoThenModule, ReadRequest(), kPatience, Outcome::kAnswered,
+                     ""},
+        ExchangeCase{"Loopback", Loopback, ReadRequest(), kShort, Outcome::kNoAnswer,
+                     ": no answer within 300 ms: the line echoes what is sent"},
+        ExchangeCase{"AnotherCommand", AnswersWith(Of(EncodeFrame(kForeignCommand, Defaults()))),
+                     ReadRequest(), kShort, Outcome::kNoAnswer,
+                     ": no answer within 300 ms: 1 frame with another command than the request's"},
+        ExchangeCase{"BadChecksum", AnswersWith(WithBadChecksum(kAnswer)), ReadRequest(), kPatience,
+                     Outcome::kBadAnswer, ": the answer's checksum does not match: AF AF"},
+        ExchangeCase{"Malformed", AnswersWith(Malformed()), ReadRequest(), kShort, Outcome::kBadAnswer,
+                     ": a malformed answer: the frame at byte 0 is none: its length byte 14 puts CR LF "
+                     "at offsets 23, 24, which hold 41 0D"},
+        ExchangeCase{"Noise", AnswersWith(Hex("01 02 03")), ReadRequest(), kShort, Outcome::kNoAnswer,
+                     ": no whole answer within 300 ms; received 3 bytes: 01 02 03"},
+        ExchangeCase{"Silent", Listen, ReadRequest(), kShort, Outcome::kNoAnswer,
+                     ": no answer within 300 ms"},
+        ExchangeCase{"HangUpAfterTheRequest",
+                     [](FarEnd& far) {
+                       if (far.NextRequest()) far.HangUp();
+                     },
+                     ReadRequest(), std::chrono::milliseconds(60'000), Outcome::kHungUp,
+                     ": the device hung up"}),
+    test_support::RowName<ExchangeCase>);
+
+TEST_F(ModuleLinkTest, AStopRequestSendsNothing) {
+  Start(Listen, kPatience, [] { return true; });
+  const ModuleLink::Exchanged exchanged = link_->Exchange(ReadRequest());
+  EXPECT_EQ(exchanged.outcome, Outcome::kStopped);
+  line_->Stop();
+  EXPECT_TRUE(line_->Heard().empty());
+}
+
+// Receive: nothing sent, every frame the line brings, and the bytes between.
+
+TEST_F(ModuleLinkTest, ReceiveReturnsAFrameArrivingAloneAndSendsNothing) {
+  Start([](FarEnd& far) {
+    far.Send(kAnswer);
+    Listen(far);
+  });
+  const ModuleLink::Heard heard = ReceiveFrame();
+  ASSERT_TRUE(heard.frame.has_value());
+  EXPECT_EQ(heard.frame->bytes, Of(kAnswer));
+  EXPECT_TRUE(heard.frame->checksumMatches);
+  EXPECT_EQ(heard.between, Bytes{});
+  EXPECT_FALSE(heard.hungUp);
+  line_->Stop();
+  EXPECT_TRUE(line_->Heard().empty());
+}
+
+TEST_F(ModuleLinkTest, ReceiveReportsTheBytesBetweenFrames) {
+  // A false start (AF AF 22 33, refuted inside the next frame), a frame of
+  // any command, a stray CR LF, a frame with a bad checksum, and noise.
+  const Bytes before = Hex("11 AF AF 22 33");
+  const Bytes first = Of(EncodeFrame(kForeignCommand, Defaults()));
+  const Bytes middle = Hex("0D 0A 55");
+  const Bytes second = WithBadChecksum(kAnswer);
+  const Bytes after = Hex("66 77");
+  Start([all = Concat({before, first, middle, second, after})](FarEnd& far) { far.Send(all); });
+
+  ModuleLink::Heard heard = ReceiveFrame();
+  ASSERT_TRUE(heard.frame.has_value());
+  EXPECT_EQ(heard.between, before);
+  EXPECT_EQ(heard.frame->bytes, first);
+  EXPECT_TRUE(heard.frame->checksumMatches);
+
+  heard = ReceiveFrame();
+  ASSERT_TRUE(heard.frame.has_value());
+  EXPECT_EQ(heard.between, middle);
+  EXPECT_EQ(heard.frame->bytes, second);
+  EXPECT_FALSE(heard.frame->checksumMatches);
+
+  heard = ReceiveFrame(after.size());
+  EXPECT_FALSE(heard.frame.has_value());
+  EXPECT_EQ(heard.between, after);
+}
+
+// A frame cut in two by a pause: the bytes before it come at the deadline,
+// its start waits for the rest, and the frame comes whole.
+struct SplitCase {
+  const char* name;
+  std::size_t firstPart;  // bytes of the frame before the pause
+};
+
+class ReceiveAcrossAPause : public ModuleLinkTest, public ::testing::WithParamInterface<SplitCase> {};
+
+TEST_P(ReceiveAcrossAPause, KeepsTheFrameStillComing) {
+  const Bytes noise = Hex("01 02");
+  const Bytes whole = Of(kAnswer);
+  const auto cut = whole.begin() + static_cast<std::ptrdiff_t>(GetParam().firstPart);
+  const auto goOn = std::make_shared<std::atomic<bool>>(false);
+  Start([goOn, head = Concat({noise, Bytes(whole.begin(), cut)}),
+         tail = Bytes(cut, whole.end())](FarEnd& far) {
+    far.Send(head);
+    if (AwaitGo(far, *goOn)) far.Send(tail);
+  });
+
+  const ModuleLink::Heard before = ReceiveFrame(noise.size());
+  ASSERT_FALSE(before.frame.has_value());
+  EXPECT_EQ(before.between, noise);
+  // Another deadline passes with the frame's start held.
+  const ModuleLink::Heard meanwhile = link_->Receive(Clock::now() + std::chrono::milliseconds(50));
+  EXPECT_FALSE(meanwhile.frame.has_value());
+  EXPECT_EQ(meanwhile.between, Bytes{});
+
+  *goOn = true;
+  const ModuleLink::Heard heard = ReceiveFrame();
+  ASSERT_TRUE(heard.frame.has_value());
+  EXPECT_EQ(heard.frame->bytes, whole);
+  EXPECT_EQ(heard.between, Bytes{});
+}
+
+INSTANTIATE_TEST_SUITE_P(ModuleLink, ReceiveAcrossAPause,
+                         ::testing::Values(SplitCase{"AfterItsFirstSyncByte", 1},
+                                           SplitCase{"BeforeItsLengthByte", 5},
+                                           SplitCase{"InItsPayload", 12},
+                                           SplitCase{"BeforeItsLf", kFrameLength - 1}),
+                         test_support::RowName<SplitCase>);
+
+TEST_F(ModuleLinkTest, ReceiveWithNothingComingEndsAtTheDeadline) {
+  Start(Listen);
+  const auto deadline = Clock::now() + std::chrono::milliseconds(100);
+  const ModuleLink::Heard heard = link_->Receive(deadline);
+  EXPECT_GE(Clock::now(), deadline);
+  EXPECT_FALSE(heard.frame.has_value());
+  EXPECT_EQ(heard.between, Bytes{});
+  EXPECT_FALSE(heard.hungUp);
+  EXPECT_EQ(heard.dropped, 0u);
+}
+
+// The frame before a hang-up still comes; then the start of one that never
+// ends, as bytes between, with the hang-up; and from then on the hang-up alone.
+TEST_F(ModuleLinkTest, ReceiveOnAHangUpGivesWhatCameAndSaysSo) {
+  const Bytes begun = Hex("AF AF 00 00");
+  const auto goOn = std::make_shared<std::atomic<bool>>(false);
+  // One write: once the frame is in, so are the bytes after it (a hang-up
+  // drops what the port has not read yet).
+  Start([goOn, all = Concat({Of(kAnswer), begun})](FarEnd& far) {
+    far.Send(all);
+    if (AwaitGo(far, *goOn)) far.HangUp();
+  });
+  ModuleLink::Heard heard = ReceiveFrame();
+  ASSERT_TRUE(heard.frame.has_value());
+  EXPECT_EQ(heard.frame->bytes, Of(kAnswer));
+  *goOn = true;
+
+  heard = ReceiveFrame();
+  EXPECT_TRUE(heard.hungUp);
+  EXPECT_FALSE(heard.frame.has_value());
+  EXPECT_EQ(heard.between, begun);
+
+  heard = link_->Receive(Clock::now() + kPatience);
+  EXPECT_TRUE(heard.hungUp);
+  EXPECT_EQ(heard.between, Bytes{});
+}
+
+// A line that sends nothing but noise, as fast as it goes: what one call
+// holds stays within kHeldBytes.
+TEST_F(ModuleLinkTest, ReceiveHoldsAFloodWithinItsBound) {
+  Start([](FarEnd& far) { far.Flood(0x55); });
+  for (int i = 0; i < 3; ++i) {
+    const ModuleLink::Heard heard = link_->Receive(Clock::now() + std::chrono::milliseconds(500));
+    EXPECT_FALSE(heard.frame.has_value());
+    EXPECT_LE(heard.between.size(), ModuleLink::kHeldBytes);
+  }
+}
+
+}  // namespace

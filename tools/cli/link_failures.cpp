@@ -1,0 +1,48 @@
+#include "tools/cli/link_failures.h"
+
+#include "tools/cli/interruption.h"
+
+namespace cli {
+
+std::unique_ptr<ModuleLink> OpenModuleLink(const PortArgument& port, const LineOptions& line) {
+  // From the first port on, a stop request ends the work through the normal path.
+  CatchInterruptions();
+  auto link = std::make_unique<ModuleLink>(port.text, line.timeout, Interrupted);
+  const LineSetting setting{line.baud, line.parity};
+  const bool opened =
+      port.number ? link->Open(*port.number, setting) : link->OpenDevice(port.path, setting);
+  if (!opened) throw Failure(ExitStatus::kPortFailed, "cannot open the port: " + link->LastErrorText());
+  return link;
+}
+
+Answer AnswerTo(ModuleLink& link, const Frame& request) {
+  ModuleLink::Exchanged exchanged = link.Exchange(request);
+  if (exchanged.outcome != ModuleLink::Outcome::kAnswered) throw ExchangeFailure(link, exchanged);
+  return std::move(exchanged.answer);
+}
+
+Failure ExchangeFailure(const ModuleLink& link, const ModuleLink::Exchanged& exchanged) {
+  using Outcome = ModuleLink::Outcome;
+  switch (exchanged.outcome) {
+    case Outcome::kNoAnswer:
+      return Failure(ExitStatus::kNoAnswer, exchanged.why);
+    case Outcome::kBadAnswer:
+      return Failure(ExitStatus::kBadAnswer, exchanged.why);
+    case Outcome::kStopped:
+      return Interruption(link.Name(), "no further request sent");
+    case Outcome::kSendFailed:
+    case Outcome::kHungUp:
+    case Outcome::kAnswered:
+      break;
+  }
+  return Failure(ExitStatus::kPortFailed, exchanged.why);
+}
+
+void ChangeLine(ModuleLink& link, const LineSetting& setting) {
+  if (!link.SetLine(setting)) {
+    throw Failure(ExitStatus::kPortFailed,
+                  link.Name() + ": cannot set " + SettingText(setting) + ": " + link.LastErrorText());
+  }
+}
+
+}  // namespace cli
