@@ -21,7 +21,7 @@
 #include "frames/value_limits.h"
 #include "platform/device_access.h"
 #include "platform/port_names.h"
-#include "platform/window_messages.h"
+#include "messages/window_messages.h"
 #include "serial/CXSerial.h"
 
 TMainForm* MainForm = nullptr;
@@ -42,8 +42,8 @@ constexpr int kPanelClock = 2;
 constexpr int kPanelCount = 3;
 
 // The notification's wParam, as the response assembler posts it.
-constexpr platform::WParam kFrameGood = 0;
-constexpr platform::WParam kFrameBadChecksum = 1;
+constexpr messages::WParam kFrameGood = 0;
+constexpr messages::WParam kFrameBadChecksum = 1;
 
 // The reply watch: idle, or the ticks since the last request; the tick that
 // reaches kReplyTicks reports the missing reply.
@@ -119,7 +119,7 @@ TMainForm::TMainForm(QWidget* owner) : TForm(owner) {
   suiStatusBar1->installEventFilter(this);
   connect(suiComboBox_PcPort, &QComboBox::currentIndexChanged, this, [this] { ShowChosenPortDevice(); });
 
-  FRecvMessage = platform::RegisterWindowMessageA(kNotifyMessageName);
+  FRecvMessage = messages::RegisterWindowMessageA(kNotifyMessageName);
   FSerial = std::make_unique<OwnedVeskSerial>();
   // The protocol knows where to post before any port can be opened; reading
   // Handle() registers the window now.

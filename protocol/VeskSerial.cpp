@@ -32,7 +32,7 @@ VeskSerial::~VeskSerial() {
   Close();
 }
 
-void VeskSerial::SetNotify(platform::WindowHandle wnd, std::uint32_t msg) {
+void VeskSerial::SetNotify(messages::WindowHandle wnd, std::uint32_t msg) {
   m_hNotifyWnd = wnd;
   m_nNotifyMsg = msg;
 }
@@ -106,14 +106,14 @@ void VeskSerial::EndFrame() {
   // A frame that ended before its checksum or its last parameter is judged
   // bad: the bytes beyond its end are left over from earlier frames and must
   // neither decide the verdict nor reach m_Settings.
-  platform::WParam verdict = 1;
+  messages::WParam verdict = 1;
   if (HoldsEveryJudgedByte(checksumPos) && FrameChecksum(m_RxBuf, checksumPos) == m_RxBuf[checksumPos]) {
     StoreSettings();
     verdict = 0;
   }
   if (m_hNotifyWnd != 0) {
     // A window that has gone away just misses the message; nothing to undo.
-    platform::PostMessageA(m_hNotifyWnd, m_nNotifyMsg, verdict, 0);
+    messages::PostMessageA(m_hNotifyWnd, m_nNotifyMsg, verdict, 0);
   }
   ResetAssembler();
 }

@@ -10,7 +10,7 @@ namespace {
 // A posted window message travelling through Qt's event queue.
 class PostedMessageEvent : public QEvent {
  public:
-  explicit PostedMessageEvent(const platform::PostedMessage& message)
+  explicit PostedMessageEvent(const messages::PostedMessage& message)
       : QEvent(TypeId()), message_(message) {}
 
   static QEvent::Type TypeId() {
@@ -18,10 +18,10 @@ class PostedMessageEvent : public QEvent {
     return type;
   }
 
-  const platform::PostedMessage& Message() const { return message_; }
+  const messages::PostedMessage& Message() const { return message_; }
 
  private:
-  platform::PostedMessage message_;
+  messages::PostedMessage message_;
 };
 
 }  // namespace
@@ -33,15 +33,15 @@ TForm::TForm(QWidget* owner) : QWidget(owner) {
 }
 
 TForm::~TForm() {
-  if (handle_ != 0) platform::UnregisterWindow(handle_);
+  if (handle_ != 0) messages::UnregisterWindow(handle_);
 }
 
-platform::WindowHandle TForm::Handle() {
-  if (handle_ == 0) handle_ = platform::RegisterWindow(&sink_);
+messages::WindowHandle TForm::Handle() {
+  if (handle_ == 0) handle_ = messages::RegisterWindow(&sink_);
   return handle_;
 }
 
-void TForm::Sink::Deliver(const platform::PostedMessage& message) {
+void TForm::Sink::Deliver(const messages::PostedMessage& message) {
   // postEvent never waits for the form's thread and keeps the order of the
   // events posted to one receiver.
   QCoreApplication::postEvent(form_, new PostedMessageEvent(message));
@@ -49,7 +49,7 @@ void TForm::Sink::Deliver(const platform::PostedMessage& message) {
 
 bool TForm::event(QEvent* event) {
   if (event->type() != PostedMessageEvent::TypeId()) return QWidget::event(event);
-  const platform::PostedMessage& posted = static_cast<PostedMessageEvent*>(event)->Message();
+  const messages::PostedMessage& posted = static_cast<PostedMessageEvent*>(event)->Message();
   TMessage message{posted.id, posted.wParam, posted.lParam, 0};
   // The form's handlers run from here; nothing they throw goes back into
   // Qt's event delivery.

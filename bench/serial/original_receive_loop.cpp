@@ -18,7 +18,9 @@ int OriginalReceiveLoop::Open(std::uint32_t port, std::int32_t baud, std::int32_
   }
   comm_ = std::move(opened.value);
   platform::Purge(*comm_, platform::Queue::kBoth);
-  if (platform::Error set = platform::SetLine(*comm_, baud, parity); !set.ok()) {
+  const platform::Result<platform::Parity> setting = platform::ParityOfCode(parity);
+  platform::Error set = setting.ok() ? platform::SetLine(*comm_, {baud, setting.value}) : setting.error;
+  if (!set.ok()) {
     comm_.reset();
     lastError_ = set.text;
     return 0;

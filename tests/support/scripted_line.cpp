@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "frames/frame_layout.h"
-#include "tests/platform/suspended_output.h"
+#include "tests/support/suspended_output.h"
 
 namespace test_support {
 

@@ -34,9 +34,7 @@ Runner AddDetectCommand(CLI::App& app) {
   AddMarginOption(command.app, command.args->marginMs);
   return command.Runs([](const Arguments& args) {
     const PortArgument port = ParsePortArgument(args.port);
-    const LineSetting first = SearchOrder().front();
-    ModuleLink link(port,
-                    LineOptions{args.port, first.baud, first.parity, std::chrono::milliseconds(1000)});
+    ModuleLink link(port, LineOptions{args.port, SearchOrder().front(), std::chrono::milliseconds(1000)});
     const std::vector<Found> found = SearchLine(link, args.all, std::chrono::milliseconds(args.marginMs));
     if (found.empty()) throw NothingAnswers(port.text);
     if (args.json) {

@@ -113,11 +113,13 @@ class AnswerSearch {
 }  // namespace
 
 ModuleLink::ModuleLink(const PortArgument& port, const LineOptions& line)
-    : m_name(port.text), m_timeout(line.timeout), m_line{line.baud, line.parity} {
+    : m_name(port.text), m_timeout(line.timeout), m_line(line.setting) {
   // From the first port on, a stop request ends the work through the normal path.
   CatchInterruptions();
-  const int opened = port.number ? Open(*port.number, line.baud, line.parity)
-                                 : OpenDevice(port.path, line.baud, line.parity);
+  // CXSerial takes the parity as its integer code.
+  const std::int32_t parity = platform::ParityCode(m_line.parity);
+  const int opened = port.number ? Open(*port.number, m_line.baud, parity)
+                                 : OpenDevice(port.path, m_line.baud, parity);
   if (opened == 0) {
     throw Failure(ExitStatus::kPortFailed, "cannot open the port: " + LastErrorText());
   }
@@ -126,7 +128,7 @@ ModuleLink::ModuleLink(const PortArgument& port, const LineOptions& line)
 ModuleLink::~ModuleLink() { Close(); }
 
 void ModuleLink::SetLine(const LineSetting& setting) {
-  if (SetParams(setting.baud, setting.parity) == 0) {
+  if (SetParams(setting.baud, platform::ParityCode(setting.parity)) == 0) {
     throw Failure(ExitStatus::kPortFailed,
                   m_name + ": cannot set " + SettingText(setting) + ": " + LastErrorText());
   }
