@@ -41,24 +41,15 @@ TEST(ParityNamed, TakesTheExactNamesOnly) {
   }
 }
 
-struct RefusedCode {
-  const char* name;
-  std::int32_t code;
-};
-
-class UnknownParityCode : public testing::TestWithParam<RefusedCode> {};
-
-INSTANTIATE_TEST_SUITE_P(CXSerialCannotMean, UnknownParityCode,
-                         testing::Values(RefusedCode{"Parity3", 3}, RefusedCode{"Parity4", 4},
-                                         RefusedCode{"Parity7", 7}, RefusedCode{"ParityNegative", -1}),
-                         test_support::RowName<RefusedCode>);
-
-TEST_P(UnknownParityCode, IsASettingRefused) {
-  const platform::Result<Parity> r = platform::ParityOfCode(GetParam().code);
-  EXPECT_FALSE(r.ok()) << "parity " << GetParam().code;
-  EXPECT_EQ(r.error.code, platform::ErrorCode::kSettingRefused);
-  EXPECT_EQ(r.error.text,
-            "parity " + std::to_string(GetParam().code) + " is not supported (0 none, 1 odd, 2 even)");
+// CXSerial's interface takes any integer: only 0, 1 and 2 mean a parity.
+TEST(ParityOfCode, RefusesAnyOtherCodeAsASettingRefused) {
+  for (const std::int32_t code : {3, 4, 7, -1}) {
+    const platform::Result<Parity> r = platform::ParityOfCode(code);
+    EXPECT_FALSE(r.ok()) << "parity " << code;
+    EXPECT_EQ(r.error.code, platform::ErrorCode::kSettingRefused) << "parity " << code;
+    EXPECT_EQ(r.error.text,
+              "parity " + std::to_string(code) + " is not supported (0 none, 1 odd, 2 even)");
+  }
 }
 
 }  // namespace
