@@ -21,7 +21,7 @@
 #include "frames/value_limits.h"
 #include "platform/device_access.h"
 #include "platform/port_names.h"
-#include "platform/window_messages.h"
+#include "messages/window_messages.h"
 #include "protocol/frame_verdict.h"
 #include "serial/CXSerial.h"
 
@@ -116,7 +116,7 @@ TMainForm::TMainForm(QWidget* owner) : TForm(owner) {
   suiStatusBar1->installEventFilter(this);
   connect(suiComboBox_PcPort, &QComboBox::currentIndexChanged, this, [this] { ShowChosenPortDevice(); });
 
-  FRecvMessage = platform::RegisterWindowMessageA(kNotifyMessageName);
+  FRecvMessage = messages::RegisterWindowMessageA(kNotifyMessageName);
   FSerial = std::make_unique<OwnedVeskSerial>();
   // The protocol knows where to post before any port can be opened; reading
   // Handle() registers the window now.

@@ -1,5 +1,6 @@
 #pragma once
-// Port names "COM<n>" and where they lead on this system.
+// Port names "COM<n>" and where they lead on this system. The names are the
+// same everywhere; where they lead is the OS backend's (platform/backend.h).
 
 #include <cstdint>
 #include <optional>
@@ -20,39 +21,20 @@ std::string PortLabel(std::uint32_t n, const std::string& device);
 // nullopt for anything else.
 std::optional<std::uint32_t> ParsePortName(const std::string& name);
 
-// The per-user port directory: $XDG_RUNTIME_DIR/vesk7t/ports, else
-// /tmp/vesk7t-<uid>/ports, unless SetPortDirectory chose another.
-std::string PortDirectory();
-
-// Why the port directory's links are ignored ("/tmp/vesk7t-1000/ports: others
-// may write to it; its links are ignored"); "" when it is trusted or absent.
+// What stands between this user and the ports' names, in words: on Linux
+// why the port directory's links are ignored ("/tmp/vesk7t-1000/ports: others
+// may write to it; its links are ignored"). "" when nothing does (always on
+// Windows, which has no port directory).
 std::string PortDirectoryProblem();
 
-// Points the resolver at another port directory (tests); "" restores the default.
-void SetPortDirectory(const std::string& directory);
-
-// Turns the fixed table on or off (on by default). Off, only the port
-// directory's links lead anywhere: a test then decides alone which ports
-// exist, whatever serial devices the machine has.
-void SetFixedTableEnabled(bool enabled);
-
-// The device node a port name ("COM5" or "\\.\COM10") leads to: a COM<n> link in
-// the port directory wins over the fixed table. nullopt when neither knows it.
-// The fixed table: COM1-32 /dev/ttyS0-31, COM33-64 /dev/ttyUSB0-31,
-// COM65-96 /dev/ttyACM0-31, COM97-128 /dev/ttyAMA0-31, COM129-160
-// /dev/rfcomm0-31. The port directory is only used while it and its parent
-// belong to this user and nobody else may write to them, and it is reached
-// without following a link. A link published by an emulator that has gone
-// leads nowhere.
+// The device a port name ("COM5" or "\\.\COM10") leads to on this system;
+// nullopt when none. On Linux a device node (platform/linux/port_names.h
+// tells how it is found); on Windows the system's own device for COM<n>.
 std::optional<std::string> ResolvePortName(const std::string& name);
 
-// For a tooltip: the device port n leads to, with the USB product name in
-// parentheses where the system knows one ("/dev/ttyUSB0 (USB-Serial
-// Controller)"); "" when the port leads nowhere.
+// For a tooltip: the device port n leads to, with what the system knows of
+// its hardware ("/dev/ttyUSB0 (USB-Serial Controller)", or the name the
+// device manager shows); "" when the port leads nowhere.
 std::string DescribePort(std::uint32_t n);
-
-// The USB product name of the tty device node `device`, looked up under the
-// sysfs root `sysRoot`; "" when it has none (not USB, or not a tty).
-std::string UsbProductName(const std::string& device, const std::string& sysRoot = "/sys");
 
 }  // namespace platform

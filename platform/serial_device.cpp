@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "platform/port_names.h"
-#include "platform/serial_device_backend.h"
+#include "platform/backend.h"
 
 namespace platform {
 

@@ -13,6 +13,7 @@
 
 #include "platform/error.h"
 #include "platform/event.h"
+#include "platform/line_settings.h"
 
 namespace platform {
 
@@ -41,11 +42,11 @@ const std::string& DeviceLabel(const SerialDevice& device);
 // baud rate, parity or modem lines of its own.
 bool IsVirtualLine(const SerialDevice& device);
 
-// Sets baud rate and parity (platform/line_settings.h) with 8 data bits,
-// 1 stop bit and no flow control, and drops DTR and RTS. kSettingRefused
-// when termios cannot express the rate or the device does not take a
-// setting. A virtual line takes every rate and parity termios can express.
-Error SetLine(SerialDevice& device, std::int32_t baud, std::int32_t parity);
+// Sets baud rate and parity with 8 data bits, 1 stop bit and no flow
+// control, and drops DTR and RTS. kSettingRefused when the system cannot
+// express the rate or the device does not take a setting. A virtual line
+// takes every rate and parity the system can express.
+Error SetLine(SerialDevice& device, const LineSetting& setting);
 
 enum class Queue { kInput, kOutput, kBoth };
 

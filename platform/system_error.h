@@ -25,7 +25,7 @@ struct SystemErrorMeaning {
   std::initializer_list<int> numbers;
 };
 
-// Supplied by each OS backend (system_error_<os>.cpp) for ErrorFromSystem:
+// Supplied by each OS backend (platform/backend.h) for ErrorFromSystem:
 // what its error numbers mean, no number listed twice, and the system's own
 // words for a number.
 std::span<const SystemErrorMeaning> SystemErrorMeanings();

@@ -33,7 +33,7 @@ VeskSerial::~VeskSerial() {
   Close();
 }
 
-void VeskSerial::SetNotify(platform::WindowHandle wnd, std::uint32_t msg) {
+void VeskSerial::SetNotify(messages::WindowHandle wnd, std::uint32_t msg) {
   m_hNotifyWnd = wnd;
   m_nNotifyMsg = msg;
 }
@@ -114,7 +114,7 @@ void VeskSerial::EndFrame() {
   }
   if (m_hNotifyWnd != 0) {
     // A window that has gone away just misses the message; nothing to undo.
-    platform::PostMessageA(m_hNotifyWnd, m_nNotifyMsg, protocol::VerdictParam(verdict), 0);
+    messages::PostMessageA(m_hNotifyWnd, m_nNotifyMsg, protocol::VerdictParam(verdict), 0);
   }
   ResetAssembler();
 }

@@ -9,7 +9,7 @@
 #include <mutex>
 
 #include "frames/ModuleSettings.h"
-#include "platform/window_messages.h"
+#include "messages/window_messages.h"
 #include "serial/CXSerial.h"
 
 class VeskSerial : public CXSerial {
@@ -26,7 +26,7 @@ class VeskSerial : public CXSerial {
 
   // The window and message id that receive the notification; a null window
   // means none. Called on the window thread before any port is opened.
-  void SetNotify(platform::WindowHandle wnd, std::uint32_t msg);
+  void SetNotify(messages::WindowHandle wnd, std::uint32_t msg);
 
   // Sends the read request. Write's result: 1 when all 25 bytes went out, 0
   // on a closed port.
@@ -53,7 +53,7 @@ class VeskSerial : public CXSerial {
   ModuleSettings m_Settings;
 
  protected:
-  platform::WindowHandle m_hNotifyWnd;  // 0: no window to notify
+  messages::WindowHandle m_hNotifyWnd;  // 0: no window to notify
   std::uint32_t m_nNotifyMsg;
   // Offset k of the frame in progress is m_RxBuf[k]. Only the constructor
   // clears it; positions from m_nRxLen on hold bytes of earlier frames.

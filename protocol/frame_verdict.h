@@ -4,22 +4,22 @@
 
 #include <optional>
 
-#include "platform/window_messages.h"
+#include "messages/window_messages.h"
 
 namespace protocol {
 
-enum class FrameVerdict : platform::WParam {
+enum class FrameVerdict : messages::WParam {
   kGood = 0,         // the checksum matched: the record holds the frame's parameters
   kBadChecksum = 1,  // no match: the record is unchanged
 };
 
 // The wParam that carries `verdict`.
-constexpr platform::WParam VerdictParam(FrameVerdict verdict) {
-  return static_cast<platform::WParam>(verdict);
+constexpr messages::WParam VerdictParam(FrameVerdict verdict) {
+  return static_cast<messages::WParam>(verdict);
 }
 
 // The verdict a wParam carries; nullopt for any other value.
-constexpr std::optional<FrameVerdict> VerdictOf(platform::WParam param) {
+constexpr std::optional<FrameVerdict> VerdictOf(messages::WParam param) {
   if (param == VerdictParam(FrameVerdict::kGood)) return FrameVerdict::kGood;
   if (param == VerdictParam(FrameVerdict::kBadChecksum)) return FrameVerdict::kBadChecksum;
   return std::nullopt;

@@ -179,7 +179,7 @@ ModuleLink::~ModuleLink() { Close(); }
 bool ModuleLink::Open(std::uint32_t number, const LineSetting& line) {
   Close();  // the receive thread has ended: nothing of the old port comes after this
   ForgetReceived();
-  if (CXSerial::Open(number, line.baud, line.parity) == 0) return false;
+  if (CXSerial::Open(number, line.baud, platform::ParityCode(line.parity)) == 0) return false;
   m_line = line;
   return true;
 }
@@ -187,13 +187,13 @@ bool ModuleLink::Open(std::uint32_t number, const LineSetting& line) {
 bool ModuleLink::OpenDevice(const std::string& path, const LineSetting& line) {
   Close();
   ForgetReceived();
-  if (CXSerial::OpenDevice(path, line.baud, line.parity) == 0) return false;
+  if (CXSerial::OpenDevice(path, line.baud, platform::ParityCode(line.parity)) == 0) return false;
   m_line = line;
   return true;
 }
 
 bool ModuleLink::SetLine(const LineSetting& setting) {
-  if (SetParams(setting.baud, setting.parity) == 0) return false;
+  if (SetParams(setting.baud, platform::ParityCode(setting.parity)) == 0) return false;
   m_line = setting;
   return true;
 }

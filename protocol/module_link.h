@@ -19,10 +19,12 @@
 
 #include "frames/frames.h"
 #include "frames/response_reader.h"
-#include "protocol/line_setting.h"
+#include "platform/line_settings.h"
 #include "serial/CXSerial.h"
 
 namespace protocol {
+
+using platform::LineSetting;
 
 // A module's answer to a request.
 struct Answer {

@@ -6,6 +6,7 @@
 #include <span>
 #include <system_error>
 
+#include "platform/line_settings.h"
 #include "platform/port_names.h"
 
 namespace {
@@ -13,6 +14,15 @@ namespace {
 platform::Error NotOpen(std::uint32_t port) {
   return platform::MakeError(platform::ErrorCode::kInvalidArgument, platform::ShortPortName(port),
                              "the port is not open");
+}
+
+// Sets the line to the fixed interface's baud rate and parity code.
+platform::Error SetLineByCode(platform::SerialDevice& device, std::int32_t baud, std::int32_t parity) {
+  const platform::Result<platform::Parity> setting = platform::ParityOfCode(parity);
+  if (!setting.ok()) {
+    return platform::MakeError(setting.error.code, platform::DeviceLabel(device), setting.error.text);
+  }
+  return platform::SetLine(device, {baud, setting.value});
 }
 
 }  // namespace
@@ -79,7 +89,7 @@ int CXSerial::TakeOpened(platform::Result<platform::SerialHandle> opened, std::i
   platform::Purge(*m_hComm, platform::Queue::kBoth);
 
   // A port that refuses its settings is of no use half-open: close it again.
-  if (platform::Error set = platform::SetLine(*m_hComm, baud, parity); !set.ok()) {
+  if (platform::Error set = SetLineByCode(*m_hComm, baud, parity); !set.ok()) {
     SetDevice(nullptr, nullptr);
     Fail(set);
     return 0;
@@ -116,7 +126,7 @@ int CXSerial::SetParams(std::int32_t baud, std::int32_t parity) {
     return 0;
   }
   m_nParity = parity;
-  if (platform::Error set = platform::SetLine(*m_hComm, baud, parity); !set.ok()) {
+  if (platform::Error set = SetLineByCode(*m_hComm, baud, parity); !set.ok()) {
     Fail(set);
     return 0;
   }

@@ -118,7 +118,7 @@ class CXSerial {
   platform::EventHandle m_hStopEvent;    // signalled to end the thread; null when none
   std::uint32_t m_nPort;                 // COM<n> last asked for; 0 after OpenDevice
   std::int32_t m_nBaud;                  // baud rate last asked for by Open
-  std::int32_t m_nParity;                // parity last asked for: 0 none, 1 odd, 2 even
+  std::int32_t m_nParity;                // parity code last asked for (platform::ParityCode)
   platform::SerialHandle m_hComm;        // the open port; null when closed
   std::mutex m_csWrite;                  // one Write at a time; guards m_hComm changes
   platform::EventHandle m_hCancelWrite;  // signalled by Close to end a blocked Write

@@ -10,7 +10,7 @@ namespace {
 // A posted window message travelling through Qt's event queue.
 class PostedMessageEvent : public QEvent {
  public:
-  explicit PostedMessageEvent(const platform::PostedMessage& message)
+  explicit PostedMessageEvent(const messages::PostedMessage& message)
       : QEvent(TypeId()), m_message(message) {}
 
   static QEvent::Type TypeId() {
@@ -18,10 +18,10 @@ class PostedMessageEvent : public QEvent {
     return type;
   }
 
-  const platform::PostedMessage& Message() const { return m_message; }
+  const messages::PostedMessage& Message() const { return m_message; }
 
  private:
-  platform::PostedMessage m_message;
+  messages::PostedMessage m_message;
 };
 
 }  // namespace
@@ -33,15 +33,15 @@ TForm::TForm(QWidget* owner) : QWidget(owner) {
 }
 
 TForm::~TForm() {
-  if (m_handle != 0) platform::UnregisterWindow(m_handle);
+  if (m_handle != 0) messages::UnregisterWindow(m_handle);
 }
 
-platform::WindowHandle TForm::Handle() {
-  if (m_handle == 0) m_handle = platform::RegisterWindow(&m_sink);
+messages::WindowHandle TForm::Handle() {
+  if (m_handle == 0) m_handle = messages::RegisterWindow(&m_sink);
   return m_handle;
 }
 
-void TForm::Sink::Deliver(const platform::PostedMessage& message) {
+void TForm::Sink::Deliver(const messages::PostedMessage& message) {
   // postEvent never waits for the form's thread and keeps the order of the
   // events posted to one receiver.
   QCoreApplication::postEvent(m_form, new PostedMessageEvent(message));
@@ -49,7 +49,7 @@ void TForm::Sink::Deliver(const platform::PostedMessage& message) {
 
 bool TForm::event(QEvent* event) {
   if (event->type() != PostedMessageEvent::TypeId()) return QWidget::event(event);
-  const platform::PostedMessage& posted = static_cast<PostedMessageEvent*>(event)->Message();
+  const messages::PostedMessage& posted = static_cast<PostedMessageEvent*>(event)->Message();
   TMessage message{posted.id, posted.wParam, posted.lParam, 0};
   // The form's handlers run from here; nothing they throw goes back into
   // Qt's event delivery.

@@ -8,7 +8,7 @@
 
 #include <QWidget>
 
-#include "platform/window_messages.h"
+#include "messages/window_messages.h"
 #include "ui/TMessage.h"
 
 class TForm : public QWidget {
@@ -24,7 +24,7 @@ class TForm : public QWidget {
 
   // The handle messages are posted to; registered on first use, then the same
   // for the form's whole life. Window thread only.
-  platform::WindowHandle Handle();
+  messages::WindowHandle Handle();
 
   // Every posted message passes through here on the window thread. A form
   // overrides it to take the messages it handles and passes the rest on to
@@ -40,15 +40,15 @@ class TForm : public QWidget {
 
  private:
   // Runs on the posting thread: only queues an event for the form.
-  class Sink : public platform::MessageSink {
+  class Sink : public messages::MessageSink {
    public:
     explicit Sink(TForm* form) : m_form(form) {}
-    void Deliver(const platform::PostedMessage& message) override;
+    void Deliver(const messages::PostedMessage& message) override;
 
    private:
     TForm* m_form;
   };
 
   Sink m_sink{this};
-  platform::WindowHandle m_handle = 0;
+  messages::WindowHandle m_handle = 0;
 };

@@ -4,11 +4,11 @@
 
 #include <cstdint>
 
-#include "platform/window_messages.h"
+#include "messages/window_messages.h"
 
 struct TMessage {
-  platform::MessageId Msg = 0;
-  platform::WParam WParam = 0;
-  platform::LParam LParam = 0;
+  messages::MessageId Msg = 0;
+  messages::WParam WParam = 0;
+  messages::LParam LParam = 0;
   std::intptr_t Result = 0;
 };

@@ -39,6 +39,7 @@
 #include "bench/common/command_line.h"
 #include "bench/common/process_cpu.h"
 #include "bench/serial/statistics.h"
+#include "platform/linux/port_names.h"
 #include "platform/port_names.h"
 #include "ui/TApplication.h"
 

@@ -37,7 +37,7 @@
 
 #include "bench/cli/cli_process.h"
 #include "frames/frame_layout.h"
-#include "platform/pseudo_terminal.h"
+#include "platform/linux/pseudo_terminal.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "frames/default_settings.h"
 #include "frames/frames.h"
-#include "platform/window_messages.h"
+#include "messages/window_messages.h"
 #include "protocol/VeskSerial.h"
 
 namespace {
@@ -36,17 +36,17 @@ std::vector<std::uint8_t> GoodFrames() {
 }
 
 // A window that counts notifications and does nothing else.
-class CountingSink : public platform::MessageSink {
+class CountingSink : public messages::MessageSink {
  public:
-  void Deliver(const platform::PostedMessage&) override { ++count; }
+  void Deliver(const messages::PostedMessage&) override { ++count; }
   std::size_t count = 0;
 };
 
 void Feed(benchmark::State& state, const std::vector<std::uint8_t>& stream, bool notify) {
   CountingSink sink;
-  const platform::WindowHandle window = notify ? platform::RegisterWindow(&sink) : 0;
+  const messages::WindowHandle window = notify ? messages::RegisterWindow(&sink) : 0;
   VeskSerial serial;
-  serial.SetNotify(window, platform::RegisterWindowMessageA("Vesk7QSerial_MSG_RECV_1"));
+  serial.SetNotify(window, messages::RegisterWindowMessageA("Vesk7QSerial_MSG_RECV_1"));
   CXSerial& port = serial;
   for (auto _ : state) {
     for (const std::uint8_t b : stream) port.OnReceiveChar(b);
@@ -57,7 +57,7 @@ void Feed(benchmark::State& state, const std::vector<std::uint8_t>& stream, bool
   if (notify) {
     state.counters["notifications/s"] =
         benchmark::Counter(static_cast<double>(sink.count), benchmark::Counter::kIsRate);
-    platform::UnregisterWindow(window);
+    messages::UnregisterWindow(window);
   }
 }
 

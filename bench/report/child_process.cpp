@@ -11,7 +11,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/deadline.h"
+#include "platform/posix/deadline.h"
 
 extern char** environ;
 

@@ -28,11 +28,15 @@
 #include "bench/serial/original_receive_loop.h"
 #include "bench/serial/statistics.h"
 #include "platform/line_settings.h"
+#include "platform/linux/port_names.h"
 #include "platform/port_names.h"
-#include "platform/pseudo_terminal.h"
+#include "platform/linux/pseudo_terminal.h"
 #include "serial/CXSerial.h"
 
 namespace {
+
+// CXSerial takes the parity as its integer code.
+constexpr std::int32_t kNoParity = platform::ParityCode(platform::Parity::kNone);
 
 namespace fs = std::filesystem;
 using bench::Clock;
@@ -81,14 +85,14 @@ using TimingOriginal = Timing<bench::OriginalReceiveLoop>;
 
 // CXSerial's Open returns with its thread listening already.
 bool OpenForMeasuring(TimingSerial& port) {
-  if (port.Open(kPort, kBaud, platform::kNoParity) != 0) return true;
+  if (port.Open(kPort, kBaud, kNoParity) != 0) return true;
   std::fprintf(stderr, "cannot open COM%u: %s\n", kPort, port.LastErrorText().c_str());
   return false;
 }
 
 // The original's Open returns before its thread has purged the line.
 bool OpenForMeasuring(TimingOriginal& port) {
-  if (port.Open(kPort, kBaud, platform::kNoParity) == 0) {
+  if (port.Open(kPort, kBaud, kNoParity) == 0) {
     std::fprintf(stderr, "cannot open COM%u (original model): %s\n", kPort, port.LastErrorText().c_str());
     return false;
   }

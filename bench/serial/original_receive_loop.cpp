@@ -18,7 +18,9 @@ int OriginalReceiveLoop::Open(std::uint32_t port, std::int32_t baud, std::int32_
   }
   m_comm = std::move(opened.value);
   platform::Purge(*m_comm, platform::Queue::kBoth);
-  if (platform::Error set = platform::SetLine(*m_comm, baud, parity); !set.ok()) {
+  const platform::Result<platform::Parity> setting = platform::ParityOfCode(parity);
+  platform::Error set = setting.ok() ? platform::SetLine(*m_comm, {baud, setting.value}) : setting.error;
+  if (!set.ok()) {
     m_comm.reset();
     m_lastError = set.text;
     return 0;

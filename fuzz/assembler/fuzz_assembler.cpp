@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/window_messages.h"
+#include "messages/window_messages.h"
 #include "protocol/VeskSerial.h"
 
 namespace {
@@ -18,9 +18,9 @@ constexpr std::uint32_t kMsg = 0xC000;
 
 // Runs on the fuzzing thread only (the assembler posts from the thread that
 // feeds it), so plain fields do.
-class CountingSink : public platform::MessageSink {
+class CountingSink : public messages::MessageSink {
  public:
-  void Deliver(const platform::PostedMessage& m) override {
+  void Deliver(const messages::PostedMessage& m) override {
     if (m.id != kMsg || m.wParam > 1 || m.lParam != 0) std::abort();
     ++posted;
   }
@@ -48,8 +48,8 @@ CountingSink& Sink() {
   return sink;
 }
 
-platform::WindowHandle Window() {
-  static const platform::WindowHandle window = platform::RegisterWindow(&Sink());
+messages::WindowHandle Window() {
+  static const messages::WindowHandle window = messages::RegisterWindow(&Sink());
   return window;
 }
 

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/window_messages.h"
+#include "messages/window_messages.h"
 #include "ui/TApplication.h"
 #include "ui/TForm.h"
 
@@ -27,7 +27,7 @@ constexpr int kPatienceMs = 15000;
 
 TEST(TFormTest, TheHandleIsRegisteredOnceAndKeptForTheFormsLife) {
   TForm form;
-  const platform::WindowHandle handle = form.Handle();
+  const messages::WindowHandle handle = form.Handle();
   EXPECT_NE(handle, 0U);
   EXPECT_EQ(form.Handle(), handle);
   EXPECT_NE(TForm().Handle(), handle);
@@ -35,7 +35,7 @@ TEST(TFormTest, TheHandleIsRegisteredOnceAndKeptForTheFormsLife) {
 
 TEST(TFormTest, MessagesFromAnotherThreadArriveOnTheWindowThreadInOrder) {
   TForm form;
-  std::vector<platform::WParam> received;
+  std::vector<messages::WParam> received;
   std::vector<bool> onWindowThread;
   QObject::connect(&form, &TForm::DefaultDispatched, &form,
                    [&](quint32, quintptr wParam, qintptr lParam) {
@@ -43,23 +43,23 @@ TEST(TFormTest, MessagesFromAnotherThreadArriveOnTheWindowThreadInOrder) {
                      onWindowThread.push_back(QThread::currentThread() == form.thread() &&
                                               lParam == -static_cast<qintptr>(wParam));
                    });
-  const platform::WindowHandle handle = form.Handle();
-  const platform::MessageId id = platform::RegisterWindowMessageA("form-base-test");
-  constexpr platform::WParam kCount = 2000;
+  const messages::WindowHandle handle = form.Handle();
+  const messages::MessageId id = messages::RegisterWindowMessageA("form-base-test");
+  constexpr messages::WParam kCount = 2000;
 
   // The window thread handles nothing until the poster has finished: posting
   // never waits for the window.
   std::thread poster([&] {
-    for (platform::WParam i = 0; i < kCount; ++i) {
-      ASSERT_TRUE(platform::PostMessageA(handle, id, i, -static_cast<platform::LParam>(i)));
+    for (messages::WParam i = 0; i < kCount; ++i) {
+      ASSERT_TRUE(messages::PostMessageA(handle, id, i, -static_cast<messages::LParam>(i)));
     }
   });
   poster.join();
   EXPECT_TRUE(received.empty());
 
   ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() >= kCount; }, kPatienceMs));
-  std::vector<platform::WParam> expected(kCount);
-  for (platform::WParam i = 0; i < kCount; ++i) expected[i] = i;
+  std::vector<messages::WParam> expected(kCount);
+  for (messages::WParam i = 0; i < kCount; ++i) expected[i] = i;
   EXPECT_EQ(received, expected);
   EXPECT_EQ(std::count(onWindowThread.begin(), onWindowThread.end(), true),
             static_cast<std::ptrdiff_t>(kCount));
@@ -68,7 +68,7 @@ TEST(TFormTest, MessagesFromAnotherThreadArriveOnTheWindowThreadInOrder) {
 // A form that takes one message id itself.
 class TakingForm : public TForm {
  public:
-  explicit TakingForm(platform::MessageId id) : taken_(id) {}
+  explicit TakingForm(messages::MessageId id) : taken_(id) {}
   void Dispatch(TMessage* message) override {
     if (message != nullptr && message->Msg == taken_) {
       ++taken;
@@ -80,16 +80,16 @@ class TakingForm : public TForm {
   int taken = 0;
 
  private:
-  platform::MessageId taken_;
+  messages::MessageId taken_;
 };
 
 TEST(TFormTest, TheInheritedDispatchServesWhatTheFormDoesNotTake) {
-  const platform::MessageId mine = platform::RegisterWindowMessageA("form-base-test-mine");
-  const platform::MessageId other = platform::RegisterWindowMessageA("form-base-test-other");
+  const messages::MessageId mine = messages::RegisterWindowMessageA("form-base-test-mine");
+  const messages::MessageId other = messages::RegisterWindowMessageA("form-base-test-other");
   TakingForm form(mine);
   QSignalSpy base(&form, &TForm::DefaultDispatched);
-  ASSERT_TRUE(platform::PostMessageA(form.Handle(), mine, 1, 2));
-  ASSERT_TRUE(platform::PostMessageA(form.Handle(), other, 3, 4));
+  ASSERT_TRUE(messages::PostMessageA(form.Handle(), mine, 1, 2));
+  ASSERT_TRUE(messages::PostMessageA(form.Handle(), other, 3, 4));
   ASSERT_TRUE(QTest::qWaitFor([&] { return base.size() == 1; }, kPatienceMs));
   EXPECT_EQ(form.taken, 1);
   EXPECT_EQ(base.front(),
@@ -101,11 +101,11 @@ TEST(TFormTest, TheInheritedDispatchServesWhatTheFormDoesNotTake) {
 
 TEST(TFormTest, MessagesStillQueuedWhenTheFormGoesAreDroppedAndLaterPostsFail) {
   auto form = std::make_unique<TForm>();
-  const platform::WindowHandle handle = form->Handle();
-  const platform::MessageId id = platform::RegisterWindowMessageA("form-base-test");
-  ASSERT_TRUE(platform::PostMessageA(handle, id, 0, 0));
+  const messages::WindowHandle handle = form->Handle();
+  const messages::MessageId id = messages::RegisterWindowMessageA("form-base-test");
+  ASSERT_TRUE(messages::PostMessageA(handle, id, 0, 0));
   form.reset();
-  EXPECT_FALSE(platform::PostMessageA(handle, id, 0, 0));
+  EXPECT_FALSE(messages::PostMessageA(handle, id, 0, 0));
   QCoreApplication::processEvents();  // the queued one must not reach the gone form
 }
 
@@ -143,9 +143,9 @@ TEST(TApplicationTest, AnExceptionEscapingAnEventIsShownAndTheLoopGoesOn) {
     if (wParam == 1) throw std::logic_error("in a posted message");
     if (wParam == 2) throw "not a std::exception";
   });
-  const platform::MessageId id = platform::RegisterWindowMessageA("form-base-test");
-  for (const platform::WParam w : {platform::WParam{1}, platform::WParam{2}, platform::WParam{0}}) {
-    ASSERT_TRUE(platform::PostMessageA(form.Handle(), id, w, 0));
+  const messages::MessageId id = messages::RegisterWindowMessageA("form-base-test");
+  for (const messages::WParam w : {messages::WParam{1}, messages::WParam{2}, messages::WParam{0}}) {
+    ASSERT_TRUE(messages::PostMessageA(form.Handle(), id, w, 0));
   }
   ASSERT_TRUE(QTest::qWaitFor([&] { return served == 3; }, kPatienceMs));
   EXPECT_EQ(shown, (QStringList{"in a posted message", QString()}));

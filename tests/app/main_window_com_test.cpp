@@ -1,5 +1,5 @@
 // The main window on Windows, driven like a user against the COM ports the
-// test run names (tests/platform/wine_test_ports.h): the module's port, and a
+// test run names (tests/support/wine_test_ports.h): the module's port, and a
 // pair of wired ports whose far end the test answers on itself. Under Wine
 // these lead to the emulated module's and a socat pair's pseudo-terminals.
 
@@ -20,7 +20,7 @@
 #include "platform/line_settings.h"
 #include "platform/port_names.h"
 #include "platform/serial_device.h"
-#include "tests/platform/wine_test_ports.h"
+#include "tests/support/wine_test_ports.h"
 #include "tests/support/qt/main_window_access.h"
 #include "tests/support/qt/window_driver.h"
 #include "tests/support/record_matcher.h"
@@ -129,7 +129,7 @@ class WithAWiredPair : public MainWindowOnCom {
         platform::OpenSerialPort(platform::PortName(line->second));
     ASSERT_TRUE(end.ok()) << end.error.text;
     far_ = std::move(end.value);
-    ASSERT_TRUE(platform::SetLine(*far_, 115200, platform::kNoParity).ok());
+    ASSERT_TRUE(platform::SetLine(*far_, {115200, platform::Parity::kNone}).ok());
     ShowWindow();
     ASSERT_TRUE(OpenPort(line->first));
   }

@@ -23,9 +23,9 @@
 #include "frames/default_settings.h"
 #include "frames/frames.h"
 #include "platform/port_names.h"
-#include "platform/pseudo_terminal.h"
+#include "platform/linux/pseudo_terminal.h"
 #include "platform/serial_device.h"
-#include "platform/window_messages.h"
+#include "messages/window_messages.h"
 #include "tests/support/qt/main_window_fixture.h"
 #include "tests/support/bytes.h"
 #include "tests/support/record_matcher.h"
@@ -90,7 +90,7 @@ TEST_F(MainWindowTest, StartUpListsTheOpenablePortsInAscendingOrderAndShowsTheCl
   EXPECT_EQ(form.tmr1->Interval(), 1000);
   EXPECT_EQ(Access::ReplyWait(form), -1);
   EXPECT_NE(Access::RecvMessage(form), 0U);
-  EXPECT_EQ(Access::RecvMessage(form), platform::RegisterWindowMessageA("Vesk7QSerial_MSG_RECV_1"));
+  EXPECT_EQ(Access::RecvMessage(form), messages::RegisterWindowMessageA("Vesk7QSerial_MSG_RECV_1"));
 
   // Showing the window again lists nothing twice.
   form.hide();
@@ -477,19 +477,19 @@ TEST_F(HandWrittenAnswersTest, ANotificationEndsTheWatchWhateverItsCount) {
 TEST_F(MainWindowTest, DispatchTakesOnlyTheRegisteredNotification) {
   TMainForm& form = ShowWindow();
   QSignalSpy base(&form, &TForm::DefaultDispatched);
-  const platform::MessageId notification = Access::RecvMessage(form);
-  const platform::MessageId other = platform::RegisterWindowMessageA("main-window-test-other");
+  const messages::MessageId notification = Access::RecvMessage(form);
+  const messages::MessageId other = messages::RegisterWindowMessageA("main-window-test-other");
   ASSERT_NE(other, notification);
 
   struct Case {
-    platform::MessageId id;
+    messages::MessageId id;
     bool toBase;
   };
   for (const Case c :
        {Case{other, true}, Case{0, true}, Case{0xC000 - 1, true}, Case{notification, false}}) {
     base.clear();
     Access::ShowStatus(form, QString(), 1);
-    ASSERT_TRUE(platform::PostMessageA(form.Handle(), c.id, 0, 0));
+    ASSERT_TRUE(messages::PostMessageA(form.Handle(), c.id, 0, 0));
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return base.size() == 1 || Panel(1) == kSuccessful; }, kPatienceMs));
     EXPECT_EQ(base.size(), c.toBase ? 1 : 0) << "id " << c.id;
@@ -526,7 +526,7 @@ TEST_F(MainWindowTest, ANotificationAfterFormDestroyOnlySetsTheWatchIdle) {
   EXPECT_TRUE(platform::OpenSerialPort(module_.Name()).ok());
 
   QSignalSpy base(&form, &TForm::DefaultDispatched);
-  ASSERT_TRUE(platform::PostMessageA(form.Handle(), Access::RecvMessage(form), 0, 0));
+  ASSERT_TRUE(messages::PostMessageA(form.Handle(), Access::RecvMessage(form), 0, 0));
   ASSERT_TRUE(QTest::qWaitFor([&] { return Access::ReplyWait(form) == -1; }, kPatienceMs));
   EXPECT_EQ(Panel(1), kWaiting);
   EXPECT_EQ(base.size(), 0);
@@ -539,11 +539,11 @@ TEST_F(MainWindowTest, ANotificationAfterFormDestroyOnlySetsTheWatchIdle) {
 
 TEST_F(MainWindowTest, PostingToAWindowThatHasGoneFailsHarmlessly) {
   TMainForm& form = ShowWindow();
-  const platform::WindowHandle handle = form.Handle();
-  const platform::MessageId id = Access::RecvMessage(form);
-  ASSERT_TRUE(platform::PostMessageA(handle, id, 0, 0));  // still queued when the window goes
+  const messages::WindowHandle handle = form.Handle();
+  const messages::MessageId id = Access::RecvMessage(form);
+  ASSERT_TRUE(messages::PostMessageA(handle, id, 0, 0));  // still queued when the window goes
   form_.reset();
-  EXPECT_FALSE(platform::PostMessageA(handle, id, 0, 0));
+  EXPECT_FALSE(messages::PostMessageA(handle, id, 0, 0));
   QCoreApplication::processEvents();
 }
 
@@ -561,7 +561,7 @@ TEST_F(MainWindowTest, AModulePulledWhileOpenEndsRequestsInTimeOutSaysTheDeviceI
 
   // The window goes on handling its messages.
   QSignalSpy base(&form, &TForm::DefaultDispatched);
-  ASSERT_TRUE(platform::PostMessageA(form.Handle(), platform::RegisterWindowMessageA("ping"), 0, 0));
+  ASSERT_TRUE(messages::PostMessageA(form.Handle(), messages::RegisterWindowMessageA("ping"), 0, 0));
   ASSERT_TRUE(QTest::qWaitFor([&] { return base.size() == 1; }, kPatienceMs));
 
   // The port stays open, as the window shows; its tooltip says plainly what

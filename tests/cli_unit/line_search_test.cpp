@@ -19,9 +19,10 @@ using std::chrono::milliseconds;
 // parity none before even before odd, each parity through every rate.
 TEST(SearchOrder, TriesEveryRateWithNoParityThenEvenThenOdd) {
   const std::vector<std::int32_t> rates = {9600, 115200, 57600, 38400, 19200, 4800, 2400, 1200};
-  const std::vector<std::int32_t> parities = {0, 2, 1};  // none, even, odd
+  const std::vector<platform::Parity> parities = {platform::Parity::kNone, platform::Parity::kEven,
+                                                  platform::Parity::kOdd};
   std::vector<cli::LineSetting> expected;
-  for (const std::int32_t parity : parities) {
+  for (const platform::Parity parity : parities) {
     for (const std::int32_t baud : rates) expected.push_back({baud, parity});
   }
   const auto order = cli::SearchOrder();
@@ -44,10 +45,11 @@ TEST_P(AnswerTime, IsBothFramesOnTheLineRoundedUpPlusTheMargin) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cli, AnswerTime,
-    ::testing::Values(Wait{"At9600None", {9600, 0}, milliseconds(50), milliseconds(53 + 50)},
-                      Wait{"At1200Odd", {1200, 1}, milliseconds(50), milliseconds(459 + 50)},
-                      Wait{"At115200EvenNoMargin", {115200, 2}, milliseconds(0), milliseconds(5)},
-                      Wait{"At1200None", {1200, 0}, milliseconds(7), milliseconds(417 + 7)}),
+    ::testing::Values(
+        Wait{"At9600None", {9600, platform::Parity::kNone}, milliseconds(50), milliseconds(53 + 50)},
+        Wait{"At1200Odd", {1200, platform::Parity::kOdd}, milliseconds(50), milliseconds(459 + 50)},
+        Wait{"At115200EvenNoMargin", {115200, platform::Parity::kEven}, milliseconds(0), milliseconds(5)},
+        Wait{"At1200None", {1200, platform::Parity::kNone}, milliseconds(7), milliseconds(417 + 7)}),
     test_support::RowName<Wait>);
 
 }  // namespace

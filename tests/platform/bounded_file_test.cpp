@@ -17,7 +17,7 @@
 #include <thread>
 
 #include "platform/bounded_file.h"
-#include "platform/unique_fd.h"
+#include "platform/posix/unique_fd.h"
 
 namespace {
 

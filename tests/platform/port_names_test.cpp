@@ -1,3 +1,4 @@
+#include "platform/linux/port_names.h"
 #include "platform/port_names.h"
 
 #include <fcntl.h>
@@ -11,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "tests/platform/temp_port_directory.h"
+#include "tests/support/temp_port_directory.h"
 #include "tests/support/row_name.h"
 
 namespace {

@@ -14,10 +14,10 @@
 #include <fstream>
 
 #include "platform/line_settings.h"
-#include "platform/pseudo_terminal.h"
+#include "platform/linux/pseudo_terminal.h"
 #include "platform/serial_device.h"
-#include "tests/platform/published_terminal.h"
-#include "tests/platform/temp_port_directory.h"
+#include "tests/support/published_terminal.h"
+#include "tests/support/temp_port_directory.h"
 #include "tests/support/row_name.h"
 
 namespace {
@@ -146,7 +146,7 @@ TEST_F(PortSafety, CloseRestoresTheLineSettingsTheDeviceHad) {
   {
     auto opened = platform::OpenSerialPort("COM200");
     ASSERT_TRUE(opened.ok()) << opened.error.text;
-    ASSERT_TRUE(platform::SetLine(*opened.value, 115200, platform::kNoParity).ok());
+    ASSERT_TRUE(platform::SetLine(*opened.value, {115200, platform::Parity::kNone}).ok());
     termios raw{};
     ASSERT_EQ(::tcgetattr(other.fd, &raw), 0);
     EXPECT_EQ(raw.c_lflag & ICANON, 0U);  // ours while open

@@ -11,11 +11,11 @@
 
 #include "platform/event.h"
 #include "platform/line_settings.h"
-#include "platform/pseudo_terminal.h"
-#include "tests/platform/offered_line_settings.h"
-#include "tests/platform/published_terminal.h"
+#include "platform/linux/pseudo_terminal.h"
+#include "tests/support/offered_line_settings.h"
+#include "tests/support/published_terminal.h"
 #include "tests/platform/stop_wins.h"
-#include "tests/platform/temp_port_directory.h"
+#include "tests/support/temp_port_directory.h"
 #include "tests/support/row_name.h"
 
 namespace {
@@ -158,14 +158,14 @@ TEST_P(OfferedSettings, AreTakenByTheVirtualPort) {
   const auto& [baud, parity] = GetParam();
   platform::SerialHandle port = OpenPort();
   ASSERT_TRUE(port);
-  platform::Error e = platform::SetLine(*port, baud, parity.code);
-  EXPECT_TRUE(e.ok()) << baud << "/" << parity.code << ": " << e.text;
+  platform::Error e = platform::SetLine(*port, {baud, parity.value});
+  EXPECT_TRUE(e.ok()) << baud << "/" << parity.label << ": " << e.text;
 }
 
 TEST_F(VirtualPort, RefusesAnImpossibleRate) {
   platform::SerialHandle port = OpenPort();
   ASSERT_TRUE(port);
-  platform::Error refused = platform::SetLine(*port, 12345, platform::kNoParity);
+  platform::Error refused = platform::SetLine(*port, {12345, platform::Parity::kNone});
   EXPECT_EQ(refused.code, ErrorCode::kSettingRefused);
   EXPECT_EQ(refused.text, "COM200 (" + far_->DevicePath() + "): baud rate 12345 is not supported");
 }
@@ -173,7 +173,7 @@ TEST_F(VirtualPort, RefusesAnImpossibleRate) {
 TEST_F(VirtualPort, BytesFlowBothWaysAndInputPurgeDropsWhatWaits) {
   platform::SerialHandle port = OpenPort();
   ASSERT_TRUE(port);
-  ASSERT_TRUE(platform::SetLine(*port, 9600, platform::kNoParity).ok());
+  ASSERT_TRUE(platform::SetLine(*port, {9600, platform::Parity::kNone}).ok());
 
   const std::vector<std::uint8_t> out = {0xAF, 0xAF, 0x00, 0x0D, 0x0A, 0xFF};
   auto put = platform::WriteAttempt(*port, out, 1000ms);

@@ -13,9 +13,9 @@
 #include "platform/line_settings.h"
 #include "platform/serial_device.h"
 #include "platform/system_error.h"
-#include "platform/win32_handles.h"
+#include "platform/win32/handles.h"
 #include "tests/platform/stop_wins.h"
-#include "tests/platform/wine_test_ports.h"
+#include "tests/support/wine_test_ports.h"
 #include "tests/support/row_name.h"
 
 namespace {
@@ -115,7 +115,7 @@ class WiredPorts : public testing::Test {
     a_ = std::move(a.value);
     b_ = std::move(b.value);
     for (platform::SerialDevice* d : {a_.get(), b_.get()}) {
-      ASSERT_TRUE(platform::SetLine(*d, 115200, platform::kNoParity).ok());
+      ASSERT_TRUE(platform::SetLine(*d, {115200, platform::Parity::kNone}).ok());
     }
     auto stop = platform::MakeEvent();
     ASSERT_TRUE(stop.ok());
@@ -176,9 +176,8 @@ TEST_F(WiredPorts, LabelsAndExclusiveHold) {
 }
 
 TEST_F(WiredPorts, LineRecordAsSet) {
-  ASSERT_TRUE(platform::SetLine(*a_, 19200, platform::kEvenParity).ok());
-  EXPECT_EQ(platform::SetLine(*a_, 0, platform::kNoParity).code, ErrorCode::kSettingRefused);
-  EXPECT_EQ(platform::SetLine(*a_, 9600, 7).code, ErrorCode::kSettingRefused);
+  ASSERT_TRUE(platform::SetLine(*a_, {19200, platform::Parity::kEven}).ok());
+  EXPECT_EQ(platform::SetLine(*a_, {0, platform::Parity::kNone}).code, ErrorCode::kSettingRefused);
   DCB dcb{};
   dcb.DCBlength = sizeof dcb;
   ASSERT_NE(::GetCommState(a_->handle, &dcb), 0);

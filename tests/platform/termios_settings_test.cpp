@@ -1,4 +1,4 @@
-#include "platform/termios_settings.h"
+#include "platform/posix/termios_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ constexpr tcflag_t kRawInputOff =
 constexpr tcflag_t kLocalOff = ECHO | ECHONL | ICANON | ISIG | IEXTEN;
 
 TEST(LineTermios, NineteenTwoHundredEvenParity) {
-  const platform::Result<termios> r = MakeLineTermios(19200, platform::kEvenParity);
+  const platform::Result<termios> r = MakeLineTermios({19200, platform::Parity::kEven});
   ASSERT_TRUE(r.ok()) << r.error.text;
   const termios& t = r.value;
   EXPECT_EQ(cfgetospeed(&t), B19200);
@@ -33,30 +33,30 @@ struct Rate {
   speed_t speed;
 };
 
-struct Parity {
+struct ParityRow {
   const char* label;
-  std::int32_t code;
+  platform::Parity parity;
   tcflag_t cflag;  // of PARENB | PARODD
   bool checked;    // INPCK
 };
 
-class EveryRateAndParity : public testing::TestWithParam<std::tuple<Rate, Parity>> {};
+class EveryRateAndParity : public testing::TestWithParam<std::tuple<Rate, ParityRow>> {};
 
 INSTANTIATE_TEST_SUITE_P(
     TheWindowOffers, EveryRateAndParity,
     testing::Combine(testing::Values(Rate{1200, B1200}, Rate{2400, B2400}, Rate{4800, B4800},
                                      Rate{9600, B9600}, Rate{19200, B19200}, Rate{38400, B38400},
                                      Rate{57600, B57600}, Rate{115200, B115200}),
-                     testing::Values(Parity{"NoParity", platform::kNoParity, 0, false},
-                                     Parity{"OddParity", platform::kOddParity, PARENB | PARODD, true},
-                                     Parity{"EvenParity", platform::kEvenParity, PARENB, true})),
-    [](const testing::TestParamInfo<std::tuple<Rate, Parity>>& row) {
+                     testing::Values(ParityRow{"NoParity", platform::Parity::kNone, 0, false},
+                                     ParityRow{"OddParity", platform::Parity::kOdd, PARENB | PARODD, true},
+                                     ParityRow{"EvenParity", platform::Parity::kEven, PARENB, true})),
+    [](const testing::TestParamInfo<std::tuple<Rate, ParityRow>>& row) {
       return "Baud" + std::to_string(std::get<0>(row.param).baud) + std::get<1>(row.param).label;
     });
 
 TEST_P(EveryRateAndParity, MakesARawEightBitLine) {
   const auto& [rate, p] = GetParam();
-  const platform::Result<termios> r = MakeLineTermios(rate.baud, p.code);
+  const platform::Result<termios> r = MakeLineTermios({rate.baud, p.parity});
   ASSERT_TRUE(r.ok()) << r.error.text;
   const termios& t = r.value;
   EXPECT_EQ(cfgetospeed(&t), rate.speed);
@@ -81,31 +81,28 @@ TEST_P(EveryRateAndParity, MakesARawEightBitLine) {
 struct RefusedCase {
   const char* name;
   std::int32_t baud;
-  std::int32_t parity;
 };
 
 class RefusedLine : public testing::TestWithParam<RefusedCase> {};
 
 INSTANTIATE_TEST_SUITE_P(TermiosCannotExpress, RefusedLine,
-                         testing::Values(RefusedCase{"Baud12345", 12345, 0},
-                                         RefusedCase{"Baud9601", 9601, 0}, RefusedCase{"BaudZero", 0, 0},
-                                         RefusedCase{"BaudNegative", -9600, 0},
-                                         RefusedCase{"Baud14400", 14400, 0},
-                                         RefusedCase{"Baud4000001", 4000001, 0},
-                                         RefusedCase{"Parity3", 9600, 3}, RefusedCase{"Parity4", 9600, 4},
-                                         RefusedCase{"ParityNegative", 9600, -1}),
+                         testing::Values(RefusedCase{"Baud12345", 12345}, RefusedCase{"Baud9601", 9601},
+                                         RefusedCase{"BaudZero", 0}, RefusedCase{"BaudNegative", -9600},
+                                         RefusedCase{"Baud14400", 14400},
+                                         RefusedCase{"Baud4000001", 4000001}),
                          test_support::RowName<RefusedCase>);
 
 TEST_P(RefusedLine, IsASettingRefused) {
   const RefusedCase& c = GetParam();
-  const platform::Result<termios> r = MakeLineTermios(c.baud, c.parity);
-  EXPECT_FALSE(r.ok()) << c.baud << " baud, parity " << c.parity;
+  const platform::Result<termios> r = MakeLineTermios({c.baud, platform::Parity::kNone});
+  EXPECT_FALSE(r.ok()) << c.baud << " baud";
   EXPECT_EQ(r.error.code, platform::ErrorCode::kSettingRefused);
   EXPECT_FALSE(r.error.text.empty());
 }
 
 TEST(LineTermios, RefusalSaysWhatIsNotSupported) {
-  EXPECT_EQ(MakeLineTermios(12345, 0).error.text, "baud rate 12345 is not supported");
+  EXPECT_EQ(MakeLineTermios({12345, platform::Parity::kNone}).error.text,
+            "baud rate 12345 is not supported");
 }
 
 TEST(LineTermios, FastRatesTermiosKnows) {

@@ -17,7 +17,7 @@
 #include "frames/default_settings.h"
 #include "frames/frame_layout.h"
 #include "frames/frames.h"
-#include "tests/platform/temp_port_directory.h"
+#include "tests/support/temp_port_directory.h"
 #include "tests/support/bytes.h"
 #include "tests/support/row_name.h"
 #include "tests/support/scripted_line.h"
@@ -68,7 +68,7 @@ class ModuleLinkTest : public ::testing::Test {
     line_ = test_support::ScriptedLine::Open(ports_.Path(), why);
     ASSERT_NE(line_, nullptr) << why;
     link_ = std::make_unique<ModuleLink>(line_->Name(), timeout, std::move(stopRequested));
-    ASSERT_TRUE(link_->Open(line_->Number(), {9600, 0})) << link_->LastErrorText();
+    ASSERT_TRUE(link_->Open(line_->Number(), {9600, platform::Parity::kNone})) << link_->LastErrorText();
     // Only now: the port drops what came before it was opened.
     line_->Run(std::move(script));
   }

@@ -16,10 +16,10 @@
 #include "frames/codes.h"
 #include "frames/default_settings.h"
 #include "frames/frames.h"
-#include "platform/pseudo_terminal.h"
-#include "platform/window_messages.h"
-#include "tests/platform/published_terminal.h"
-#include "tests/platform/temp_port_directory.h"
+#include "platform/linux/pseudo_terminal.h"
+#include "messages/window_messages.h"
+#include "tests/support/published_terminal.h"
+#include "tests/support/temp_port_directory.h"
 #include "tests/support/bytes.h"
 #include "tests/support/notification_window.h"
 #include "tests/support/records.h"
@@ -28,13 +28,13 @@
 
 namespace {
 
-using platform::WParam;
+using messages::WParam;
 using test_support::Bytes;
 using test_support::Concat;
 
 constexpr std::chrono::milliseconds kDeadline{10000};
 
-const std::uint32_t kNotifyMsg = platform::RegisterWindowMessageA("Vesk7QSerial_MSG_RECV_1");
+const std::uint32_t kNotifyMsg = messages::RegisterWindowMessageA("Vesk7QSerial_MSG_RECV_1");
 
 // Opens the assembler's state to the tests.
 class ProbedVeskSerial : public VeskSerial {

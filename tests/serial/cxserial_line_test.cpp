@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "platform/line_settings.h"
+#include "tests/support/offered_line_settings.h"
 #include "serial/CXSerial.h"
-#include "tests/platform/wine_test_ports.h"
+#include "tests/support/wine_test_ports.h"
 #include "tests/serial/recording_serial.h"
 #include "tests/serial/whole_blocks.h"
 
@@ -31,8 +32,8 @@ class WiredSerials : public testing::Test {
     const auto line = wine_test::LinePorts();
     if (!line) GTEST_SKIP() << wine_test::kNoLine;
     std::tie(a_, b_) = *line;
-    ASSERT_EQ(near_.Open(a_, 115200, platform::kNoParity), 1) << near_.LastErrorText();
-    ASSERT_EQ(far_.Open(b_, 115200, platform::kNoParity), 1) << far_.LastErrorText();
+    ASSERT_EQ(near_.Open(a_, 115200, line_test::kNoParity), 1) << near_.LastErrorText();
+    ASSERT_EQ(far_.Open(b_, 115200, line_test::kNoParity), 1) << far_.LastErrorText();
     // What an earlier test left on the line comes now or not at all.
     for (std::size_t seen = SIZE_MAX; seen != near_.Bytes().size() + far_.Bytes().size();) {
       seen = near_.Bytes().size() + far_.Bytes().size();
@@ -88,14 +89,14 @@ TEST_F(WiredSerials, TwoWritersNeverInterleaveTheirBlocks) {
 TEST_F(WiredSerials, ConfigOnTheOpenPortKeepsTheThreadAndReopenWorks) {
   Send(far_, {'a', 'b'});
   ASSERT_TRUE(near_.WaitForBytes(2));
-  EXPECT_EQ(near_.Config(a_, 9600, platform::kNoParity), 1) << near_.LastErrorText();
-  EXPECT_EQ(near_.SetParams(57600, platform::kNoParity), 1) << near_.LastErrorText();
+  EXPECT_EQ(near_.Config(a_, 9600, line_test::kNoParity), 1) << near_.LastErrorText();
+  EXPECT_EQ(near_.SetParams(57600, line_test::kNoParity), 1) << near_.LastErrorText();
   Send(far_, {'c'});
   ASSERT_TRUE(near_.WaitForBytes(3));
   EXPECT_EQ(near_.Bytes(), (Bytes{'a', 'b', 'c'}));
 
   // Open on the same number closes and opens anew; the line works again.
-  ASSERT_EQ(near_.Open(a_, 115200, platform::kNoParity), 1) << near_.LastErrorText();
+  ASSERT_EQ(near_.Open(a_, 115200, line_test::kNoParity), 1) << near_.LastErrorText();
   EXPECT_EQ(near_.ThreadExitCode(), CXSerial::kExitStopped);
   Send(far_, {'d'});
   ASSERT_TRUE(near_.WaitForBytes(4));
@@ -114,7 +115,7 @@ TEST_F(WiredSerials, NothingIsHandedOverOnceCloseHasReturned) {
   EXPECT_EQ(near_.ForbiddenCalls(), 0);
   // Free again: it opens, and the bytes sent meanwhile were purged.
   EXPECT_EQ(PortExists(a_), 1);
-  ASSERT_EQ(near_.Open(a_, 115200, platform::kNoParity), 1) << near_.LastErrorText();
+  ASSERT_EQ(near_.Open(a_, 115200, line_test::kNoParity), 1) << near_.LastErrorText();
 }
 
 TEST_F(WiredSerials, ThreadExitCodesAndAFailedWait) {
@@ -130,7 +131,7 @@ TEST_F(WiredSerials, HeldPortsAreRefused) {
   if (wine_test::UnderWine()) GTEST_SKIP() << wine_test::kWineSkips;
   EXPECT_EQ(PortExists(a_), 0);
   RecordingSerial other;
-  EXPECT_EQ(other.Open(a_, 9600, platform::kNoParity), 0);
+  EXPECT_EQ(other.Open(a_, 9600, line_test::kNoParity), 0);
   EXPECT_EQ(other.IsOpen(), 0);
   EXPECT_FALSE(other.LastErrorText().empty());
 }
@@ -138,7 +139,7 @@ TEST_F(WiredSerials, HeldPortsAreRefused) {
 TEST(CXSerialOnWindows, MissingPortLeavesTheObjectClosed) {
   RecordingSerial s;
   EXPECT_EQ(PortExists(254), 0);
-  EXPECT_EQ(s.Open(254, 9600, platform::kNoParity), 0);
+  EXPECT_EQ(s.Open(254, 9600, line_test::kNoParity), 0);
   EXPECT_EQ(s.IsOpen(), 0);
   EXPECT_EQ(s.LastErrorText().rfind("COM254: ", 0), 0U) << s.LastErrorText();
 }

@@ -15,7 +15,7 @@
 
 #include "frames/codes.h"
 #include "frames/default_settings.h"
-#include "platform/window_messages.h"
+#include "messages/window_messages.h"
 #include "tests/soak/process_figures.h"
 #include "tests/soak/soak_fixture.h"
 #include "tests/soak/test_records.h"
@@ -67,8 +67,8 @@ TEST_F(SoakTest, AModulePulledWhileOpenLeavesTheWindowResponsiveAndIdleAndItsRet
 
   // The window still handles its messages and its timer still fires.
   QSignalSpy base(&form, &TForm::DefaultDispatched);
-  const platform::MessageId ping = platform::RegisterWindowMessageA("soak-test-ping");
-  ASSERT_TRUE(platform::PostMessageA(form.Handle(), ping, 7, 0));
+  const messages::MessageId ping = messages::RegisterWindowMessageA("soak-test-ping");
+  ASSERT_TRUE(messages::PostMessageA(form.Handle(), ping, 7, 0));
   ASSERT_TRUE(QTest::qWaitFor([&] { return base.size() == 1; }, kPatienceMs));
   EXPECT_EQ(base.front().at(1).toULongLong(), 7U);
   Access::ShowStatus(form, QStringLiteral("stale"), 2);

@@ -15,7 +15,7 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/deadline.h"
+#include "platform/posix/deadline.h"
 
 namespace test_support {
 

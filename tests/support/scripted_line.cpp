@@ -4,7 +4,7 @@
 
 #include "frames/default_settings.h"
 #include "frames/frame_layout.h"
-#include "tests/platform/suspended_output.h"
+#include "tests/support/suspended_output.h"
 
 namespace test_support {
 

@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "frames/frames.h"
-#include "platform/pseudo_terminal.h"
+#include "platform/linux/pseudo_terminal.h"
 #include "tools/module_model/request_finder.h"
 
 namespace test_support {

@@ -20,7 +20,7 @@
 #include "frames/frames.h"
 #include "platform/port_names.h"
 #include "protocol/VeskSerial.h"
-#include "tests/platform/temp_port_directory.h"
+#include "tests/support/temp_port_directory.h"
 #include "tests/support/emulator_process.h"
 #include "tests/support/notification_window.h"
 #include "tests/support/row_name.h"

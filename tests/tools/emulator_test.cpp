@@ -26,9 +26,9 @@
 #include "frames/default_settings.h"
 #include "frames/frames.h"
 #include "platform/port_names.h"
-#include "platform/port_publisher.h"
+#include "platform/linux/port_publisher.h"
 #include "protocol/VeskSerial.h"
-#include "tests/platform/temp_port_directory.h"
+#include "tests/support/temp_port_directory.h"
 #include "tests/support/bytes.h"
 #include "tests/support/emulator_process.h"
 #include "tests/support/notification_window.h"
@@ -40,7 +40,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using platform::WParam;
+using messages::WParam;
 using test_support::EmulatorProcess;
 using Verdicts = std::vector<WParam>;
 

@@ -22,7 +22,7 @@ using module_model::Noise;
 struct Case {
   const char* name;
   Faults faults;
-  platform::WParam verdict;
+  messages::WParam verdict;
 };
 
 const Case kCases[] = {
@@ -56,7 +56,7 @@ TEST_P(ModelMeetsAssembler, EveryAnswerEndsInOneNotification) {
     }
   }
   ASSERT_TRUE(window.WaitForCount(kAnswers));
-  EXPECT_EQ(window.Verdicts(), std::vector<platform::WParam>(kAnswers, c.verdict));
+  EXPECT_EQ(window.Verdicts(), std::vector<messages::WParam>(kAnswers, c.verdict));
   if (c.verdict == 0) {
     EXPECT_TRUE(test_support::SameParameters(pc.Settings(), test_support::OtherRecord()));
   }

@@ -6,15 +6,16 @@
 
 #include "frames/frames.h"
 #include "platform/line_settings.h"
+#include "tests/support/offered_line_settings.h"
 #include "protocol/VeskSerial.h"
-#include "tests/platform/wine_test_ports.h"
+#include "tests/support/wine_test_ports.h"
 #include "tests/support/notification_window.h"
 #include "tests/support/record_matcher.h"
 #include "tests/support/records.h"
 
 namespace {
 
-using platform::WParam;
+using messages::WParam;
 using Verdicts = std::vector<WParam>;
 constexpr WParam kMatched = 0;
 
@@ -24,7 +25,7 @@ class ModuleOverCom : public testing::Test {
     const auto port = wine_test::PortFromEnvironment("VESK7T_TEST_MODULE");
     if (!port) GTEST_SKIP() << wine_test::kNoModule;
     m_serial.SetNotify(m_window.Handle(), m_window.MessageId());
-    ASSERT_EQ(m_serial.Config(*port, 115200, platform::kNoParity), 1) << m_serial.LastErrorText();
+    ASSERT_EQ(m_serial.Config(*port, 115200, line_test::kNoParity), 1) << m_serial.LastErrorText();
   }
 
   test_support::NotificationWindow m_window;

@@ -17,9 +17,8 @@ namespace cli {
 
 void RunDetect(const DetectArguments& args) {
   const PortArgument port = ParsePortArgument(args.port);
-  const LineSetting first = SearchOrder().front();
   const std::unique_ptr<ModuleLink> link = OpenModuleLink(
-      port, LineOptions{args.port, first.baud, first.parity, std::chrono::milliseconds(1000)});
+      port, LineOptions{args.port, SearchOrder().front(), std::chrono::milliseconds(1000)});
   const std::vector<Found> found = SearchLine(*link, args.all, std::chrono::milliseconds(args.marginMs));
   if (found.empty()) throw NothingAnswers(port.text);
   if (args.json) {

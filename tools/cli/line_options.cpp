@@ -2,7 +2,6 @@
 
 #include <optional>
 
-#include "frames/code_tables.h"
 #include "tools/cli/exit_status.h"
 #include "tools/cli/shown_text.h"
 #include "tools/cli/whole_number.h"
@@ -85,12 +84,10 @@ LineOptions CheckLineSettings(const LineArguments& arguments) {
   LineOptions line;
   const std::optional<std::uint32_t> baud = NumberWithin(arguments.baud, 1, kHighestBaud);
   if (!baud) Refuse("-b/--baud", arguments.baud, "a baud rate such as 9600");
-  line.baud = static_cast<std::int32_t>(*baud);
-  // The PC side's parity takes the same names as the module's.
-  const std::optional<codes::CodeRow> parity = codes::kMcuParity.FindValue(arguments.parity);
-  if (!parity || parity->value != arguments.parity)
-    Refuse("--parity", arguments.parity, "none, odd or even");
-  line.parity = parity->code;
+  line.setting.baud = static_cast<std::int32_t>(*baud);
+  const std::optional<Parity> parity = platform::ParityNamed(arguments.parity);
+  if (!parity) Refuse("--parity", arguments.parity, "none, odd or even");
+  line.setting.parity = *parity;
   const std::optional<std::uint32_t> timeout = NumberWithin(arguments.timeout, 1, kLongestTimeoutMs);
   if (!timeout) Refuse("--timeout", arguments.timeout, "milliseconds from 1 to 600000");
   line.timeout = std::chrono::milliseconds(*timeout);
@@ -100,11 +97,7 @@ LineOptions CheckLineSettings(const LineArguments& arguments) {
 OpenedLine OpenLine(const CheckedLine& checked) {
   OpenedLine opened;
   LineOptions line = checked.line;
-  if (checked.detect) {
-    const LineSetting first = SearchOrder().front();
-    line.baud = first.baud;
-    line.parity = first.parity;
-  }
+  if (checked.detect) line.setting = SearchOrder().front();
   opened.link = OpenModuleLink(checked.port, line);
   if (checked.detect) opened.found = DetectLine(*opened.link, checked.margin);
   return opened;

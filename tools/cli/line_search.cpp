@@ -82,7 +82,7 @@ Failure NothingAnswers(const std::string& port) {
 std::array<LineSetting, kSearchRates.size() * kSearchParities.size()> SearchOrder() {
   std::array<LineSetting, kSearchRates.size() * kSearchParities.size()> order{};
   std::size_t i = 0;
-  for (const std::int32_t parity : kSearchParities) {
+  for (const Parity parity : kSearchParities) {
     for (const std::int32_t baud : kSearchRates) order[i++] = {baud, parity};
   }
   return order;
@@ -92,7 +92,7 @@ std::chrono::milliseconds AnswerTime(const LineSetting& setting, std::chrono::mi
   constexpr std::int64_t kAnswerBytes =
       frame::kHeaderLength + frame::kPayloadLength + frame::kTrailerLength;
   const std::int64_t bytes = static_cast<std::int64_t>(ReadRequest().size()) + kAnswerBytes;
-  const std::int64_t bitsPerByte = setting.parity == 0 ? 10 : 11;
+  const std::int64_t bitsPerByte = setting.parity == Parity::kNone ? 10 : 11;
   const std::int64_t lineMicroseconds = bytes * bitsPerByte * 1'000'000 / setting.baud;
   return std::chrono::ceil<std::chrono::milliseconds>(std::chrono::microseconds(lineMicroseconds)) +
          margin;

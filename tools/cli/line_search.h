@@ -19,7 +19,7 @@ namespace cli {
 
 inline constexpr std::array<std::int32_t, 8> kSearchRates = {9600,  115200, 57600, 38400,
                                                              19200, 4800,   2400,  1200};
-inline constexpr std::array<std::int32_t, 3> kSearchParities = {0, 2, 1};  // none, even, odd
+inline constexpr std::array<Parity, 3> kSearchParities = {Parity::kNone, Parity::kEven, Parity::kOdd};
 
 // What each try waits beyond the line time, unless told otherwise.
 inline constexpr std::chrono::milliseconds kDefaultSearchMargin{50};

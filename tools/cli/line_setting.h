@@ -1,21 +1,20 @@
 #pragma once
-// One setting of a line's baud rate and parity, as the PC side is set and as
-// a module's record names its own UART ("57600 Bd, parity none").
+// A line's baud rate and parity (platform::LineSetting) as the command-line
+// tool shows it, and the setting a module's record names for its own UART
+// ("57600 Bd, parity none").
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
 #include "frames/frames.h"
-#include "protocol/line_setting.h"
+#include "platform/line_settings.h"
 #include "tools/cli/parameters.h"
 
 namespace cli {
 
-using protocol::LineSetting;
-
-// "none", "odd", "even".
-std::string ParityName(std::int32_t parity);
+using platform::LineSetting;
+using platform::Parity;
 
 // "57600 Bd, parity none".
 std::string SettingText(const LineSetting& setting);
@@ -24,7 +23,9 @@ std::string SettingText(const LineSetting& setting);
 Json SettingJson(const LineSetting& setting);
 
 // The setting the module's own UART runs at with this record (McuBaudRate,
-// McuParity); nullopt when either code names none.
+// McuParity), as the PC side must be set to meet it: the module's parity
+// code stands for the PC side's parity of the same name. nullopt when either
+// code names none.
 std::optional<LineSetting> ModuleLineOf(const Payload& payload);
 
 }  // namespace cli

@@ -8,7 +8,7 @@ std::unique_ptr<ModuleLink> OpenModuleLink(const PortArgument& port, const LineO
   // From the first port on, a stop request ends the work through the normal path.
   CatchInterruptions();
   auto link = std::make_unique<ModuleLink>(port.text, line.timeout, Interrupted);
-  const LineSetting setting{line.baud, line.parity};
+  const LineSetting& setting = line.setting;
   const bool opened =
       port.number ? link->Open(*port.number, setting) : link->OpenDevice(port.path, setting);
   if (!opened) throw Failure(ExitStatus::kPortFailed, "cannot open the port: " + link->LastErrorText());

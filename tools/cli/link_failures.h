@@ -22,8 +22,7 @@ using protocol::ModuleLink;
 // The PC side of the line.
 struct LineOptions {
   std::string port;  // as given to -p/--port
-  std::int32_t baud = 9600;
-  std::int32_t parity = 0;  // 0 none, 1 odd, 2 even
+  LineSetting setting;
   std::chrono::milliseconds timeout{1000};
 };
 

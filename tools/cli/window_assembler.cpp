@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "frames/frame_layout.h"
-#include "platform/window_messages.h"
+#include "messages/window_messages.h"
 #include "protocol/VeskSerial.h"
 #include "protocol/frame_verdict.h"
 
@@ -12,29 +12,29 @@ namespace cli {
 namespace {
 
 // The window's assembler with its state in view; no port is ever opened.
-class AssemblerProbe : public VeskSerial, private platform::MessageSink {
+class AssemblerProbe : public VeskSerial, private messages::MessageSink {
  public:
-  AssemblerProbe() : m_window(platform::RegisterWindow(this)) { SetNotify(m_window, kMessage); }
-  ~AssemblerProbe() { platform::UnregisterWindow(m_window); }
+  AssemblerProbe() : m_window(messages::RegisterWindow(this)) { SetNotify(m_window, kMessage); }
+  ~AssemblerProbe() { messages::UnregisterWindow(m_window); }
 
   bool InFrame() const { return m_bInFrame != 0; }
   int Held() const { return m_nRxLen; }
   int LengthByte() const { return m_RxBuf[frame::kOffsetLength]; }
-  std::vector<platform::WParam> TakeVerdicts() {
+  std::vector<messages::WParam> TakeVerdicts() {
     std::lock_guard guard(m_lock);
     return std::exchange(m_verdicts, {});
   }
 
  private:
-  static constexpr platform::MessageId kMessage = 1;
-  void Deliver(const platform::PostedMessage& message) override {
+  static constexpr messages::MessageId kMessage = 1;
+  void Deliver(const messages::PostedMessage& message) override {
     std::lock_guard guard(m_lock);
     m_verdicts.push_back(message.wParam);
   }
 
-  platform::WindowHandle m_window;
+  messages::WindowHandle m_window;
   std::mutex m_lock;
-  std::vector<platform::WParam> m_verdicts;
+  std::vector<messages::WParam> m_verdicts;
 };
 
 std::string At(std::size_t offset) { return "offset " + std::to_string(offset) + ": "; }
@@ -52,7 +52,7 @@ WindowAssemblerReport RunWindowAssembler(std::span<const std::uint8_t> bytes) {
     const int heldBefore = probe.Held();
     const int lengthBefore = probe.LengthByte();
     probe.OnReceiveChar(bytes[i]);
-    const std::vector<platform::WParam> verdicts = probe.TakeVerdicts();
+    const std::vector<messages::WParam> verdicts = probe.TakeVerdicts();
 
     if (!verdicts.empty()) {
       const bool good = protocol::VerdictOf(verdicts.front()) == protocol::FrameVerdict::kGood;

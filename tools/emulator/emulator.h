@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/pseudo_terminal.h"
+#include "platform/linux/pseudo_terminal.h"
 #include "tools/module_model/module_model.h"
 #include "tools/module_model/paced_line.h"
 #include "tools/emulator/traffic_log.h"

@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/port_publisher.h"
-#include "platform/pseudo_terminal.h"
+#include "platform/linux/port_publisher.h"
+#include "platform/linux/pseudo_terminal.h"
 #include "tools/module_model/module_model.h"
 #include "tools/emulator/emulator.h"
 #include "tools/emulator/options.h"

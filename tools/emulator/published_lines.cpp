@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/port_publisher.h"
+#include "platform/linux/port_publisher.h"
 
 namespace emulator {
 

@@ -2,6 +2,8 @@
 
 #include <QComboBox>
 
+#include "platform/linux/port_names.h"
+
 namespace main_window_test {
 
 std::vector<std::string> ParameterArgs(const ModuleSettings& s) {

@@ -19,7 +19,7 @@
 #include "tests/support/qt/window_driver.h"
 #include "frames/ModuleSettings.h"
 #include "platform/port_names.h"
-#include "tests/platform/temp_port_directory.h"
+#include "tests/support/temp_port_directory.h"
 #include "tests/support/emulator_process.h"
 
 namespace main_window_test {

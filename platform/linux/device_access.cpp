@@ -1,0 +1,124 @@
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/device_access.h"
+#include "platform/linux/path_node.h"
+#include "platform/system_error.h"
+
+namespace platform {
+namespace {
+
+// An entry of the user or group database, looked up by number with the
+// reentrant call (getpwuid_r, getgrgid_r); its strings live in the buffer.
+template <typename Entry>
+class DatabaseEntry {
+ public:
+  template <typename Id>
+  DatabaseEntry(int (*lookUp)(Id, Entry*, char*, std::size_t, Entry**), Id id) {
+    if (lookUp(id, &entry_, buffer_.data(), buffer_.size(), &found_) != 0) found_ = nullptr;
+  }
+  DatabaseEntry(const DatabaseEntry&) = delete;
+  DatabaseEntry& operator=(const DatabaseEntry&) = delete;
+
+  // Null when there is no such entry (or the lookup failed).
+  const Entry* Found() const { return found_; }
+
+ private:
+  Entry entry_{};
+  std::vector<char> buffer_ = std::vector<char>(4096);
+  Entry* found_ = nullptr;
+};
+
+std::string UserName(uid_t uid) {
+  const DatabaseEntry user(::getpwuid_r, uid);
+  return user.Found() != nullptr ? user.Found()->pw_name : std::to_string(uid);
+}
+
+std::string GroupName(gid_t gid) {
+  const DatabaseEntry group(::getgrgid_r, gid);
+  return group.Found() != nullptr ? group.Found()->gr_name : std::to_string(gid);
+}
+
+// The groups this process has now: its effective group and the supplementary ones.
+bool ProcessHasGroup(gid_t gid) {
+  if (::getegid() == gid) return true;
+  const int count = ::getgroups(0, nullptr);
+  if (count <= 0) return false;
+  std::vector<gid_t> groups(static_cast<std::size_t>(count));
+  const int got = ::getgroups(count, groups.data());
+  if (got < 0) return false;
+  groups.resize(static_cast<std::size_t>(got));
+  return std::find(groups.begin(), groups.end(), gid) != groups.end();
+}
+
+// Whether the group database makes `uid` a member of `gid` (as its primary
+// group or listed), which a new log-in session would give the process.
+bool AccountHasGroup(uid_t uid, gid_t gid) {
+  const DatabaseEntry user(::getpwuid_r, uid);
+  const passwd* found = user.Found();
+  if (found == nullptr) return false;
+  if (found->pw_gid == gid) return true;
+  int count = 64;
+  std::vector<gid_t> groups;
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    groups.resize(static_cast<std::size_t>(count));
+    // Sets count to the number needed when the buffer is too small.
+    if (::getgrouplist(found->pw_name, found->pw_gid, groups.data(), &count) >= 0) {
+      groups.resize(static_cast<std::size_t>(count));
+      return std::find(groups.begin(), groups.end(), gid) != groups.end();
+    }
+  }
+  return false;
+}
+
+std::string ModeText(mode_t mode) {
+  std::string text = S_ISCHR(mode) ? "c" : S_ISBLK(mode) ? "b" : S_ISDIR(mode) ? "d" : "-";
+  constexpr mode_t kBits[] = {S_IRUSR, S_IWUSR, S_IXUSR, S_IRGRP, S_IWGRP,
+                              S_IXGRP, S_IROTH, S_IWOTH, S_IXOTH};
+  constexpr char kLetters[] = "rwxrwxrwx";
+  for (std::size_t i = 0; i < std::size(kBits); ++i) text += (mode & kBits[i]) != 0 ? kLetters[i] : '-';
+  return text;
+}
+
+// Read and write as the kernel decides them from the mode: the owner class
+// for the owner, else the group class for members, else the others.
+bool ModeAllows(const struct stat& st, uid_t euid, bool inGroup) {
+  if (euid == 0) return true;
+  constexpr mode_t kOwnerRw = S_IRUSR | S_IWUSR;
+  constexpr mode_t kGroupRw = S_IRGRP | S_IWGRP;
+  constexpr mode_t kOtherRw = S_IROTH | S_IWOTH;
+  if (st.st_uid == euid) return (st.st_mode & kOwnerRw) == kOwnerRw;
+  if (inGroup) return (st.st_mode & kGroupRw) == kGroupRw;
+  return (st.st_mode & kOtherRw) == kOtherRw;
+}
+
+}  // namespace
+
+Result<DeviceAccess> InspectDeviceAccess(const std::string& device) {
+  // The facts below all come from the node's one descriptor.
+  const Result<PathNode> node = OpenPathNode(device, device);
+  if (!node.ok()) return {{}, node.error};
+  const struct stat& st = node.value.status;
+
+  const uid_t euid = ::geteuid();
+  DeviceAccess access;
+  access.device = device;
+  access.mode = ModeText(st.st_mode);
+  access.owner = UserName(st.st_uid);
+  access.group = GroupName(st.st_gid);
+  access.user = UserName(euid);
+  access.userIsOwner = st.st_uid == euid;
+  access.processInGroup = ProcessHasGroup(st.st_gid);
+  access.accountInGroup = access.processInGroup || AccountHasGroup(euid, st.st_gid);
+  access.groupMayUse = (st.st_mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP);
+  access.allowed = ModeAllows(st, euid, access.processInGroup);
+  return {std::move(access), {}};
+}
+
+}  // namespace platform
