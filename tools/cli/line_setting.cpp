@@ -3,8 +3,7 @@
 #include <optional>
 
 #include "frames/code_tables.h"
-#include "frames/frame_layout.h"
-#include "tools/cli/whole_number.h"
+#include "frames/fields.h"
 
 namespace cli {
 
@@ -22,15 +21,11 @@ Json SettingJson(const LineSetting& setting) {
 }
 
 std::optional<LineSetting> ModuleLineOf(const Payload& payload) {
-  constexpr std::size_t kBaudAt = frame::kOffsetMcuBaudRate - frame::kOffsetPayload;
-  constexpr std::size_t kParityAt = frame::kOffsetMcuParity - frame::kOffsetPayload;
-  const auto rate = codes::kMcuBaudRate.FindCode(payload[kBaudAt]);
-  const auto parity = codes::kMcuParity.FindCode(payload[kParityAt]);
-  if (!rate || !parity) return std::nullopt;
-  // The rate table's values are the rates themselves ("57600").
-  const std::optional<std::uint32_t> baud = WholeNumber(rate->value);
-  if (!baud) return std::nullopt;
-  return LineSetting{static_cast<std::int32_t>(*baud), parity->code};
+  const std::optional<std::uint32_t> baud =
+      frame::BitRateOf(payload[frame::PayloadIndex(frame::kOffsetMcuBaudRate)]);
+  const std::uint8_t parity = payload[frame::PayloadIndex(frame::kOffsetMcuParity)];
+  if (!baud || !codes::kMcuParity.FindCode(parity)) return std::nullopt;
+  return LineSetting{static_cast<std::int32_t>(*baud), parity};
 }
 
 }  // namespace cli

@@ -212,8 +212,7 @@ Answer ModuleLink::Exchange(const Frame& request) {
   Answer answer;
   answer.frame = std::move(found->bytes);
   answer.command = answer.frame[frame::kOffsetCommand];
-  std::copy_n(answer.frame.begin() + frame::kOffsetPayload, frame::kPayloadLength,
-              answer.payload.begin());
+  answer.payload = frame::PayloadOf(answer.frame);
   return answer;
 }
 
