@@ -19,7 +19,7 @@ namespace {
 
 using namespace cli_test;
 
-TEST_F(CliTest, ReadPrintsTheElevenParametersWhicheverWayThePortIsNamed) {
+TEST_F(CliTest, ReadPrintsEveryParameterWhicheverWayThePortIsNamed) {
   test_support::EmulatorProcess& module =
       StartModule({"--module-baud", "115200", "--module-parity", "even", "--freq",  "868.50",
                    "--sf",          "7",      "--mode",          "node", "--bw",    "62.5",
