@@ -145,7 +145,8 @@ constexpr std::size_t FieldsOfKind(FieldKind kind) {
   return static_cast<std::size_t>(std::ranges::count(kFields, kind, &Field::kind));
 }
 
-// The record's byte of a one-byte field (coded, or the net id).
+// The record's byte of a one-byte field (coded, or the net id). The fields
+// of several bytes, the frequency and the node id, have their own helpers.
 constexpr std::uint8_t ModuleSettings::*ByteMember(const Field& field) {
   return field.table != nullptr ? field.table->Member() : field.member;
 }

@@ -29,23 +29,13 @@ Frame EncodeFrame(std::uint8_t command, PayloadView payload) {
 }
 
 Payload EncodePayload(const ModuleSettings& settings) {
-  using frame::FieldKind;
   Payload payload{};
   for (const frame::Field& f : frame::kFields) {
-    switch (f.kind) {
-      case FieldKind::kFrequency:
-        // Only bits 0 to 23 of the code travel; the cast keeps the two's-complement bits.
-        frame::SetFreqCode(payload, static_cast<std::uint32_t>(MhzToFreqCode(settings.RfFrequency)));
-        break;
-      case FieldKind::kNodeId:
-        frame::SetNodeId(payload, frame::NodeIdOf(settings));
-        break;
-      case FieldKind::kCoded:
-      case FieldKind::kNetId:
-        frame::ByteOf(f, payload) = settings.*frame::ByteMember(f);
-        break;
-    }
+    if (f.width == 1) frame::ByteOf(f, payload) = settings.*frame::ByteMember(f);
   }
+  // Only bits 0 to 23 of the code travel; the cast keeps the two's-complement bits.
+  frame::SetFreqCode(payload, static_cast<std::uint32_t>(MhzToFreqCode(settings.RfFrequency)));
+  frame::SetNodeId(payload, frame::NodeIdOf(settings));
   return payload;
 }
 
@@ -55,23 +45,13 @@ std::uint32_t FreqCodeOf(PayloadView payload) {
 }
 
 ModuleSettings DecodePayload(PayloadView payload, std::uint8_t command) {
-  using frame::FieldKind;
   ModuleSettings settings{};
   settings.Cmd = command;
   for (const frame::Field& f : frame::kFields) {
-    switch (f.kind) {
-      case FieldKind::kFrequency:
-        settings.RfFrequency = FreqCodeToMhz(FreqCodeOf(payload));
-        break;
-      case FieldKind::kNodeId:
-        frame::SetNodeId(settings, frame::NodeIdOf(payload));
-        break;
-      case FieldKind::kCoded:
-      case FieldKind::kNetId:
-        settings.*frame::ByteMember(f) = frame::ByteOf(f, payload);
-        break;
-    }
+    if (f.width == 1) settings.*frame::ByteMember(f) = frame::ByteOf(f, payload);
   }
+  settings.RfFrequency = FreqCodeToMhz(FreqCodeOf(payload));
+  frame::SetNodeId(settings, frame::NodeIdOf(payload));
   return settings;
 }
 

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstdint>
 #include <optional>
 #include <ostream>
@@ -128,47 +127,33 @@ TEST(PayloadOf, TakesThePayloadOutOfAFrameWithBytesAfterIt) {
   EXPECT_EQ(frame::PayloadOf(bytes), payload);
 }
 
-// One row of one coded field's table.
-struct FieldRow {
-  const Field* field;
-  std::size_t index;
-};
-
-std::vector<FieldRow> CodedRows() {
-  std::vector<FieldRow> rows;
-  for (const Field& field : frame::kFields) {
-    if (field.kind != FieldKind::kCoded) continue;
-    for (std::size_t i = 0; i < field.table->Rows().size(); ++i) rows.push_back({&field, i});
-  }
-  return rows;
-}
-
-std::string FieldRowName(const testing::TestParamInfo<FieldRow>& info) {
-  std::string name = std::string(info.param.field->name) + "_" +
-                     std::string(info.param.field->table->Rows()[info.param.index].value);
-  for (char& c : name) {
-    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-  }
-  return name;
-}
-
-class EveryCodedRow : public testing::TestWithParam<FieldRow> {};
-
-INSTANTIATE_TEST_SUITE_P(FieldText, EveryCodedRow, testing::ValuesIn(CodedRows()), FieldRowName);
-
 // What the programs show for a code is what their options take for it: the
 // table's numbers agree with its texts, and no two rows read alike.
-TEST_P(EveryCodedRow, ItsTextIsTakenBackAsItsCode) {
-  const Field& field = *GetParam().field;
-  const codes::CodeRow& row = field.table->Rows()[GetParam().index];
-  Payload payload{};
-  frame::ByteOf(field, payload) = row.code;
-  const std::string text = frame::ValueText(field, payload);
-  Payload taken{};
-  EXPECT_EQ(frame::SetFromText(field, text, taken), std::nullopt) << text;
-  EXPECT_EQ(taken, payload) << text;
-  if (field.form == frame::ValueForm::kNumber) {
-    EXPECT_EQ(frame::PlainDecimal(row.value), row.number) << "the number column says " << row.number;
+std::vector<Field> CodedFields() {
+  std::vector<Field> coded;
+  for (const Field& field : frame::kFields) {
+    if (field.kind == FieldKind::kCoded) coded.push_back(field);
+  }
+  return coded;
+}
+
+class EveryCodedField : public testing::TestWithParam<Field> {};
+
+INSTANTIATE_TEST_SUITE_P(FieldText, EveryCodedField, testing::ValuesIn(CodedFields()), FieldName);
+
+TEST_P(EveryCodedField, EachCodeItShowsIsTakenBackAsThatCode) {
+  const Field& field = GetParam();
+  for (const codes::CodeRow& row : field.table->Rows()) {
+    SCOPED_TRACE(std::string(row.value));
+    Payload payload{};
+    frame::ByteOf(field, payload) = row.code;
+    const std::string text = frame::ValueText(field, payload);
+    Payload taken{};
+    EXPECT_EQ(frame::SetFromText(field, text, taken), std::nullopt) << text;
+    EXPECT_EQ(taken, payload) << text;
+    if (field.form == frame::ValueForm::kNumber) {
+      EXPECT_EQ(frame::PlainDecimal(row.value), row.number) << "the number column says " << row.number;
+    }
   }
 }
 
