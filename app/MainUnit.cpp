@@ -9,6 +9,7 @@
 #include <QTime>
 #include <QToolTip>
 #include <QUrl>
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -18,6 +19,7 @@
 #include "app/port_text.h"
 #include "app/user_guide.h"
 #include "frames/code_tables.h"
+#include "frames/fields.h"
 #include "frames/value_limits.h"
 #include "platform/device_access.h"
 #include "platform/port_names.h"
@@ -61,8 +63,9 @@ const QString kCaptionClose = QStringLiteral("Close");
 const QString kDeviceGone =
     QStringLiteral(": the device is gone (it hung up). Close the port and open it again.");
 
-// The parameter lists in the record's field order. The sleep and breath
-// lists go blank for a code they lack, so a following "Write All" sends 255.
+// The parameter lists, one for each coded field of the record in its order.
+// The sleep and breath lists go blank for a code they lack, so a following
+// "Write All" sends 255.
 constexpr TMainForm::CodeList kCodeLists[] = {
     {&Ui::TMainForm::suiComboBox_McuBaudRate, &codes::kMcuBaudRate, false},
     {&Ui::TMainForm::suiComboBox_McuParity, &codes::kMcuParity, false},
@@ -73,6 +76,8 @@ constexpr TMainForm::CodeList kCodeLists[] = {
     {&Ui::TMainForm::suiComboBox2, &codes::kSleepTime, true},
     {&Ui::TMainForm::suiComboBox3, &codes::kBreathTime, true},
 };
+static_assert(std::ranges::equal(kCodeLists, codes::kTables, {}, &TMainForm::CodeList::table),
+              "the window has one list for each coded field of the record, in its order");
 
 constexpr double kNodeIdMax = limits::kNodeIdMax;
 constexpr double kNetIdMax = limits::kNetIdMax;
@@ -331,9 +336,9 @@ void TMainForm::suiNumberEdit_NetIDChange() {
 void TMainForm::FillSettings(ModuleSettings& settings) const {
   std::memset(&settings, 0, sizeof settings);
   settings.RfFrequency = suiNumberEdit_RfFrequency->Value();
-  const std::int64_t nodeId = TruncateTowardZero(suiNumberEdit_CustID_H->Value());
-  settings.CustID_H = SecondByte(nodeId);
-  settings.CustID_L = LowByte(nodeId);
+  // The low 16 bits of the whole number, as the window's byte arithmetic keeps them.
+  frame::SetNodeId(settings,
+                   static_cast<std::uint16_t>(TruncateTowardZero(suiNumberEdit_CustID_H->Value())));
   settings.NetID = LowByte(TruncateTowardZero(suiNumberEdit_NetID->Value()));
   // A list with no item selected (-1) still yields a code (CodeAtListIndex).
   for (const CodeList& c : kCodeLists) {
@@ -345,7 +350,7 @@ void TMainForm::ShowSettings(const ModuleSettings& settings) {
   // Setting the value raises the edit's change event, so the frequency clamp
   // applies to a received value as to a typed one.
   suiNumberEdit_RfFrequency->SetValue(settings.RfFrequency);
-  suiNumberEdit_CustID_H->SetValue(settings.CustID_H * 256 + settings.CustID_L);
+  suiNumberEdit_CustID_H->SetValue(frame::NodeIdOf(settings));
   suiNumberEdit_NetID->SetValue(settings.NetID);
   for (const CodeList& c : kCodeLists) {
     const std::optional<int> index = c.table->ListIndexOf(settings.*c.table->Member());

@@ -41,9 +41,4 @@ std::uint8_t CodeTable::CodeAtListIndex(int index) const {
   return static_cast<std::uint8_t>(m_rows.front().code + index);
 }
 
-const CodeTable* FindTable(std::string_view field) {
-  const auto table = std::ranges::find(kTables, field, &CodeTable::Field);
-  return table == kTables.end() ? nullptr : *table;
-}
-
 }  // namespace codes

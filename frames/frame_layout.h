@@ -29,7 +29,8 @@ inline constexpr std::size_t kHeaderLength = kOffsetPayload;
 inline constexpr std::size_t kTrailerLength = 3;  // checksum, CR, LF
 
 // Payload positions: the same in a write request and in a response, which is
-// read from these positions whatever its length byte says.
+// read from these positions whatever its length byte says. What each field
+// holds, and that they tile the payload, is in fields.h.
 inline constexpr std::size_t kOffsetMcuBaudRate = 8;
 inline constexpr std::size_t kOffsetMcuParity = 9;
 inline constexpr std::size_t kOffsetFreqCodeHigh = 10;  // bits 16 to 23
@@ -48,6 +49,9 @@ inline constexpr std::size_t kPayloadEnd = kOffsetPayload + kPayloadLength;  // 
 
 // The frequency code travels as 24 bits, big-endian; higher bits are dropped.
 inline constexpr std::uint32_t kFreqCodeMask = 0xFFFFFF;
+
+// The position of frame offset `frameOffset` (8 to 21) in the payload.
+constexpr std::size_t PayloadIndex(std::size_t frameOffset) { return frameOffset - kOffsetPayload; }
 
 // Where the trailer of a frame with payload length `length` lies.
 constexpr std::size_t ChecksumOffset(std::size_t length) { return kHeaderLength + length; }

@@ -13,24 +13,26 @@
 #include "frames/frame_layout.h"
 
 // Every frame the system builds is 25 bytes: sync AF AF, four fixed bytes,
-// command, length 14, fourteen payload bytes, checksum, CR LF.
+// command, the payload length, the payload, checksum, CR LF.
 inline constexpr std::size_t kFrameLength = frame::FrameLength(frame::kPayloadLength);
 using Frame = std::array<std::uint8_t, kFrameLength>;
 
-// The fourteen parameter bytes, at the same positions in a write request and
-// in a response; the frequency as its 24-bit code.
+// The parameter bytes, at the same positions in a write request and in a
+// response; the frequency as its 24-bit code. What each byte holds is in
+// fields.h.
 using Payload = std::array<std::uint8_t, frame::kPayloadLength>;
 using PayloadView = std::span<const std::uint8_t, frame::kPayloadLength>;
 
 // Sum of `length` bytes modulo 256.
 std::uint8_t FrameChecksum(const std::uint8_t* data, std::size_t length);
 
-// AF AF, the fixed bytes, `command`, length 14, `payload`, the checksum of
-// offsets 0 to 21, CR LF.
+// AF AF, the fixed bytes, `command`, the payload length, `payload`, the
+// checksum of everything before it, CR LF.
 Frame EncodeFrame(std::uint8_t command, PayloadView payload);
 
-// The payload a write of `settings` carries: every field at its offset, the
-// frequency through MhzToFreqCode (bits 0 to 23). Cmd is not part of it.
+// The payload a write of `settings` carries: every field of kFields at its
+// offset, the frequency through MhzToFreqCode (bits 0 to 23). Cmd is not
+// part of it.
 Payload EncodePayload(const ModuleSettings& settings);
 
 // The record a payload carries: the frequency through FreqCodeToMhz; Cmd is

@@ -1,5 +1,6 @@
 #include "protocol/VeskSerial.h"
 
+#include "frames/fields.h"
 #include "frames/frames.h"
 #include "protocol/frame_verdict.h"
 
@@ -121,14 +122,13 @@ void VeskSerial::EndFrame() {
 
 bool VeskSerial::HoldsEveryJudgedByte(std::size_t checksumPos) const {
   const auto held = static_cast<std::size_t>(m_nRxLen);
-  return checksumPos < held && frame::kOffsetBreathTime < held;
+  return checksumPos < held && frame::kPayloadEnd <= held;
 }
 
 void VeskSerial::StoreSettings() {
   // Built outside the lock so that the window waits at most for a copy. The
   // parameters are read from their fixed positions whatever the length byte says.
-  const PayloadView payload(m_RxBuf + frame::kOffsetPayload, frame::kPayloadLength);
-  const ModuleSettings s = DecodePayload(payload, m_RxBuf[frame::kOffsetCommand]);
+  const ModuleSettings s = DecodePayload(frame::PayloadOf(m_RxBuf), m_RxBuf[frame::kOffsetCommand]);
 
   std::lock_guard guard(m_SettingsLock);
   m_Settings = s;

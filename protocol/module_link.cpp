@@ -1,5 +1,7 @@
 #include "protocol/module_link.h"
 
+#include "frames/fields.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -302,8 +304,7 @@ ModuleLink::Exchanged ModuleLink::Exchange(const Frame& request) {
   Answer& answer = exchanged.answer;
   answer.frame = std::move(found->bytes);
   answer.command = answer.frame[frame::kOffsetCommand];
-  std::copy_n(answer.frame.begin() + frame::kOffsetPayload, frame::kPayloadLength,
-              answer.payload.begin());
+  answer.payload = frame::PayloadOf(answer.frame);
   return exchanged;
 }
 

@@ -43,8 +43,8 @@ xvfb_up || fail "no display"
 # The record of the README's Linux screenshot, answered at 9600 Bd (the
 # window's default line).
 wine_ports_up build/windows "${module}" --verbose --baud 9600 \
-  --freq 868.5 --factor 9 --mode 2 --bw 8 --node 4660 --net 200 --power 5 \
-  --sleep 3 --breath 2 --mcu-baud 7 --mcu-parity 2 || fail "the COM ports did not come up"
+  --freq 868.5 --sf-code 9 --mode-code 2 --bw-code 8 --node 4660 --net 200 --power-code 5 \
+  --sleep-code 3 --breath-code 2 --module-baud-code 7 --module-parity-code 2 || fail "the COM ports did not come up"
 trace="${WINE_RUN_DIR}/module.err"
 
 wine "${exe}" >"${WINE_RUN_DIR}/window.log" 2>&1 &

@@ -159,11 +159,13 @@ class Module {
   bool Start(const QString& portDirectory) {
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start(QStringLiteral(VESK7T_MODULE_PATH),
-                    {"--port-dir", portDirectory,  "--any-rate", "--baud",   "9600", "--freq",
-                     "868.5",      "--factor",     "9",          "--mode",   "2",    "--bw",
-                     "8",          "--node",       "4660",       "--net",    "200",  "--power",
-                     "5",          "--sleep",      "3",          "--breath", "2",    "--mcu-baud",
-                     "7",          "--mcu-parity", "2"});
+                    {"--port-dir", portDirectory,     "--any-rate", "--baud",
+                     "9600",       "--freq",          "868.5",      "--sf",
+                     "9",          "--mode",          "node",       "--bw",
+                     "250",        "--node",          "4660",       "--net",
+                     "200",        "--power",         "5",          "--sleep",
+                     "8",          "--breath",        "8",          "--module-baud",
+                     "57600",      "--module-parity", "even"});
     if (!m_process.waitForReadyRead(kPatienceMs)) return false;
     while (!m_process.canReadLine() && m_process.waitForReadyRead(kPatienceMs)) {
     }

@@ -190,7 +190,8 @@ int main(int argc, char** argv) {
   ::mkdir(ports.c_str(), 0700);
 
   const Emulator at9600 = StartEmulator(ports, 1);
-  const Emulator at1200 = StartEmulator(ports, 1, {"--mcu-baud", std::to_string(kMcuBaudCode1200)});
+  const Emulator at1200 =
+      StartEmulator(ports, 1, {"--module-baud-code", std::to_string(kMcuBaudCode1200)});
   const Emulator fleet = StartEmulator(ports, kProvisionCounts.back());
   bool ok = at9600.pid > 0 && at1200.pid > 0 && fleet.pid > 0;
   if (!ok) std::fprintf(stderr, "bench_cli: the emulated modules did not start\n");

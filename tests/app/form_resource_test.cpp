@@ -18,6 +18,7 @@
 
 #include "app/MainUnit.h"
 #include "frames/code_tables.h"
+#include "frames/fields.h"
 #include "tests/support/qt/active_window.h"
 #include "tests/support/row_name.h"
 

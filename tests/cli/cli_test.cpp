@@ -19,11 +19,12 @@ namespace {
 
 using namespace cli_test;
 
-TEST_F(CliTest, ReadPrintsTheElevenParametersWhicheverWayThePortIsNamed) {
+TEST_F(CliTest, ReadPrintsEveryParameterWhicheverWayThePortIsNamed) {
   test_support::EmulatorProcess& module =
-      StartModule({"--mcu-baud", "0", "--mcu-parity", "2", "--freq",   "868.50", "--factor", "7",
-                   "--mode",     "2", "--bw",         "6", "--node",   "4660",   "--net",    "200",
-                   "--power",    "3", "--sleep",      "4", "--breath", "5"});
+      StartModule({"--module-baud", "115200", "--module-parity", "even", "--freq",  "868.50",
+                   "--sf",          "7",      "--mode",          "node", "--bw",    "62.5",
+                   "--node",        "4660",   "--net",           "200",  "--power", "3",
+                   "--sleep",       "10",     "--breath",        "64"});
   const std::string expected =
       "module baud rate   115200 bit/s\n"
       "module parity      even\n"
@@ -105,9 +106,13 @@ TEST_F(CliTest, WriteChangesOnlyWhatWasGivenThenVerifies) {
 TEST_F(CliTest, ExportThenImportWritesBackEveryPayloadByte) {
   // Every coded parameter outside its table, and a frequency code that no
   // MHz value of the window's produces (434.00 MHz exactly: 6C 80 00).
-  test_support::EmulatorProcess& first = StartModule(
-      {"--mcu-baud", "8",    "--mcu-parity", "3",   "--factor", "6", "--mode",  "3",   "--bw",     "10",
-       "--node",     "3338", "--net",        "255", "--power",  "0", "--sleep", "255", "--breath", "6"});
+  const Args outsideTheTables = {"--module-baud-code", "8",   "--module-parity-code", "3",
+                                 "--sf-code",          "6",   "--mode-code",          "3",
+                                 "--bw-code",          "10",  "--power-code",         "0",
+                                 "--sleep-code",       "255", "--breath-code",        "6"};
+  Args options = {"--node", "3338", "--net", "255"};
+  options.insert(options.end(), outsideTheTables.begin(), outsideTheTables.end());
+  test_support::EmulatorProcess& first = StartModule(options);
   Json profile = Json::parse(Cli({"export", "-p", first.Name()}).out);
   EXPECT_EQ(profile["sleep_s"].dump(), R"({"code":255})");
   EXPECT_EQ(profile["power"].dump(), R"({"code":0})");
@@ -307,7 +312,7 @@ TEST_F(CliTest, ExitStatusesOfFaultyModulesAndPorts) {
 // at a wrong setting then costs the margin, a try at the right one never
 // misses its answer.
 TEST_F(CliTest, DetectFindsAModuleAt57600AndItIsReadThereAfterwards) {
-  test_support::EmulatorProcess& module = StartModule({"--mcu-baud", "7", "--node", "77"}, true);
+  test_support::EmulatorProcess& module = StartModule({"--module-baud", "57600", "--node", "77"}, true);
   CliResult r = Cli({"detect", "-p", module.Name(), "--json", "--margin", "1000"});
   ASSERT_EQ(r.exitCode, 0) << r.err << ModuleLog();
   const Json found = Json::parse(r.out);
@@ -334,7 +339,7 @@ TEST_F(CliTest, DetectFindsAModuleAt57600AndItIsReadThereAfterwards) {
 // --detect: the search first, said on stderr, then the command at the
 // setting found. The module sits at 115200, the second setting tried.
 TEST_F(CliTest, DetectFlagRunsEachCommandAtTheSettingFound) {
-  test_support::EmulatorProcess& module = StartModule({"--mcu-baud", "0", "--node", "77"}, true);
+  test_support::EmulatorProcess& module = StartModule({"--module-baud", "115200", "--node", "77"}, true);
   const Args detect = {"-p", module.Name(), "--detect", "--margin", "1000"};
   const auto with = [&](Args args) {
     args.insert(args.begin() + 1, detect.begin(), detect.end());

@@ -37,7 +37,7 @@ class ProvisionTest : public CliTest {
     std::vector<Port> started = StartModule(options, true, reachable).Ports();
     if (unreachable) {
       Args deaf = options;
-      deaf.insert(deaf.end(), {"--mcu-baud", kUnreachableRateCode});
+      deaf.insert(deaf.end(), {"--module-baud-code", kUnreachableRateCode});
       started.insert(started.begin() + static_cast<std::ptrdiff_t>(*unreachable),
                      StartModule(deaf, true).Ports().front());
     }
@@ -198,7 +198,7 @@ bool IsWholeLine(std::string_view line) {
 // also while several ports are searched at once.
 TEST_F(ProvisionTest, WithDetectAtATerminalTheProgressOfEachPortComesInWholeLines) {
   const std::vector<Port> here = StartModule({}, true, 2).Ports();
-  const Port elsewhere = StartModule({"--mcu-baud", kUnreachableRateCode}, true).Ports().front();
+  const Port elsewhere = StartModule({"--module-baud-code", kUnreachableRateCode}, true).Ports().front();
   const CliResult r =
       cli_test::RunCliWithTerminal({"provision", "--profile", ProfileFile(), "--detect", "--margin",
                                     "1000", here[0].Name(), here[1].Name(), elsewhere.Name()},
@@ -218,7 +218,7 @@ TEST_F(ProvisionTest, WithDetectAtATerminalTheProgressOfEachPortComesInWholeLine
 // to fail: a port that leads nowhere fails at once, the unreachable module
 // only after its timeout.
 TEST_F(ProvisionTest, TheExitStatusIsThatOfTheFirstFailingPortNamed) {
-  const std::string unreachable = StartModule({"--mcu-baud", kUnreachableRateCode}, true).Name();
+  const std::string unreachable = StartModule({"--module-baud-code", kUnreachableRateCode}, true).Name();
   const std::string nowhere = "COM254";
   CliResult r = Provision({unreachable, nowhere}, {"--timeout", "300"});
   EXPECT_EQ(r.exitCode, kNoAnswer) << r.err;

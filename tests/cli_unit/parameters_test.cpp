@@ -27,8 +27,8 @@ Payload Filled() {
   return payload;
 }
 
-const cli::Parameter& Option(const std::string& option) {
-  const cli::Parameter* parameter = cli::FindParameterByKey(option);
+const frame::Field& Option(const std::string& option) {
+  const frame::Field* parameter = frame::FindField(option);
   if (parameter == nullptr) throw std::invalid_argument("no option " + option);
   return *parameter;
 }

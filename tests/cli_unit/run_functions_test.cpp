@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "frames/fields.h"
 #include "frames/default_settings.h"
 #include "frames/frame_layout.h"
 #include "frames/frames.h"
@@ -92,7 +93,7 @@ TEST_P(WriteRun, ChecksEverythingBeforeThePort) {
   cli::WriteArguments args;
   args.line.port = kNoSuchPort;
   args.line.baud = c.baud;
-  if (c.option != nullptr) args.values[cli::FindParameterByKey(c.option)] = c.value;
+  if (c.option != nullptr) args.values[frame::FindField(c.option)] = c.value;
   StdoutCapture out;
   const cli::Failure failure = cli_unit::FailureOf([&] { cli::RunWrite(args); });
   EXPECT_EQ(failure.Status(), c.status) << failure.what();

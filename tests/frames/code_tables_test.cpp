@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "frames/code_tables.h"
+#include "frames/fields.h"
 
 namespace {
 

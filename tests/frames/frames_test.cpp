@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "frames/default_settings.h"
+#include "frames/fields.h"
 #include "frames/frames.h"
 #include "tests/support/records.h"
 #include "tests/support/row_name.h"
@@ -94,9 +95,7 @@ TEST_P(WriteRequestBytes, AreBuiltFromTheRecord) {
 // frame's command.
 TEST_P(WriteRequestBytes, PayloadDecodesToARecordThatBuildsThemAgain) {
   const Bytes& expected = GetParam().expected;
-  Payload payload{};
-  std::copy(expected.begin() + frame::kOffsetPayload, expected.begin() + frame::kPayloadEnd,
-            payload.begin());
+  const Payload payload = frame::PayloadOf(expected);
   const ModuleSettings decoded = DecodePayload(payload, frame::kCommandWrite);
   EXPECT_EQ(decoded.Cmd, frame::kCommandWrite);
   EXPECT_EQ(decoded.RfFrequency, GetParam().settings.RfFrequency);

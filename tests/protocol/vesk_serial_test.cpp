@@ -162,8 +162,8 @@ std::vector<StreamCase> StreamCases() {
     // AF AF restarts at the node id; the remaining 9 bytes are too few for
     // the CR LF to end a frame, so nothing comes until the next frame.
     Bytes payload = kExamplePayload;
-    payload[frame::kOffsetCustIdHigh - frame::kOffsetPayload] = 0xAF;
-    payload[frame::kOffsetCustIdLow - frame::kOffsetPayload] = 0xAF;
+    payload[frame::PayloadIndex(frame::kOffsetCustIdHigh)] = 0xAF;
+    payload[frame::PayloadIndex(frame::kOffsetCustIdLow)] = 0xAF;
     cases.push_back({"NodeIdAFAFRestartsAndNeverEnds",
                      Concat({GoodFrame(frame::kCommandWrite, payload), ReadFrame()}),
                      {0},
@@ -184,8 +184,8 @@ std::vector<StreamCase> StreamCases() {
   {
     // Node id 0x0D0A ends the frame at offset 17, before its checksum.
     Bytes payload = kExamplePayload;
-    payload[frame::kOffsetCustIdHigh - frame::kOffsetPayload] = 0x0D;
-    payload[frame::kOffsetCustIdLow - frame::kOffsetPayload] = 0x0A;
+    payload[frame::PayloadIndex(frame::kOffsetCustIdHigh)] = 0x0D;
+    payload[frame::PayloadIndex(frame::kOffsetCustIdLow)] = 0x0A;
     cases.push_back({"CrLfInsideThePayloadEndsTheFrameEarly",
                      Concat({example, GoodFrame(frame::kCommandWrite, payload)}),
                      {0, 1},

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "frames/codes.h"
+#include "frames/fields.h"
 #include "frames/frames.h"
 
 namespace soak_test {
@@ -54,8 +55,7 @@ ModuleSettings RandomRecord(std::mt19937& random) {
     s.RfMode = static_cast<std::uint8_t>(pick(codes::kModeStandard, codes::kModeNode));
     s.RfBw = static_cast<std::uint8_t>(pick(codes::kBandwidth62_5kHz, codes::kBandwidth500kHz));
     const int node = pick(0, 65535);
-    s.CustID_H = static_cast<std::uint8_t>(node >> 8);
-    s.CustID_L = static_cast<std::uint8_t>(node & 0xFF);
+    frame::SetNodeId(s, static_cast<std::uint16_t>(node));
     s.NetID = static_cast<std::uint8_t>(pick(0, 255));
     s.Power = static_cast<std::uint8_t>(pick(codes::kPowerLowest, codes::kPowerHighest));
     s.SleepTime = static_cast<std::uint8_t>(pick(codes::kSleep2s, codes::kSleep10s));

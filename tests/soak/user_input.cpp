@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "frames/codes.h"
+#include "frames/fields.h"
 
 namespace soak_test {
 
@@ -46,7 +47,7 @@ void EnterRecord(TMainForm& form, const ModuleSettings& record) {
   ChooseItem(form.suiComboBox_RfFactor, record.RfFactor - codes::kSpreadingFactor7);
   ChooseItem(form.suiComboBox1, record.RfMode - codes::kModeStandard);
   ChooseItem(form.suiComboBox_RFBW, record.RfBw - codes::kBandwidth62_5kHz);
-  TypeNumber(form.suiNumberEdit_CustID_H, QString::number(record.CustID_H * 256 + record.CustID_L));
+  TypeNumber(form.suiNumberEdit_CustID_H, QString::number(frame::NodeIdOf(record)));
   TypeNumber(form.suiNumberEdit_NetID, QString::number(record.NetID));
   ChooseItem(form.suiComboBox2, record.SleepTime - codes::kSleep2s);
   ChooseItem(form.suiComboBox_Power, record.Power - codes::kPowerLowest);

@@ -4,7 +4,7 @@
 #include <sstream>
 #include <string_view>
 
-#include "frames/code_tables.h"
+#include "frames/fields.h"
 
 namespace test_support {
 
@@ -20,15 +20,20 @@ testing::AssertionResult Same(const ModuleSettings& actual, const ModuleSettings
   std::ostringstream out;
   out.precision(17);
   if (withCmd) Compare(out, "Cmd", actual.Cmd, expected.Cmd);
-  // The coded fields by their tables; the numbers, which have none, by name.
-  for (const codes::CodeTable* table : codes::kTables) {
-    const std::uint8_t ModuleSettings::*field = table->Member();
-    Compare(out, table->Field(), actual.*field, expected.*field);
+  for (const frame::Field& field : frame::kFields) {
+    switch (field.kind) {
+      case frame::FieldKind::kFrequency:
+        Compare(out, field.name, actual.RfFrequency, expected.RfFrequency);
+        break;
+      case frame::FieldKind::kNodeId:
+        Compare(out, field.name, frame::NodeIdOf(actual), frame::NodeIdOf(expected));
+        break;
+      case frame::FieldKind::kCoded:
+      case frame::FieldKind::kNetId:
+        Compare(out, field.name, actual.*frame::ByteMember(field), expected.*frame::ByteMember(field));
+        break;
+    }
   }
-  Compare(out, "RfFrequency", actual.RfFrequency, expected.RfFrequency);
-  Compare(out, "CustID_H", actual.CustID_H, expected.CustID_H);
-  Compare(out, "CustID_L", actual.CustID_L, expected.CustID_L);
-  Compare(out, "NetID", actual.NetID, expected.NetID);
   if (out.str().empty()) return testing::AssertionSuccess();
   return testing::AssertionFailure() << "differs in" << out.str();
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "frames/default_settings.h"
+#include "frames/fields.h"
 #include "frames/frame_layout.h"
 #include "tests/support/suspended_output.h"
 
@@ -166,7 +167,7 @@ std::vector<std::uint8_t> ScriptedLine::Heard() const {
 Frame AnswerAsTheModule(const Frame& request, Payload& held) {
   const std::uint8_t command = request[frame::kOffsetCommand];
   if (command == frame::kCommandWrite) {
-    std::copy_n(request.begin() + frame::kOffsetPayload, frame::kPayloadLength, held.begin());
+    held = frame::PayloadOf(request);
   }
   return EncodeFrame(command, held);
 }

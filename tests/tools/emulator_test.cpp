@@ -50,9 +50,10 @@ constexpr std::int32_t kBaud = 115200;
 
 // The emulator started with every parameter of OtherRecord().
 const std::vector<std::string> kOtherParameters = {
-    "--mcu-baud", "7", "--mcu-parity", "2", "--freq",   "868.00", "--factor", "7",
-    "--mode",     "2", "--bw",         "9", "--node",   "4660",   "--net",    "200",
-    "--power",    "3", "--sleep",      "4", "--breath", "5"};
+    "--module-baud", "57600", "--module-parity", "even", "--freq",  "868.00",
+    "--sf",          "7",     "--mode",          "node", "--bw",    "500",
+    "--node",        "4660",  "--net",           "200",  "--power", "3",
+    "--sleep",       "10",    "--breath",        "64"};
 
 // Polls `done` until it holds or the patience runs out: for conditions that
 // only show in the file system or the device, where nothing can be awaited.
@@ -540,6 +541,9 @@ const BadArguments kBadArguments[] = {
     {"Node65536", {"--node", "65536"}},
     {"Baud0", {"--baud", "0"}},
     {"PowerX", {"--power", "x"}},
+    {"BandwidthAsItsCode", {"--bw", "7"}},
+    {"SleepCode256", {"--sleep-code", "256"}},
+    {"FreqThreeDecimals", {"--freq", "434.005"}},
     {"DelayMinus5", {"--delay", "-5"}},
     {"SplitExponent", {"--split=1e3"}},
     {"NoiseLoud", {"--noise=loud"}},
@@ -579,13 +583,42 @@ TEST(EmulatorCommandLine, HelpPrintsUsageAndExits) {
 TEST(EmulatorCommandLine, HelpListsEveryOption) {
   TempPortDirectory ports;
   const test_support::Finished run = test_support::RunToEnd({"--help"}, ports.Base());
-  for (const char* option :
-       {"--port N",        "--count N",       "--port-dir DIR",    "--baud B",       "--any-rate",
-        "--mismatch KIND", "--mcu-baud CODE", "--mcu-parity CODE", "--freq MHZ",     "--factor CODE",
-        "--mode CODE",     "--bw CODE",       "--node ID",         "--net ID",       "--power CODE",
-        "--sleep CODE",    "--breath CODE",   "--silent",          "--bad-checksum", "--stores-other",
-        "--split[=MS]",    "--delay MS",      "--noise[=KIND]",    "--seed N",       "--verbose",
-        "--help",          "--version"}) {
+  for (const char* option : {"--port N",
+                             "--count N",
+                             "--port-dir DIR",
+                             "--baud B",
+                             "--any-rate",
+                             "--mismatch KIND",
+                             "--module-baud VALUE",
+                             "--module-baud-code CODE",
+                             "--module-parity VALUE",
+                             "--module-parity-code CODE",
+                             "--freq MHZ",
+                             "--freq-code CODE",
+                             "--sf VALUE",
+                             "--sf-code CODE",
+                             "--mode VALUE",
+                             "--mode-code CODE",
+                             "--bw VALUE",
+                             "--bw-code CODE",
+                             "--node ID",
+                             "--net ID",
+                             "--power VALUE",
+                             "--power-code CODE",
+                             "--sleep VALUE",
+                             "--sleep-code CODE",
+                             "--breath VALUE",
+                             "--breath-code CODE",
+                             "--silent",
+                             "--bad-checksum",
+                             "--stores-other",
+                             "--split[=MS]",
+                             "--delay MS",
+                             "--noise[=KIND]",
+                             "--seed N",
+                             "--verbose",
+                             "--help",
+                             "--version"}) {
     EXPECT_NE(run.out.find(std::string("  ") + option + " "), std::string::npos) << option;
   }
 }

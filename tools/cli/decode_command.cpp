@@ -54,10 +54,7 @@ std::vector<Row> Layout(const std::vector<std::uint8_t>& bytes, std::size_t star
   const std::size_t checksumAt = frame::ChecksumOffset(length);
   Payload payload{};
   const bool wholePayload = length == frame::kPayloadLength && start + frame::kPayloadEnd <= bytes.size();
-  if (wholePayload) {
-    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(start + frame::kOffsetPayload),
-                frame::kPayloadLength, payload.begin());
-  }
+  if (wholePayload) payload = frame::PayloadOf(std::span(bytes).subspan(start));
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     Row row{i, bytes[i], "", ""};
     if (i < start) {
@@ -78,18 +75,13 @@ std::vector<Row> Layout(const std::vector<std::uint8_t>& bytes, std::size_t star
       row.meaning = std::to_string(bytes[i]) + " bytes: the frame is " +
                     std::to_string(frame::FrameLength(bytes[i])) + " bytes long";
     } else if (k < checksumAt) {
-      const Parameter* p = length == frame::kPayloadLength ? ParameterAtOffset(k) : nullptr;
-      row.field = p != nullptr ? std::string(p->label)
-                               : "payload byte " + std::to_string(k - frame::kOffsetPayload);
-      if (p != nullptr && wholePayload) {
-        if (p->kind == ParameterKind::kFrequency) {
-          row.field = "frequency code";
-          if (k == frame::kOffsetFreqCodeHigh) row.meaning = PlainText(*p, payload);
-        } else if (p->kind == ParameterKind::kNodeId) {
-          if (k == frame::kOffsetCustIdHigh) row.meaning = PlainText(*p, payload);
-        } else {
-          row.meaning = PlainText(*p, payload);
-        }
+      const frame::Field* field = length == frame::kPayloadLength ? frame::FieldAt(k) : nullptr;
+      row.field = field != nullptr ? std::string(field->label)
+                                   : "payload byte " + std::to_string(frame::PayloadIndex(k));
+      if (field != nullptr && field->kind == frame::FieldKind::kFrequency) row.field = "frequency code";
+      // A field of several bytes is read out at its first.
+      if (field != nullptr && wholePayload && k == field->offset) {
+        row.meaning = PlainText(*field, payload);
       }
     } else if (k == checksumAt) {
       row.field = "checksum";
@@ -153,8 +145,7 @@ void RunDecode(const DecodeArguments& args) {
 
   std::optional<Payload> payload;
   if (found && found->payloadLength() == frame::kPayloadLength) {
-    payload.emplace();
-    std::copy_n(found->bytes.begin() + frame::kOffsetPayload, frame::kPayloadLength, payload->begin());
+    payload = frame::PayloadOf(found->bytes);
   }
 
   if (args.json) {

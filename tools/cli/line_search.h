@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "frames/code_tables.h"
 #include "frames/frames.h"
 #include "tools/cli/exit_status.h"
 #include "tools/cli/line_setting.h"
@@ -17,8 +18,11 @@
 
 namespace cli {
 
-inline constexpr std::array<std::int32_t, 8> kSearchRates = {9600,  115200, 57600, 38400,
-                                                             19200, 4800,   2400,  1200};
+// The module's baud rates, the likeliest first.
+inline constexpr auto kSearchRates =
+    std::to_array<std::int32_t>({9600, 115200, 57600, 38400, 19200, 4800, 2400, 1200});
+static_assert(kSearchRates.size() == codes::kMcuBaudRate.Rows().size(),
+              "every rate of the module's table");
 inline constexpr std::array<Parity, 3> kSearchParities = {Parity::kNone, Parity::kEven, Parity::kOdd};
 
 // What each try waits beyond the line time, unless told otherwise.

@@ -3,8 +3,7 @@
 #include <optional>
 
 #include "frames/code_tables.h"
-#include "frames/frame_layout.h"
-#include "tools/cli/whole_number.h"
+#include "frames/fields.h"
 
 namespace cli {
 
@@ -18,16 +17,14 @@ Json SettingJson(const LineSetting& setting) {
 }
 
 std::optional<LineSetting> ModuleLineOf(const Payload& payload) {
-  constexpr std::size_t kBaudAt = frame::kOffsetMcuBaudRate - frame::kOffsetPayload;
-  constexpr std::size_t kParityAt = frame::kOffsetMcuParity - frame::kOffsetPayload;
-  const auto rate = codes::kMcuBaudRate.FindCode(payload[kBaudAt]);
-  const auto parityRow = codes::kMcuParity.FindCode(payload[kParityAt]);
-  if (!rate || !parityRow) return std::nullopt;
+  const std::optional<std::uint32_t> baud =
+      frame::BitRateOf(payload[frame::PayloadIndex(frame::kOffsetMcuBaudRate)]);
+  // The module's parity code stands for the PC side's parity of the same name.
+  const auto parityRow =
+      codes::kMcuParity.FindCode(payload[frame::PayloadIndex(frame::kOffsetMcuParity)]);
+  if (!baud || !parityRow) return std::nullopt;
   const std::optional<Parity> parity = platform::ParityNamed(parityRow->value);
   if (!parity) return std::nullopt;
-  // The rate table's values are the rates themselves ("57600").
-  const std::optional<std::uint32_t> baud = WholeNumber(rate->value);
-  if (!baud) return std::nullopt;
   return LineSetting{static_cast<std::int32_t>(*baud), *parity};
 }
 

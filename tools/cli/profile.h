@@ -1,6 +1,6 @@
 #pragma once
 // Profiles: a module's record as versioned JSON that round-trips its
-// fourteen payload bytes exactly (codes outside their tables as {"code": N},
+// payload bytes exactly, every one (codes outside their tables as {"code": N},
 // the frequency as its exact 24-bit code beside its MHz value).
 
 #include <string>

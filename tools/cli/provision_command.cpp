@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "frames/fields.h"
 #include "frames/value_limits.h"
 #include "tools/cli/exit_status.h"
 #include "tools/cli/interruption.h"
@@ -26,7 +27,7 @@ namespace {
 
 struct PortResult {
   std::string port;  // as named
-  std::uint32_t nodeId = 0;
+  std::uint16_t nodeId = 0;
   ExitStatus status = ExitStatus::kSuccess;
   std::string error;       // the failure's message
   LineSetting lineNow;     // verified: the setting the module answers at from now on
@@ -35,13 +36,9 @@ struct PortResult {
 
 // The node ids the modules get: N, N+1, ... for --node-from N; else the
 // profile's own for each. Refused unless the last of them is a node id.
-std::vector<std::uint32_t> NodeIds(const std::optional<std::string>& from, const Payload& profile,
+std::vector<std::uint16_t> NodeIds(const std::optional<std::string>& from, const Payload& profile,
                                    std::size_t count) {
-  const Parameter& node = *FindParameterByKey("node_id");
-  if (!from) {
-    const Json value = JsonValue(node, profile);
-    return std::vector<std::uint32_t>(count, value.get<std::uint32_t>());
-  }
+  if (!from) return std::vector<std::uint16_t>(count, frame::NodeIdOf(profile));
   const std::uint32_t highestFirst = limits::kNodeIdMax - static_cast<std::uint32_t>(count - 1);
   const std::optional<std::uint32_t> first = WholeNumber(*from);
   if (!first || *first > highestFirst) {
@@ -51,8 +48,8 @@ std::vector<std::uint32_t> NodeIds(const std::optional<std::string>& from, const
                       std::to_string(highestFirst) + " (node ids end at " +
                       std::to_string(limits::kNodeIdMax) + ")");
   }
-  std::vector<std::uint32_t> ids;
-  for (std::size_t i = 0; i < count; ++i) ids.push_back(*first + static_cast<std::uint32_t>(i));
+  std::vector<std::uint16_t> ids;
+  for (std::size_t i = 0; i < count; ++i) ids.push_back(static_cast<std::uint16_t>(*first + i));
   return ids;
 }
 
@@ -73,7 +70,7 @@ void RefuseRepeatedPorts(const std::vector<CheckedLine>& lines) {
 
 // One module: its own link, the search for its line settings when asked, the
 // write and the read-back.
-PortResult ProvisionOne(const CheckedLine& line, Payload payload, std::uint32_t nodeId) {
+PortResult ProvisionOne(const CheckedLine& line, Payload payload, std::uint16_t nodeId) {
   PortResult result;
   result.port = line.port.text;
   result.nodeId = nodeId;
@@ -87,7 +84,7 @@ PortResult ProvisionOne(const CheckedLine& line, Payload payload, std::uint32_t 
     return result;
   }
   try {
-    SetFromOption(*FindParameterByKey("node_id"), std::to_string(nodeId), payload);
+    frame::SetNodeId(payload, nodeId);
     const OpenedLine opened = OpenLine(line);
     const WriteOutcome outcome = WriteRecord(*opened.link, payload, true);
     result.lineNow = outcome.lineNow;
@@ -140,7 +137,7 @@ void RunProvision(const ProvisionArguments& args) {
   }
   RefuseRepeatedPorts(lines);
   const ImportedProfile profile = ReadProfile(args.profile);
-  const std::vector<std::uint32_t> nodeIds = NodeIds(args.nodeFrom, profile.payload, lines.size());
+  const std::vector<std::uint16_t> nodeIds = NodeIds(args.nodeFrom, profile.payload, lines.size());
   for (const std::string& note : profile.notes) std::cerr << "vesk7t-cli: note: " << note << '\n';
 
   std::vector<PortResult> results(lines.size());

@@ -11,19 +11,20 @@ constexpr int kLabelWidth = 18;
 }  // namespace
 
 void PrintRecord(std::ostream& out, const Payload& payload) {
-  for (const Parameter& p : Parameters()) {
-    out << std::left << std::setw(kLabelWidth) << p.label << ' ' << PlainText(p, payload) << '\n';
+  for (const frame::Field& field : frame::kFields) {
+    out << std::left << std::setw(kLabelWidth) << field.label << ' ' << PlainText(field, payload) << '\n';
   }
 }
 
 std::vector<Change> Changes(const Payload& from, const Payload& to) {
   std::vector<Change> changes;
-  for (const Parameter& p : Parameters()) {
-    // The plain text holds every byte of the parameter (the frequency with its code).
-    std::string before = PlainText(p, from);
-    std::string after = PlainText(p, to);
+  for (const frame::Field& field : frame::kFields) {
+    // The plain text holds every byte of the field (the frequency with its code).
+    std::string before = PlainText(field, from);
+    std::string after = PlainText(field, to);
     if (before == after) continue;
-    changes.push_back({&p, std::move(before), std::move(after), JsonValue(p, from), JsonValue(p, to)});
+    changes.push_back(
+        {&field, std::move(before), std::move(after), JsonValue(field, from), JsonValue(field, to)});
   }
   return changes;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// How a module's record is printed: the eleven parameters in human units, one
-// a line, or what changes between two records.
+// How a module's record is printed: every field in human units, one a line,
+// or what changes between two records.
 
 #include <ostream>
 #include <vector>
@@ -14,14 +14,14 @@ namespace cli {
 void PrintRecord(std::ostream& out, const Payload& payload);
 
 struct Change {
-  const Parameter* parameter;
+  const frame::Field* parameter;
   std::string from;  // plain text
   std::string to;
   Json fromJson;
   Json toJson;
 };
 
-// The parameters whose bytes differ, in profile order.
+// The fields whose bytes differ, in profile order.
 std::vector<Change> Changes(const Payload& from, const Payload& to);
 
 // "frequency: 434.00 MHz (...) -> 868.00 MHz (...)", one line each.

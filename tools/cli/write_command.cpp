@@ -5,6 +5,7 @@
 #include <optional>
 #include <sstream>
 
+#include "frames/field_text.h"
 #include "frames/frame_layout.h"
 #include "tools/cli/exit_status.h"
 #include "tools/cli/hex.h"
@@ -112,12 +113,13 @@ Runner AddWriteCommand(CLI::App& app) {
       "new one, the setting to use from now on.");
   AddLineOptions(command.app, command.args->line);
 
-  for (const Parameter& p : Parameters()) {
-    const std::string option(p.option);
+  for (const frame::Field& field : frame::kFields) {
+    const std::string option(field.option);
     command.app
         .add_option_function<std::string>(
-            option, [args = command.args, &p](const std::string& value) { args->values[&p] = value; },
-            OptionHelp(p))
+            option,
+            [args = command.args, &field](const std::string& value) { args->values[&field] = value; },
+            frame::OptionHelp(field))
         ->type_name("VALUE");
   }
   command.app.add_flag(

@@ -9,9 +9,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "frames/fields.h"
 #include "frames/frame_layout.h"
 #include "tools/module_model/noise.h"
-#include "tools/module_model/uart_rate.h"
 #include "tools/emulator/system_error.h"
 
 namespace emulator {
@@ -46,7 +46,7 @@ Emulator::Emulator(platform::PseudoTerminal& line, module_model::ModuleModel& mo
       m_model(model),
       m_pacing(pacing),
       m_uart(uart),
-      m_uartBaud(module_model::UartBaudOf(model.Settings().McuBaudRate).value_or(kFallbackBaud)),
+      m_uartBaud(frame::BitRateOf(model.Settings().McuBaudRate).value_or(kFallbackBaud)),
       m_uartParity(model.Settings().McuParity),
       m_random(uart.noiseSeed),
       m_log(log),
@@ -150,7 +150,7 @@ bool Emulator::HearsAtPortSpeed(std::size_t bytes, Clock::time_point now) {
 
 void Emulator::FollowRecordUart() {
   const ModuleSettings record = m_model.Settings();
-  const std::uint32_t baud = module_model::UartBaudOf(record.McuBaudRate).value_or(m_uartBaud);
+  const std::uint32_t baud = frame::BitRateOf(record.McuBaudRate).value_or(m_uartBaud);
   if (baud == m_uartBaud && record.McuParity == m_uartParity) return;
   m_uartBaud = baud;
   m_uartParity = record.McuParity;

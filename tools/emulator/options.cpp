@@ -3,13 +3,13 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
-#include <cmath>
-#include <cstdlib>
 #include <limits>
+#include <optional>
 #include <sstream>
 #include <string_view>
 
-#include "frames/code_tables.h"
+#include "frames/field_text.h"
+#include "frames/fields.h"
 #include "vesk_version.h"
 
 namespace emulator {
@@ -19,8 +19,6 @@ namespace {
 constexpr const char* kProgram = "vesk7t-module";
 constexpr std::uint32_t kByteMax = std::numeric_limits<std::uint8_t>::max();
 constexpr std::uint32_t kMaxMilliseconds = 600'000;
-// Codes are 24 bits: 1024 MHz and more would not survive the trip.
-constexpr double kFrequencyLimit = 1024.0;
 
 constexpr const char* kAbout =
     R"(Emulates the Vesk_7T radio module on a virtual serial port. Publishes the port
@@ -42,44 +40,31 @@ constexpr const char* kExitStatus =
 
 constexpr const char* kPortGroup = "Port";
 constexpr const char* kParameterGroup =
-    "Parameters the module starts with (codes 0 to 255 unless said otherwise)";
+    "Parameters the module starts with (as vesk7t-cli write takes them)";
 constexpr const char* kFaultGroup = "Faults";
 constexpr const char* kOtherGroup = "Other";
 
-// The parameter options that set one byte of the record, 0 to 255.
-struct ByteOption {
-  const char* name;
-  std::uint8_t ModuleSettings::*field;
-  const char* value;  // CODE or ID
-  const char* what;
-};
-
-constexpr ByteOption kByteOptions[] = {
-    {"--mcu-baud", &ModuleSettings::McuBaudRate, "CODE", "module UART baud-rate code"},
-    {"--mcu-parity", &ModuleSettings::McuParity, "CODE", "module UART parity code"},
-    {"--factor", &ModuleSettings::RfFactor, "CODE", "spreading-factor code"},
-    {"--mode", &ModuleSettings::RfMode, "CODE", "mode code"},
-    {"--bw", &ModuleSettings::RfBw, "CODE", "bandwidth code"},
-    {"--net", &ModuleSettings::NetID, "ID", "net id"},
-    {"--power", &ModuleSettings::Power, "CODE", "power level code"},
-    {"--sleep", &ModuleSettings::SleepTime, "CODE", "sleep-time code"},
-    {"--breath", &ModuleSettings::BreathTime, "CODE", "breath-time code"},
-};
-
-// "(default 4: 9600 bit/s)": the default record's code, with its meaning
-// where the field has a code table.
-std::string DefaultText(std::uint8_t ModuleSettings::*field) {
-  const std::uint8_t code = kDefaultSettings.*field;
-  std::string text = "(default " + std::to_string(code);
-  const auto table = std::ranges::find(codes::kTables, field, &codes::CodeTable::Member);
-  if (table != codes::kTables.end()) {
-    const auto row = (*table)->FindCode(code);
-    if (row && row->value != std::to_string(code)) {
-      text += ": " + std::string(row->value);
-      if (!(*table)->Unit().empty()) text += " " + std::string((*table)->Unit());
-    }
+// What a parameter option takes, for the help: "--bw VALUE".
+const char* ValueName(const frame::Field& field) {
+  switch (field.kind) {
+    case frame::FieldKind::kFrequency:
+      return "MHZ";
+    case frame::FieldKind::kNodeId:
+    case frame::FieldKind::kNetId:
+      return "ID";
+    case frame::FieldKind::kCoded:
+      break;
   }
-  return text + ")";
+  return "VALUE";
+}
+
+// The option that takes a field as its code, any code, table or not:
+// "--bw-code", "--freq-code". Numbers (node and net id) have none.
+std::optional<std::string> CodeOption(const frame::Field& field) {
+  if (field.kind != frame::FieldKind::kCoded && field.kind != frame::FieldKind::kFrequency) {
+    return std::nullopt;
+  }
+  return std::string(field.option) + "-code";
 }
 
 // Numbers are whole and decimal: no sign, no base prefix; leading zeros are
@@ -102,15 +87,7 @@ CLI::Option* AddWhole(CLI::App& app, const std::string& name, std::uint32_t low,
       ->check(CLI::Range(low, high));
 }
 
-std::string FrequencyError(const std::string& text) {
-  char* end = nullptr;
-  const double mhz = std::strtod(text.c_str(), &end);
-  const bool ok =
-      end != text.c_str() && *end == '\0' && std::isfinite(mhz) && mhz >= 0.0 && mhz < kFrequencyLimit;
-  return ok ? std::string() : "not a frequency from 0 to below 1024: " + text;
-}
-
-constexpr std::size_t kHelpColumn = 22;
+constexpr std::size_t kHelpColumn = 30;  // "  --module-parity-code CODE" and a space
 constexpr std::size_t kHelpWidth = 80;
 
 // `text` broken at spaces into lines of at most `width` characters.
@@ -200,28 +177,37 @@ void Describe(CLI::App& app, Options& o) {
           "random bytes, as a mismatched UART delivers)")
       ->group(kPortGroup);
 
-  for (const ByteOption& b : kByteOptions) {
-    AddWhole(app, b.name, 0, kByteMax,
-             [&o, field = b.field](std::uint32_t n) { o.initial.*field = static_cast<std::uint8_t>(n); })
-        ->option_text(b.value)
-        ->description(std::string(b.what) + " " + DefaultText(b.field))
+  const Payload defaults = o.initial;
+  for (const frame::Field& field : frame::kFields) {
+    app.add_option_function<std::string>(
+           std::string(field.option),
+           [&o, &field](const std::string& text) { frame::SetFromText(field, text, o.initial); })
+        ->check([&field](const std::string& text) {
+          Payload scratch{};
+          const std::optional<frame::TextRefusal> refusal = frame::SetFromText(field, text, scratch);
+          if (!refusal) return std::string();
+          return (refusal->namesText ? text + " " : std::string()) + refusal->reason;
+        })
+        ->option_text(ValueName(field))
+        ->description(frame::OptionHelp(field) + " (default " + frame::ValueText(field, defaults) + ")")
         ->group(kParameterGroup);
+    if (const std::optional<std::string> codeOption = CodeOption(field)) {
+      const bool frequency = field.kind == frame::FieldKind::kFrequency;
+      const std::uint32_t highest = frequency ? frame::kFreqCodeMask : kByteMax;
+      AddWhole(app, *codeOption, 0, highest,
+               [&o, &field, frequency](std::uint32_t n) {
+                 if (frequency) {
+                   frame::SetFreqCode(o.initial, n);
+                 } else {
+                   frame::ByteOf(field, o.initial) = static_cast<std::uint8_t>(n);
+                 }
+               })
+          ->option_text("CODE")
+          ->description(std::string(field.label) + (frequency ? " as its 24-bit code" : " as its code") +
+                        ", 0 to " + std::to_string(highest))
+          ->group(kParameterGroup);
+    }
   }
-  app.add_option_function<std::string>(
-         "--freq",
-         [&o](const std::string& text) { o.initial.RfFrequency = std::strtod(text.c_str(), nullptr); })
-      ->check(FrequencyError)
-      ->option_text("MHZ")
-      ->description("RF frequency, 0 to below 1024 (default 434.00)")
-      ->group(kParameterGroup);
-  AddWhole(app, "--node", 0, 65535,
-           [&o](std::uint32_t n) {
-             o.initial.CustID_H = static_cast<std::uint8_t>(n >> 8);
-             o.initial.CustID_L = static_cast<std::uint8_t>(n & 0xFF);
-           })
-      ->option_text("ID")
-      ->description("node id, 0 to 65535 (default 0)")
-      ->group(kParameterGroup);
 
   app.add_flag("--silent", o.faults.silent, "answer nothing (a write is still applied)")
       ->group(kFaultGroup);

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "frames/ModuleSettings.h"
 #include "frames/default_settings.h"
+#include "frames/frames.h"
 #include "tools/module_model/faults.h"
 
 namespace emulator {
@@ -25,7 +25,7 @@ struct Options {
   // Bytes that come at a speed other than the module's are noise to it; with
   // this it sends some noise back, as a mismatched UART does, else nothing.
   bool garbageOnMismatch = false;
-  ModuleSettings initial = kDefaultSettings;  // the parameters the module starts with
+  Payload initial = EncodePayload(kDefaultSettings);  // the parameters the module starts with
   module_model::Faults faults;
   std::chrono::milliseconds splitPause{200};
   std::chrono::milliseconds delay{0};

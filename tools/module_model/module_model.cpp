@@ -1,7 +1,6 @@
 #include "tools/module_model/module_model.h"
 
-#include <algorithm>
-
+#include "frames/fields.h"
 #include "frames/frame_layout.h"
 #include "tools/module_model/noise.h"
 
@@ -21,7 +20,10 @@ std::uint8_t WrongChecksum(std::uint8_t right) {
 }  // namespace
 
 ModuleModel::ModuleModel(const ModuleSettings& initial, std::uint32_t noiseSeed)
-    : m_parameters(EncodePayload(initial)), m_random(noiseSeed) {}
+    : ModuleModel(EncodePayload(initial), noiseSeed) {}
+
+ModuleModel::ModuleModel(const Payload& initial, std::uint32_t noiseSeed)
+    : m_parameters(initial), m_random(noiseSeed) {}
 
 std::vector<Reply> ModuleModel::Feed(std::span<const std::uint8_t> bytes) {
   std::vector<Reply> replies;
@@ -32,8 +34,7 @@ std::vector<Reply> ModuleModel::Feed(std::span<const std::uint8_t> bytes) {
 Reply ModuleModel::Answer(const Frame& request) {
   const std::uint8_t command = request[frame::kOffsetCommand];
   if (command == frame::kCommandWrite) {
-    std::copy(request.begin() + frame::kOffsetPayload, request.begin() + frame::kPayloadEnd,
-              m_parameters.begin());
+    m_parameters = frame::PayloadOf(request);
   }
 
   Reply reply{request, {}};
@@ -41,7 +42,7 @@ Reply ModuleModel::Answer(const Frame& request) {
 
   Frame response = EncodeFrame(command, m_parameters);
   if (command == frame::kCommandWrite && m_faults.storesOther) {
-    std::uint8_t& netId = m_parameters[frame::kOffsetNetId - frame::kOffsetPayload];
+    std::uint8_t& netId = m_parameters[frame::PayloadIndex(frame::kOffsetNetId)];
     netId = static_cast<std::uint8_t>(netId + 1);
   }
   if (m_faults.badChecksum) {

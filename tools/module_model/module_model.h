@@ -30,6 +30,8 @@ class ModuleModel {
   // Starts with the parameters a write of `initial` would give it; `noiseSeed`
   // makes the noise fault reproducible.
   explicit ModuleModel(const ModuleSettings& initial, std::uint32_t noiseSeed = 1);
+  // Starts with these parameter bytes.
+  explicit ModuleModel(const Payload& initial, std::uint32_t noiseSeed = 1);
 
   // Takes the received bytes and returns a reply per request they complete.
   std::vector<Reply> Feed(std::span<const std::uint8_t> bytes);

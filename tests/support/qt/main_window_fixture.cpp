@@ -3,22 +3,28 @@
 #include <QComboBox>
 
 #include "platform/linux/port_names.h"
+#include "frames/fields.h"
 
 namespace main_window_test {
 
 std::vector<std::string> ParameterArgs(const ModuleSettings& s) {
   const auto text = [](unsigned value) { return std::to_string(value); };
-  return {"--mcu-baud",   text(s.McuBaudRate),
-          "--mcu-parity", text(s.McuParity),
-          "--freq",       std::to_string(s.RfFrequency),
-          "--factor",     text(s.RfFactor),
-          "--mode",       text(s.RfMode),
-          "--bw",         text(s.RfBw),
-          "--node",       text(s.CustID_H * 256U + s.CustID_L),
-          "--net",        text(s.NetID),
-          "--power",      text(s.Power),
-          "--sleep",      text(s.SleepTime),
-          "--breath",     text(s.BreathTime)};
+  const std::pair<const char*, std::string> options[] = {
+      {"--module-baud-code", text(s.McuBaudRate)},
+      {"--module-parity-code", text(s.McuParity)},
+      {"--freq", std::to_string(s.RfFrequency)},
+      {"--sf-code", text(s.RfFactor)},
+      {"--mode-code", text(s.RfMode)},
+      {"--bw-code", text(s.RfBw)},
+      {"--node", text(frame::NodeIdOf(s))},
+      {"--net", text(s.NetID)},
+      {"--power-code", text(s.Power)},
+      {"--sleep-code", text(s.SleepTime)},
+      {"--breath-code", text(s.BreathTime)},
+  };
+  std::vector<std::string> args;
+  for (const auto& [option, value] : options) args.insert(args.end(), {option, value});
+  return args;
 }
 
 void MainWindowTest::SetUp() {

@@ -1,0 +1,143 @@
+#include "frames/field_text.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "frames/frequency.h"
+#include "frames/value_limits.h"
+#include "frames/whole_number.h"
+
+namespace frame {
+
+namespace {
+
+constexpr int kHighestMhz = static_cast<int>(limits::kFrequencyMaxMhz);
+constexpr int kGapFromMhz = static_cast<int>(limits::kFrequencyGapFromMhz);
+constexpr int kGapToMhz = static_cast<int>(limits::kFrequencyGapToMhz);
+
+std::string MhzRefusal(const char* format, double mhz) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, mhz);
+  return std::string(text) +
+         ": the window keeps 0 to below 100 MHz and 140 to 990 MHz, with at most two decimals";
+}
+
+std::string WholeNumberWanted(std::uint32_t highest) {
+  return "is not allowed: give a whole number from 0 to " + std::to_string(highest);
+}
+
+}  // namespace
+
+std::optional<TextRefusal> SetFromText(const Field& field, std::string_view text, Payload& payload) {
+  switch (field.kind) {
+    case FieldKind::kFrequency: {
+      const std::optional<double> mhz = PlainDecimal(text);
+      if (!mhz) return TextRefusal{true, "is not a frequency in MHz"};
+      if (std::optional<std::string> why = FrequencyRefusal(*mhz)) return TextRefusal{false, *why};
+      SetFreqCode(payload, static_cast<std::uint32_t>(MhzToFreqCode(*mhz)));
+      return std::nullopt;
+    }
+    case FieldKind::kNodeId:
+    case FieldKind::kNetId: {
+      const bool node = field.kind == FieldKind::kNodeId;
+      const std::uint32_t highest = node ? limits::kNodeIdMax : limits::kNetIdMax;
+      const std::optional<std::uint32_t> n = WholeNumber(text);
+      if (!n || *n > highest) return TextRefusal{true, WholeNumberWanted(highest)};
+      if (node) {
+        SetNodeId(payload, static_cast<std::uint16_t>(*n));
+      } else {
+        ByteOf(field, payload) = static_cast<std::uint8_t>(*n);
+      }
+      return std::nullopt;
+    }
+    case FieldKind::kCoded:
+      break;
+  }
+  std::optional<codes::CodeRow> row;
+  if (field.form == ValueForm::kName) {
+    row = field.table->FindValue(text);
+  } else if (const std::optional<double> number = PlainDecimal(text)) {
+    row = RowForNumber(field, *number);
+  }
+  if (!row) return TextRefusal{true, "is not allowed: give one of " + AllowedValues(field)};
+  ByteOf(field, payload) = row->code;
+  return std::nullopt;
+}
+
+std::string AllowedValues(const Field& field) {
+  std::string text;
+  for (const codes::CodeRow& row : field.table->Rows()) {
+    if (!text.empty()) text += ", ";
+    text += field.form == ValueForm::kCode ? std::to_string(row.code) : std::string(row.value);
+  }
+  return text;
+}
+
+std::optional<codes::CodeRow> RowForNumber(const Field& field, double number) {
+  for (const codes::CodeRow& row : field.table->Rows()) {
+    const double value = field.form == ValueForm::kCode ? row.code : row.number;
+    if (value == number) return row;
+  }
+  return std::nullopt;
+}
+
+std::optional<double> PlainDecimal(std::string_view text) {
+  if (text.empty() || text.find_first_not_of("0123456789.") != std::string_view::npos ||
+      std::count(text.begin(), text.end(), '.') > 1 || text == ".") {
+    return std::nullopt;
+  }
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::optional<std::string> FrequencyRefusal(double mhz) {
+  if (!std::isfinite(mhz) || mhz < 0 || !limits::FrequencyKept(mhz)) {
+    return MhzRefusal("%.17g MHz is not allowed", mhz);
+  }
+  if (std::round(mhz * 100) / 100 != mhz) return MhzRefusal("%.17g MHz has more than two decimals", mhz);
+  return std::nullopt;
+}
+
+std::string ValueText(const Field& field, PayloadView payload) {
+  switch (field.kind) {
+    case FieldKind::kFrequency: {
+      char text[32];
+      std::snprintf(text, sizeof text, "%.2f", FreqCodeToMhz(FreqCodeOf(payload)));
+      return text;
+    }
+    case FieldKind::kNodeId:
+      return std::to_string(NodeIdOf(payload));
+    case FieldKind::kNetId:
+      return std::to_string(ByteOf(field, payload));
+    case FieldKind::kCoded:
+      break;
+  }
+  const std::uint8_t code = ByteOf(field, payload);
+  const std::optional<codes::CodeRow> row = field.table->FindCode(code);
+  if (!row) return "code " + std::to_string(code);
+  return field.form == ValueForm::kCode ? std::to_string(code) : std::string(row->value);
+}
+
+std::string OptionHelp(const Field& field) {
+  switch (field.kind) {
+    case FieldKind::kFrequency:
+      return "frequency in MHz, at most two decimals: 0 to below " + std::to_string(kGapFromMhz) +
+             ", or " + std::to_string(kGapToMhz) + " to " + std::to_string(kHighestMhz);
+    case FieldKind::kNodeId:
+      return "node id: 0 to " + std::to_string(limits::kNodeIdMax);
+    case FieldKind::kNetId:
+      return "net id: 0 to " + std::to_string(limits::kNetIdMax);
+    case FieldKind::kCoded:
+      break;
+  }
+  const std::string unit(field.table->Unit());
+  const bool inUnit = field.form != ValueForm::kCode && !unit.empty();
+  return std::string(field.label) + (inUnit ? " in " + unit : std::string()) + ": " +
+         AllowedValues(field);
+}
+
+}  // namespace frame

@@ -1,0 +1,171 @@
+// The field table and its helpers: every payload byte belongs to one field,
+// each field's bytes reach the record member it names and come back, the
+// node id and the baud rate read as the module means them, and every value a
+// program shows is one its option takes back.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "frames/field_text.h"
+#include "frames/fields.h"
+#include "frames/frame_layout.h"
+#include "frames/frames.h"
+#include "tests/support/row_name.h"
+
+namespace frame {
+
+// A failing row names its field.
+void PrintTo(const Field& field, std::ostream* out) { *out << field.name; }
+
+}  // namespace frame
+
+namespace {
+
+using frame::Field;
+using frame::FieldKind;
+
+TEST(FieldTable, EveryPayloadOffsetBelongsToExactlyOneField) {
+  std::vector<int> owners(frame::kPayloadLength, 0);
+  for (const Field& field : frame::kFields) {
+    for (std::size_t k = field.offset; k < field.offset + field.width; ++k) {
+      ASSERT_LT(frame::PayloadIndex(k), owners.size()) << field.name;
+      ++owners[frame::PayloadIndex(k)];
+      EXPECT_EQ(frame::FieldAt(k), &field) << "offset " << k;
+    }
+  }
+  EXPECT_EQ(owners, std::vector<int>(frame::kPayloadLength, 1));
+  EXPECT_EQ(frame::FieldAt(frame::kOffsetLength), nullptr);
+  EXPECT_EQ(frame::FieldAt(frame::kPayloadEnd), nullptr);
+}
+
+std::string FieldName(const testing::TestParamInfo<Field>& info) { return std::string(info.param.name); }
+
+class EveryField : public testing::TestWithParam<Field> {};
+
+INSTANTIATE_TEST_SUITE_P(FieldTable, EveryField, testing::ValuesIn(frame::kFields), FieldName);
+
+// Marks each byte of the field alone and decodes: a one-byte field's byte
+// must land in its own member and nowhere else, and every field's bytes must
+// encode back to exactly the same payload.
+TEST_P(EveryField, ItsBytesReachTheRecordAndComeBackAlone) {
+  const Field& field = GetParam();
+  Payload payload{};
+  for (std::size_t i = 0; i < field.width; ++i) {
+    payload[frame::PayloadIndex(field.offset + i)] = static_cast<std::uint8_t>(0x51 + i);
+  }
+  const ModuleSettings settings = DecodePayload(payload, 0);
+  if (field.kind == FieldKind::kFrequency) {
+    EXPECT_EQ(FreqCodeOf(payload), 0x515253U);
+  } else {
+    // The frequency code 51 52 53 reads as a MHz value that need not encode
+    // back to it, so only the others make the round trip.
+    EXPECT_EQ(EncodePayload(settings), payload);
+  }
+  for (const Field& other : frame::kFields) {
+    if (other.width != 1) continue;
+    const std::uint8_t expected = other.name == field.name ? 0x51 : 0;
+    EXPECT_EQ(settings.*frame::ByteMember(other), expected) << other.name;
+  }
+  ASSERT_NE(frame::FindField(field.key), nullptr);
+  EXPECT_EQ(frame::FindField(field.key)->name, field.name);
+  EXPECT_EQ(frame::FindField(field.option), frame::FindField(field.key));
+}
+
+struct NodeIdCase {
+  const char* name;
+  std::uint16_t id;
+  std::uint8_t high;
+  std::uint8_t low;
+};
+
+class NodeId : public testing::TestWithParam<NodeIdCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Fields, NodeId,
+                         testing::Values(NodeIdCase{"Zero", 0, 0x00, 0x00},
+                                         NodeIdCase{"LowByteOnly", 0x00FF, 0x00, 0xFF},
+                                         NodeIdCase{"HighByteOnly", 0x0100, 0x01, 0x00},
+                                         NodeIdCase{"SyncBytes", 0xAFAF, 0xAF, 0xAF},
+                                         NodeIdCase{"Highest", 0xFFFF, 0xFF, 0xFF}),
+                         test_support::RowName<NodeIdCase>);
+
+TEST_P(NodeId, IsHighByteFirstInThePayloadAndTheRecord) {
+  const NodeIdCase& c = GetParam();
+  Payload payload{};
+  frame::SetNodeId(payload, c.id);
+  EXPECT_EQ(payload[frame::PayloadIndex(frame::kOffsetCustIdHigh)], c.high);
+  EXPECT_EQ(payload[frame::PayloadIndex(frame::kOffsetCustIdLow)], c.low);
+  EXPECT_EQ(frame::NodeIdOf(payload), c.id);
+
+  ModuleSettings settings{};
+  frame::SetNodeId(settings, c.id);
+  EXPECT_EQ(settings.CustID_H, c.high);
+  EXPECT_EQ(settings.CustID_L, c.low);
+  EXPECT_EQ(frame::NodeIdOf(settings), c.id);
+  EXPECT_EQ(EncodePayload(settings), payload);
+}
+
+TEST(BitRateOf, GivesEveryBaudCodesRateAndNothingForOthers) {
+  const std::pair<std::uint8_t, std::uint32_t> rates[] = {
+      {codes::kBaud115200, 115200}, {codes::kBaud1200, 1200},   {codes::kBaud2400, 2400},
+      {codes::kBaud4800, 4800},     {codes::kBaud9600, 9600},   {codes::kBaud19200, 19200},
+      {codes::kBaud38400, 38400},   {codes::kBaud57600, 57600},
+  };
+  for (const auto& [code, rate] : rates) EXPECT_EQ(frame::BitRateOf(code), rate) << int{code};
+  EXPECT_EQ(frame::BitRateOf(8), std::nullopt);
+  EXPECT_EQ(frame::BitRateOf(255), std::nullopt);
+}
+
+TEST(PayloadOf, TakesThePayloadOutOfAFrameWithBytesAfterIt) {
+  Payload payload{};
+  for (std::size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<std::uint8_t>(0xA0 + i);
+  const Frame bytes = EncodeFrame(frame::kCommandRead, payload);
+  EXPECT_EQ(frame::PayloadOf(bytes), payload);
+}
+
+// What the programs show for a code is what their options take for it: the
+// table's numbers agree with its texts, and no two rows read alike.
+std::vector<Field> CodedFields() {
+  std::vector<Field> coded;
+  for (const Field& field : frame::kFields) {
+    if (field.kind == FieldKind::kCoded) coded.push_back(field);
+  }
+  return coded;
+}
+
+class EveryCodedField : public testing::TestWithParam<Field> {};
+
+INSTANTIATE_TEST_SUITE_P(FieldText, EveryCodedField, testing::ValuesIn(CodedFields()), FieldName);
+
+TEST_P(EveryCodedField, EachCodeItShowsIsTakenBackAsThatCode) {
+  const Field& field = GetParam();
+  for (const codes::CodeRow& row : field.table->Rows()) {
+    SCOPED_TRACE(std::string(row.value));
+    Payload payload{};
+    frame::ByteOf(field, payload) = row.code;
+    const std::string text = frame::ValueText(field, payload);
+    Payload taken{};
+    EXPECT_EQ(frame::SetFromText(field, text, taken), std::nullopt) << text;
+    EXPECT_EQ(taken, payload) << text;
+    if (field.form == frame::ValueForm::kNumber) {
+      EXPECT_EQ(frame::PlainDecimal(row.value), row.number) << "the number column says " << row.number;
+    }
+  }
+}
+
+TEST(FieldText, NumbersAreTheirFieldsUnitsNotCodes) {
+  const Field& bandwidth = *frame::FindField("--bw");
+  Payload payload{};
+  ASSERT_EQ(frame::SetFromText(bandwidth, "125", payload), std::nullopt);
+  EXPECT_EQ(frame::ByteOf(bandwidth, payload), codes::kBandwidth125kHz);
+  const std::optional<frame::TextRefusal> refusal = frame::SetFromText(bandwidth, "7", payload);
+  ASSERT_TRUE(refusal.has_value());
+  EXPECT_EQ(refusal->reason, "is not allowed: give one of 62.5, 125, 250, 500");
+  EXPECT_EQ(frame::ByteOf(bandwidth, payload), codes::kBandwidth125kHz) << "a refusal changes nothing";
+}
+
+}  // namespace
