@@ -67,20 +67,20 @@ const QString kDeviceGone =
 // The sleep and breath lists go blank for a code they lack, so a following
 // "Write All" sends 255.
 constexpr TMainForm::CodeList kCodeLists[] = {
-    {&Ui::TMainForm::suiComboBox_McuBaudRate, &codes::kMcuBaudRate, false},
-    {&Ui::TMainForm::suiComboBox_McuParity, &codes::kMcuParity, false},
-    {&Ui::TMainForm::suiComboBox_RfFactor, &codes::kRfFactor, false},
-    {&Ui::TMainForm::suiComboBox1, &codes::kRfMode, false},
-    {&Ui::TMainForm::suiComboBox_RFBW, &codes::kRfBw, false},
-    {&Ui::TMainForm::suiComboBox_Power, &codes::kPower, false},
-    {&Ui::TMainForm::suiComboBox2, &codes::kSleepTime, true},
-    {&Ui::TMainForm::suiComboBox3, &codes::kBreathTime, true},
+    {&Ui::TMainForm::suiComboBox_McuBaudRate, &frames::kMcuBaudRate, false},
+    {&Ui::TMainForm::suiComboBox_McuParity, &frames::kMcuParity, false},
+    {&Ui::TMainForm::suiComboBox_RfFactor, &frames::kRfFactor, false},
+    {&Ui::TMainForm::suiComboBox1, &frames::kRfMode, false},
+    {&Ui::TMainForm::suiComboBox_RFBW, &frames::kRfBw, false},
+    {&Ui::TMainForm::suiComboBox_Power, &frames::kPower, false},
+    {&Ui::TMainForm::suiComboBox2, &frames::kSleepTime, true},
+    {&Ui::TMainForm::suiComboBox3, &frames::kBreathTime, true},
 };
-static_assert(std::ranges::equal(kCodeLists, codes::kTables, {}, &TMainForm::CodeList::table),
+static_assert(std::ranges::equal(kCodeLists, frames::kTables, {}, &TMainForm::CodeList::table),
               "the window has one list for each coded field of the record, in its order");
 
-constexpr double kNodeIdMax = limits::kNodeIdMax;
-constexpr double kNetIdMax = limits::kNetIdMax;
+constexpr double kNodeIdMax = frames::kNodeIdMax;
+constexpr double kNetIdMax = frames::kNetIdMax;
 
 // The time of day as the clock panel shows it: hours (00 to 23) and minutes,
 // whatever the locale, so the panel reads the same on every system (Windows'
@@ -319,9 +319,9 @@ void TMainForm::ShowChosenPortDevice() {
 
 void TMainForm::suiNumberEdit_RfFrequencyChange() {
   const double v = suiNumberEdit_RfFrequency->Value();
-  if (!limits::FrequencyKept(v)) {
+  if (!frames::FrequencyKept(v)) {
     // Frequencies the module cannot use: the edit falls back to a default.
-    suiNumberEdit_RfFrequency->SetValue(limits::kFrequencyFallbackMhz);
+    suiNumberEdit_RfFrequency->SetValue(frames::kFrequencyFallbackMhz);
   }
 }
 
@@ -337,8 +337,8 @@ void TMainForm::FillSettings(ModuleSettings& settings) const {
   std::memset(&settings, 0, sizeof settings);
   settings.RfFrequency = suiNumberEdit_RfFrequency->Value();
   // The low 16 bits of the whole number, as the window's byte arithmetic keeps them.
-  frame::SetNodeId(settings,
-                   static_cast<std::uint16_t>(TruncateTowardZero(suiNumberEdit_CustID_H->Value())));
+  frames::SetNodeId(settings,
+                    static_cast<std::uint16_t>(TruncateTowardZero(suiNumberEdit_CustID_H->Value())));
   settings.NetID = LowByte(TruncateTowardZero(suiNumberEdit_NetID->Value()));
   // A list with no item selected (-1) still yields a code (CodeAtListIndex).
   for (const CodeList& c : kCodeLists) {
@@ -350,7 +350,7 @@ void TMainForm::ShowSettings(const ModuleSettings& settings) {
   // Setting the value raises the edit's change event, so the frequency clamp
   // applies to a received value as to a typed one.
   suiNumberEdit_RfFrequency->SetValue(settings.RfFrequency);
-  suiNumberEdit_CustID_H->SetValue(frame::NodeIdOf(settings));
+  suiNumberEdit_CustID_H->SetValue(frames::NodeIdOf(settings));
   suiNumberEdit_NetID->SetValue(settings.NetID);
   for (const CodeList& c : kCodeLists) {
     const std::optional<int> index = c.table->ListIndexOf(settings.*c.table->Member());

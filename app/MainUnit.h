@@ -38,7 +38,7 @@ class TMainForm : public TForm, public Ui::TMainForm {
   // are the table's list texts, in order.
   struct CodeList {
     TsuiComboBox* Ui::TMainForm::*list;
-    const codes::CodeTable* table;
+    const frames::CodeTable* table;
     bool blankForUnknownCode;  // else a code the list lacks leaves it as it was
   };
   static std::span<const CodeList> CodeLists();

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace codes {
+namespace frames {
 
 namespace {
 
@@ -41,4 +41,4 @@ std::uint8_t CodeTable::CodeAtListIndex(int index) const {
   return static_cast<std::uint8_t>(m_rows.front().code + index);
 }
 
-}  // namespace codes
+}  // namespace frames

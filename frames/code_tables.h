@@ -18,7 +18,7 @@
 #include "frames/ModuleSettings.h"
 #include "frames/codes.h"
 
-namespace codes {
+namespace frames {
 
 struct CodeRow {
   std::uint8_t code;
@@ -116,4 +116,4 @@ inline constexpr CodeTable kPower{"Power", "", &ModuleSettings::Power, kPowerRow
 inline constexpr CodeTable kSleepTime{"SleepTime", "s", &ModuleSettings::SleepTime, kSleepTimeRows};
 inline constexpr CodeTable kBreathTime{"BreathTime", "ms", &ModuleSettings::BreathTime, kBreathTimeRows};
 
-}  // namespace codes
+}  // namespace frames

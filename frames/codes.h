@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace codes {
+namespace frames {
 
 // McuBaudRate: the module's own UART speed. 115200 is code 0, the others
 // count up from 1200 at code 1.
@@ -62,4 +62,4 @@ inline constexpr std::uint8_t kBreath16ms = 3;
 inline constexpr std::uint8_t kBreath32ms = 4;
 inline constexpr std::uint8_t kBreath64ms = 5;
 
-}  // namespace codes
+}  // namespace frames

@@ -11,7 +11,7 @@
 #error "The frequency conversions need a 128-bit unsigned integer (unsigned __int128) to stay exact."
 #endif
 
-namespace extended {
+namespace frames::extended {
 
 __extension__ using Uint128 = unsigned __int128;
 
@@ -76,4 +76,4 @@ constexpr Binary Decompose(double value) {
   return {fraction | (std::uint64_t{1} << 52), biased - 1075};
 }
 
-}  // namespace extended
+}  // namespace frames::extended

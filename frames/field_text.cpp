@@ -9,13 +9,13 @@
 #include "frames/value_limits.h"
 #include "frames/whole_number.h"
 
-namespace frame {
+namespace frames {
 
 namespace {
 
-constexpr int kHighestMhz = static_cast<int>(limits::kFrequencyMaxMhz);
-constexpr int kGapFromMhz = static_cast<int>(limits::kFrequencyGapFromMhz);
-constexpr int kGapToMhz = static_cast<int>(limits::kFrequencyGapToMhz);
+constexpr int kHighestMhz = static_cast<int>(frames::kFrequencyMaxMhz);
+constexpr int kGapFromMhz = static_cast<int>(frames::kFrequencyGapFromMhz);
+constexpr int kGapToMhz = static_cast<int>(frames::kFrequencyGapToMhz);
 
 std::string MhzRefusal(const char* format, double mhz) {
   char text[64];
@@ -42,7 +42,7 @@ std::optional<TextRefusal> SetFromText(const Field& field, std::string_view text
     case FieldKind::kNodeId:
     case FieldKind::kNetId: {
       const bool node = field.kind == FieldKind::kNodeId;
-      const std::uint32_t highest = node ? limits::kNodeIdMax : limits::kNetIdMax;
+      const std::uint32_t highest = node ? frames::kNodeIdMax : frames::kNetIdMax;
       const std::optional<std::uint32_t> n = WholeNumber(text);
       if (!n || *n > highest) return TextRefusal{true, WholeNumberWanted(highest)};
       if (node) {
@@ -55,7 +55,7 @@ std::optional<TextRefusal> SetFromText(const Field& field, std::string_view text
     case FieldKind::kCoded:
       break;
   }
-  std::optional<codes::CodeRow> row;
+  std::optional<frames::CodeRow> row;
   if (field.form == ValueForm::kName) {
     row = field.table->FindValue(text);
   } else if (const std::optional<double> number = PlainDecimal(text)) {
@@ -68,15 +68,15 @@ std::optional<TextRefusal> SetFromText(const Field& field, std::string_view text
 
 std::string AllowedValues(const Field& field) {
   std::string text;
-  for (const codes::CodeRow& row : field.table->Rows()) {
+  for (const frames::CodeRow& row : field.table->Rows()) {
     if (!text.empty()) text += ", ";
     text += field.form == ValueForm::kCode ? std::to_string(row.code) : std::string(row.value);
   }
   return text;
 }
 
-std::optional<codes::CodeRow> RowForNumber(const Field& field, double number) {
-  for (const codes::CodeRow& row : field.table->Rows()) {
+std::optional<frames::CodeRow> RowForNumber(const Field& field, double number) {
+  for (const frames::CodeRow& row : field.table->Rows()) {
     const double value = field.form == ValueForm::kCode ? row.code : row.number;
     if (value == number) return row;
   }
@@ -95,7 +95,7 @@ std::optional<double> PlainDecimal(std::string_view text) {
 }
 
 std::optional<std::string> FrequencyRefusal(double mhz) {
-  if (!std::isfinite(mhz) || mhz < 0 || !limits::FrequencyKept(mhz)) {
+  if (!std::isfinite(mhz) || mhz < 0 || !frames::FrequencyKept(mhz)) {
     return MhzRefusal("%.17g MHz is not allowed", mhz);
   }
   if (std::round(mhz * 100) / 100 != mhz) return MhzRefusal("%.17g MHz has more than two decimals", mhz);
@@ -117,7 +117,7 @@ std::string ValueText(const Field& field, PayloadView payload) {
       break;
   }
   const std::uint8_t code = ByteOf(field, payload);
-  const std::optional<codes::CodeRow> row = field.table->FindCode(code);
+  const std::optional<frames::CodeRow> row = field.table->FindCode(code);
   if (!row) return "code " + std::to_string(code);
   return field.form == ValueForm::kCode ? std::to_string(code) : std::string(row->value);
 }
@@ -128,9 +128,9 @@ std::string OptionHelp(const Field& field) {
       return "frequency in MHz, at most two decimals: 0 to below " + std::to_string(kGapFromMhz) +
              ", or " + std::to_string(kGapToMhz) + " to " + std::to_string(kHighestMhz);
     case FieldKind::kNodeId:
-      return "node id: 0 to " + std::to_string(limits::kNodeIdMax);
+      return "node id: 0 to " + std::to_string(frames::kNodeIdMax);
     case FieldKind::kNetId:
-      return "net id: 0 to " + std::to_string(limits::kNetIdMax);
+      return "net id: 0 to " + std::to_string(frames::kNetIdMax);
     case FieldKind::kCoded:
       break;
   }
@@ -140,4 +140,4 @@ std::string OptionHelp(const Field& field) {
          AllowedValues(field);
 }
 
-}  // namespace frame
+}  // namespace frames

@@ -9,7 +9,7 @@
 
 #include "frames/fields.h"
 
-namespace frame {
+namespace frames {
 
 // Why a text is no value of its field.
 struct TextRefusal {
@@ -29,7 +29,7 @@ std::string AllowedValues(const Field& field);
 
 // The row of a coded field (not of names) whose number is `number`: 62.5 is
 // bandwidth code 6, 7 is spreading-factor code 7.
-std::optional<codes::CodeRow> RowForNumber(const Field& field, double number);
+std::optional<frames::CodeRow> RowForNumber(const Field& field, double number);
 
 // A decimal number in plain notation ("434", "868.5"): no sign, exponent,
 // hex or spaces, so nothing odd is read as a frequency.
@@ -47,4 +47,4 @@ std::string ValueText(const Field& field, PayloadView payload);
 // What the field's option takes, for --help: "bandwidth in kHz: 62.5, 125, 250, 500".
 std::string OptionHelp(const Field& field);
 
-}  // namespace frame
+}  // namespace frames

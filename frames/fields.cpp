@@ -1,6 +1,6 @@
 #include "frames/fields.h"
 
-namespace frame {
+namespace frames {
 
 namespace {
 
@@ -61,18 +61,18 @@ void SetFreqCode(Payload& payload, std::uint32_t code) {
 }
 
 std::optional<std::uint32_t> BitRateOf(std::uint8_t baudCode) {
-  const std::optional<codes::CodeRow> row = codes::kMcuBaudRate.FindCode(baudCode);
+  const std::optional<frames::CodeRow> row = frames::kMcuBaudRate.FindCode(baudCode);
   if (!row) return std::nullopt;
   return static_cast<std::uint32_t>(row->number);
 }
 
-}  // namespace frame
+}  // namespace frames
 
-namespace codes {
+namespace frames {
 
 const CodeTable* FindTable(std::string_view field) {
   const auto table = std::ranges::find(kTables, field, &CodeTable::Field);
   return table == kTables.end() ? nullptr : *table;
 }
 
-}  // namespace codes
+}  // namespace frames

@@ -2,7 +2,7 @@
 // The module record described once: every field of the payload with where it
 // lies, what it holds, the code table that names its codes and the names the
 // programs give it. The payload codec, the code tables in the record's order
-// (codes::kTables), the command-line tool's options, profile keys and output
+// (frames::kTables), the command-line tool's options, profile keys and output
 // and the emulator's options are built from kFields; the window's lists are
 // checked against it. A new field is a row here, with its offset in
 // frame_layout.h and, when coded, its table in code_tables.h.
@@ -24,7 +24,7 @@
 #include "frames/frame_layout.h"
 #include "frames/frames.h"
 
-namespace frame {
+namespace frames {
 
 enum class FieldKind {
   kCoded,      // one byte, a code of the field's table
@@ -43,10 +43,10 @@ enum class ValueForm {
 struct Field {
   std::string_view name;  // as ModuleSettings names it; the node id spans CustID_H and CustID_L
   FieldKind kind;
-  std::size_t offset;                       // frame offset of its first byte
-  std::size_t width = 1;                    // bytes: 3 for the frequency code, 2 for the node id
-  const codes::CodeTable* table = nullptr;  // kCoded only
-  ValueForm form = ValueForm::kNumber;      // kCoded only
+  std::size_t offset;                        // frame offset of its first byte
+  std::size_t width = 1;                     // bytes: 3 for the frequency code, 2 for the node id
+  const frames::CodeTable* table = nullptr;  // kCoded only
+  ValueForm form = ValueForm::kNumber;       // kCoded only
   // The record's byte for a one-byte field without a table (the net id); a
   // coded field's is its table's.
   std::uint8_t ModuleSettings::*member = nullptr;
@@ -60,14 +60,14 @@ inline constexpr auto kFields = std::to_array<Field>({
     {.name = "McuBaudRate",
      .kind = FieldKind::kCoded,
      .offset = kOffsetMcuBaudRate,
-     .table = &codes::kMcuBaudRate,
+     .table = &frames::kMcuBaudRate,
      .key = "module_baud",
      .option = "--module-baud",
      .label = "module baud rate"},
     {.name = "McuParity",
      .kind = FieldKind::kCoded,
      .offset = kOffsetMcuParity,
-     .table = &codes::kMcuParity,
+     .table = &frames::kMcuParity,
      .form = ValueForm::kName,
      .key = "module_parity",
      .option = "--module-parity",
@@ -82,7 +82,7 @@ inline constexpr auto kFields = std::to_array<Field>({
     {.name = "RfFactor",
      .kind = FieldKind::kCoded,
      .offset = kOffsetRfFactor,
-     .table = &codes::kRfFactor,
+     .table = &frames::kRfFactor,
      .form = ValueForm::kCode,
      .key = "spreading_factor",
      .option = "--sf",
@@ -90,7 +90,7 @@ inline constexpr auto kFields = std::to_array<Field>({
     {.name = "RfMode",
      .kind = FieldKind::kCoded,
      .offset = kOffsetRfMode,
-     .table = &codes::kRfMode,
+     .table = &frames::kRfMode,
      .form = ValueForm::kName,
      .key = "mode",
      .option = "--mode",
@@ -98,7 +98,7 @@ inline constexpr auto kFields = std::to_array<Field>({
     {.name = "RfBw",
      .kind = FieldKind::kCoded,
      .offset = kOffsetRfBw,
-     .table = &codes::kRfBw,
+     .table = &frames::kRfBw,
      .key = "bandwidth_khz",
      .option = "--bw",
      .label = "bandwidth"},
@@ -119,21 +119,21 @@ inline constexpr auto kFields = std::to_array<Field>({
     {.name = "Power",
      .kind = FieldKind::kCoded,
      .offset = kOffsetPower,
-     .table = &codes::kPower,
+     .table = &frames::kPower,
      .key = "power",
      .option = "--power",
      .label = "power"},
     {.name = "SleepTime",
      .kind = FieldKind::kCoded,
      .offset = kOffsetSleepTime,
-     .table = &codes::kSleepTime,
+     .table = &frames::kSleepTime,
      .key = "sleep_s",
      .option = "--sleep",
      .label = "sleep time"},
     {.name = "BreathTime",
      .kind = FieldKind::kCoded,
      .offset = kOffsetBreathTime,
-     .table = &codes::kBreathTime,
+     .table = &frames::kBreathTime,
      .key = "breath_ms",
      .option = "--breath",
      .label = "breath time"},
@@ -221,15 +221,15 @@ void SetFreqCode(Payload& payload, std::uint32_t code);
 // The bit rate of a McuBaudRate code: 9600 for code 4; nullopt for a code the table lacks.
 std::optional<std::uint32_t> BitRateOf(std::uint8_t baudCode);
 
-}  // namespace frame
+}  // namespace frames
 
-namespace codes {
+namespace frames {
 
 // Every code table, in the record's field order.
 inline constexpr auto kTables = [] {
-  std::array<const CodeTable*, frame::FieldsOfKind(frame::FieldKind::kCoded)> tables{};
+  std::array<const CodeTable*, frames::FieldsOfKind(frames::FieldKind::kCoded)> tables{};
   std::size_t next = 0;
-  for (const frame::Field& f : frame::kFields) {
+  for (const frames::Field& f : frames::kFields) {
     if (f.table != nullptr) tables[next++] = f.table;
   }
   return tables;
@@ -238,4 +238,4 @@ inline constexpr auto kTables = [] {
 // The table of the field named `field` ("RfBw"); null when the field has none.
 const CodeTable* FindTable(std::string_view field);
 
-}  // namespace codes
+}  // namespace frames

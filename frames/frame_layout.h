@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace frame {
+namespace frames {
 
 // Bytes every frame starts and ends with.
 inline constexpr std::uint8_t kSync = 0xAF;  // twice: a frame begins at AF AF
@@ -64,4 +64,4 @@ constexpr std::uint32_t FreqCodeFromBytes(std::uint8_t high, std::uint8_t mid, s
   return (std::uint32_t{high} << 16) | (std::uint32_t{mid} << 8) | low;
 }
 
-}  // namespace frame
+}  // namespace frames

@@ -15,51 +15,51 @@ std::uint8_t FrameChecksum(const std::uint8_t* data, std::size_t length) {
 
 Frame EncodeFrame(std::uint8_t command, PayloadView payload) {
   Frame bytes{};
-  bytes[frame::kOffsetSync1] = frame::kSync;
-  bytes[frame::kOffsetSync2] = frame::kSync;
-  std::ranges::copy(frame::kFixedBytes, bytes.begin() + frame::kOffsetFixed);
-  bytes[frame::kOffsetCommand] = command;
-  bytes[frame::kOffsetLength] = frame::kPayloadLength;
-  std::ranges::copy(payload, bytes.begin() + frame::kOffsetPayload);
-  const std::size_t checksumAt = frame::ChecksumOffset(frame::kPayloadLength);
+  bytes[frames::kOffsetSync1] = frames::kSync;
+  bytes[frames::kOffsetSync2] = frames::kSync;
+  std::ranges::copy(frames::kFixedBytes, bytes.begin() + frames::kOffsetFixed);
+  bytes[frames::kOffsetCommand] = command;
+  bytes[frames::kOffsetLength] = frames::kPayloadLength;
+  std::ranges::copy(payload, bytes.begin() + frames::kOffsetPayload);
+  const std::size_t checksumAt = frames::ChecksumOffset(frames::kPayloadLength);
   bytes[checksumAt] = FrameChecksum(bytes.data(), checksumAt);
-  bytes[frame::CrOffset(frame::kPayloadLength)] = frame::kCr;
-  bytes[frame::LfOffset(frame::kPayloadLength)] = frame::kLf;
+  bytes[frames::CrOffset(frames::kPayloadLength)] = frames::kCr;
+  bytes[frames::LfOffset(frames::kPayloadLength)] = frames::kLf;
   return bytes;
 }
 
 Payload EncodePayload(const ModuleSettings& settings) {
   Payload payload{};
-  for (const frame::Field& f : frame::kFields) {
-    if (f.width == 1) frame::ByteOf(f, payload) = settings.*frame::ByteMember(f);
+  for (const frames::Field& f : frames::kFields) {
+    if (f.width == 1) frames::ByteOf(f, payload) = settings.*frames::ByteMember(f);
   }
   // Only bits 0 to 23 of the code travel; the cast keeps the two's-complement bits.
-  frame::SetFreqCode(payload, static_cast<std::uint32_t>(MhzToFreqCode(settings.RfFrequency)));
-  frame::SetNodeId(payload, frame::NodeIdOf(settings));
+  frames::SetFreqCode(payload, static_cast<std::uint32_t>(MhzToFreqCode(settings.RfFrequency)));
+  frames::SetNodeId(payload, frames::NodeIdOf(settings));
   return payload;
 }
 
 std::uint32_t FreqCodeOf(PayloadView payload) {
-  const std::size_t at = frame::PayloadIndex(frame::FieldOf(frame::FieldKind::kFrequency).offset);
-  return frame::FreqCodeFromBytes(payload[at], payload[at + 1], payload[at + 2]);
+  const std::size_t at = frames::PayloadIndex(frames::FieldOf(frames::FieldKind::kFrequency).offset);
+  return frames::FreqCodeFromBytes(payload[at], payload[at + 1], payload[at + 2]);
 }
 
 ModuleSettings DecodePayload(PayloadView payload, std::uint8_t command) {
   ModuleSettings settings{};
   settings.Cmd = command;
-  for (const frame::Field& f : frame::kFields) {
-    if (f.width == 1) settings.*frame::ByteMember(f) = frame::ByteOf(f, payload);
+  for (const frames::Field& f : frames::kFields) {
+    if (f.width == 1) settings.*frames::ByteMember(f) = frames::ByteOf(f, payload);
   }
   settings.RfFrequency = FreqCodeToMhz(FreqCodeOf(payload));
-  frame::SetNodeId(settings, frame::NodeIdOf(payload));
+  frames::SetNodeId(settings, frames::NodeIdOf(payload));
   return settings;
 }
 
 const Frame& ReadRequest() {
-  static const Frame request = EncodeFrame(frame::kCommandRead, Payload{});
+  static const Frame request = EncodeFrame(frames::kCommandRead, Payload{});
   return request;
 }
 
 Frame BuildWriteRequest(const ModuleSettings& settings) {
-  return EncodeFrame(frame::kCommandWrite, EncodePayload(settings));
+  return EncodeFrame(frames::kCommandWrite, EncodePayload(settings));
 }

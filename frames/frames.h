@@ -14,14 +14,14 @@
 
 // Every frame the system builds is 25 bytes: sync AF AF, four fixed bytes,
 // command, the payload length, the payload, checksum, CR LF.
-inline constexpr std::size_t kFrameLength = frame::FrameLength(frame::kPayloadLength);
+inline constexpr std::size_t kFrameLength = frames::FrameLength(frames::kPayloadLength);
 using Frame = std::array<std::uint8_t, kFrameLength>;
 
 // The parameter bytes, at the same positions in a write request and in a
 // response; the frequency as its 24-bit code. What each byte holds is in
 // fields.h.
-using Payload = std::array<std::uint8_t, frame::kPayloadLength>;
-using PayloadView = std::span<const std::uint8_t, frame::kPayloadLength>;
+using Payload = std::array<std::uint8_t, frames::kPayloadLength>;
+using PayloadView = std::span<const std::uint8_t, frames::kPayloadLength>;
 
 // Sum of `length` bytes modulo 256.
 std::uint8_t FrameChecksum(const std::uint8_t* data, std::size_t length);

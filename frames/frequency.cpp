@@ -12,17 +12,17 @@
 
 namespace {
 
-using extended::Binary;
-using extended::Uint128;
+using frames::extended::Binary;
+using frames::extended::Uint128;
 
 // K: the double-extended value nearest to 1/d, d the double nearest to 61.035
 // (the write conversion's step in Hz, per MHz a factor 10^6 applied next).
 constexpr Binary kStepReciprocal = [] {
-  const Binary step = extended::Decompose(61.035);
-  return extended::ExtendedReciprocal(step.significand, step.exponent);
+  const Binary step = frames::extended::Decompose(61.035);
+  return frames::extended::ExtendedReciprocal(step.significand, step.exponent);
 }();
 // C: the double-extended value nearest to 10^-6.
-constexpr Binary kMicro = extended::ExtendedReciprocal(1000000, 0);
+constexpr Binary kMicro = frames::extended::ExtendedReciprocal(1000000, 0);
 
 // Pinned, so a fault in the helpers cannot pass on a machine whose long
 // double cannot check them (K = 0.016384041943147375373).
@@ -61,13 +61,13 @@ std::int32_t MhzToFreqCode(double mhz) {
 
   // The steps are symmetric in sign (round to nearest, truncate toward zero),
   // so they run on the magnitude and the sign is put back at the end.
-  const Binary in = extended::Decompose(magnitude);
+  const Binary in = frames::extended::Decompose(magnitude);
   // 1. p = mhz × K with a 64-bit significand, then rounded to a double.
-  const Binary p = extended::ExtendedProductToDouble(
+  const Binary p = frames::extended::ExtendedProductToDouble(
       Uint128{in.significand} * kStepReciprocal.significand, in.exponent + kStepReciprocal.exponent);
   // 2. q = p × 1,000,000 with a 64-bit significand.
-  const Binary q =
-      extended::RoundToBits(Uint128{p.significand} * k15625, p.exponent + 6, extended::kExtendedBits);
+  const Binary q = frames::extended::RoundToBits(Uint128{p.significand} * k15625, p.exponent + 6,
+                                                 frames::extended::kExtendedBits);
   // 3. Truncated toward zero to a signed 32-bit integer.
   const std::uint64_t steps = TruncateToInteger(q);
   if (steps >= (std::uint64_t{1} << 31)) return kIndefinite;  // also -2^31 itself
@@ -78,9 +78,11 @@ std::int32_t MhzToFreqCode(double mhz) {
 double FreqCodeToMhz(std::uint32_t code) {
   if (code == 0) return 0.0;
   // 1-2. a = code × C with a 64-bit significand, then rounded to a double.
-  const Binary a = extended::ExtendedProductToDouble(Uint128{code} * kMicro.significand, kMicro.exponent);
+  const Binary a =
+      frames::extended::ExtendedProductToDouble(Uint128{code} * kMicro.significand, kMicro.exponent);
   // 3. y = a × 61.03515625 with a 64-bit significand, then rounded to a double.
-  const Binary y = extended::ExtendedProductToDouble(Uint128{a.significand} * k15625, a.exponent - 8);
+  const Binary y =
+      frames::extended::ExtendedProductToDouble(Uint128{a.significand} * k15625, a.exponent - 8);
   // 4-5. Whole MHz i and hundredths h = trunc((y - i) × 100). The fraction has
   // at most 53 bits, so its product by 100 is exact with a 64-bit
   // significand and H = 100 i + h is simply floor(y × 100).

@@ -10,13 +10,13 @@
 namespace {
 
 // The longest frame: a length byte of 255.
-constexpr std::size_t kLongestFrame = frame::FrameLength(255);
+constexpr std::size_t kLongestFrame = frames::FrameLength(255);
 
 }  // namespace
 
 std::optional<ResponseReader::Found> ResponseReader::Push(std::uint8_t b) {
   const std::size_t at = BytesPushed();
-  const bool startsFrame = b == frame::kSync && at > m_base && At(at - 1) == frame::kSync &&
+  const bool startsFrame = b == frames::kSync && at > m_base && At(at - 1) == frames::kSync &&
                            (m_starts.empty() || m_starts.back() != at - 1);
   m_bytes.push_back(b);
   if (startsFrame) m_starts.push_back(at - 1);
@@ -24,18 +24,18 @@ std::optional<ResponseReader::Found> ResponseReader::Push(std::uint8_t b) {
   for (auto it = m_starts.begin(); it != m_starts.end();) {
     const std::size_t start = *it;
     const std::size_t held = at - start + 1;
-    if (held <= frame::kOffsetLength) {
+    if (held <= frames::kOffsetLength) {
       ++it;
       continue;
     }
-    const std::uint8_t length = At(start + frame::kOffsetLength);
-    if (held < frame::FrameLength(length)) {
+    const std::uint8_t length = At(start + frames::kOffsetLength);
+    if (held < frames::FrameLength(length)) {
       ++it;
       continue;
     }
-    const std::size_t cr = start + frame::CrOffset(length);
-    const std::size_t lf = start + frame::LfOffset(length);
-    if (At(cr) != frame::kCr || At(lf) != frame::kLf) {
+    const std::size_t cr = start + frames::CrOffset(length);
+    const std::size_t lf = start + frames::LfOffset(length);
+    if (At(cr) != frames::kCr || At(lf) != frames::kLf) {
       ++m_rejections;
       if (m_rejected.size() < kRejectionsKept) {
         m_rejected.push_back({start, "its length byte " + std::to_string(length) +
@@ -50,7 +50,7 @@ std::optional<ResponseReader::Found> ResponseReader::Push(std::uint8_t b) {
     found.start = start;
     found.bytes.assign(m_bytes.begin() + static_cast<std::ptrdiff_t>(start - m_base),
                        m_bytes.begin() + static_cast<std::ptrdiff_t>(lf - m_base + 1));
-    const std::size_t checksumAt = frame::ChecksumOffset(length);
+    const std::size_t checksumAt = frames::ChecksumOffset(length);
     found.checksumMatches = FrameChecksum(found.bytes.data(), checksumAt) == found.bytes[checksumAt];
     m_starts.clear();
     Forget();
@@ -76,7 +76,7 @@ std::size_t ResponseReader::FirstOpenByte() const {
   std::size_t first = pushed;
   if (!m_starts.empty()) first = m_starts.front();
   // A last AF that starts no frame yet may start one with the next byte.
-  if (pushed > m_base && At(pushed - 1) == frame::kSync) first = std::min(first, pushed - 1);
+  if (pushed > m_base && At(pushed - 1) == frames::kSync) first = std::min(first, pushed - 1);
   return first;
 }
 
@@ -84,8 +84,8 @@ std::vector<ResponseReader::Pending> ResponseReader::PendingStarts() const {
   std::vector<Pending> pending;
   for (const std::size_t start : m_starts) {
     Pending p{start, BytesPushed() - start, std::nullopt};
-    if (p.held > frame::kOffsetLength) {
-      p.missing = frame::FrameLength(At(start + frame::kOffsetLength)) - p.held;
+    if (p.held > frames::kOffsetLength) {
+      p.missing = frames::FrameLength(At(start + frames::kOffsetLength)) - p.held;
     }
     pending.push_back(p);
   }

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace limits {
+namespace frames {
 
 // Frequencies in MHz: above 990, and from 100 up to below 140, are
 // replaced by 433 (just below the form's 434 MHz).
@@ -21,4 +21,4 @@ constexpr bool FrequencyKept(double mhz) {
 inline constexpr std::uint32_t kNodeIdMax = 65535;
 inline constexpr std::uint32_t kNetIdMax = 255;
 
-}  // namespace limits
+}  // namespace frames

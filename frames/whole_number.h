@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-namespace frame {
+namespace frames {
 
 inline std::optional<std::uint32_t> WholeNumber(std::string_view text) {
   std::uint32_t n = 0;
@@ -16,4 +16,4 @@ inline std::optional<std::uint32_t> WholeNumber(std::string_view text) {
   return n;
 }
 
-}  // namespace frame
+}  // namespace frames

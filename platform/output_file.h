@@ -38,7 +38,7 @@ class OutputFile {
  private:
   explicit OutputFile(std::unique_ptr<Target> target);
 
-  std::unique_ptr<Target> target_;
+  std::unique_ptr<Target> m_target;
 };
 
 }  // namespace platform

@@ -6,9 +6,9 @@
 
 namespace {
 
-using frame::kCr;
-using frame::kLf;
-using frame::kSync;
+using frames::kCr;
+using frames::kLf;
+using frames::kSync;
 
 // An LF ends a frame only when more than this many bytes are held, LF included.
 constexpr std::int32_t kShortestEndLength = 9;
@@ -83,7 +83,7 @@ void VeskSerial::OnReceiveChar(std::uint8_t b) {
     ResetAssembler();
     return;
   }
-  const std::int32_t length = m_RxBuf[frame::kOffsetLength];
+  const std::int32_t length = m_RxBuf[frames::kOffsetLength];
   if (m_nRxLen > kOverrunSlack && length + kOverrunSlack < m_nRxLen) ResetAssembler();
 }
 
@@ -104,7 +104,7 @@ void VeskSerial::OnSyncByte() {
 }
 
 void VeskSerial::EndFrame() {
-  const std::size_t checksumPos = frame::ChecksumOffset(m_RxBuf[frame::kOffsetLength]);
+  const std::size_t checksumPos = frames::ChecksumOffset(m_RxBuf[frames::kOffsetLength]);
   // A frame that ended before its checksum or its last parameter is judged
   // bad: the bytes beyond its end are left over from earlier frames and must
   // neither decide the verdict nor reach m_Settings.
@@ -122,13 +122,13 @@ void VeskSerial::EndFrame() {
 
 bool VeskSerial::HoldsEveryJudgedByte(std::size_t checksumPos) const {
   const auto held = static_cast<std::size_t>(m_nRxLen);
-  return checksumPos < held && frame::kPayloadEnd <= held;
+  return checksumPos < held && frames::kPayloadEnd <= held;
 }
 
 void VeskSerial::StoreSettings() {
   // Built outside the lock so that the window waits at most for a copy. The
   // parameters are read from their fixed positions whatever the length byte says.
-  const ModuleSettings s = DecodePayload(frame::PayloadOf(m_RxBuf), m_RxBuf[frame::kOffsetCommand]);
+  const ModuleSettings s = DecodePayload(frames::PayloadOf(m_RxBuf), m_RxBuf[frames::kOffsetCommand]);
 
   std::lock_guard guard(m_SettingsLock);
   m_Settings = s;

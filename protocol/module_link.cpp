@@ -73,7 +73,7 @@ class AnswerSearch final : public ModuleLink::FrameSearch {
       if (m_foreign > 0) {
         if (!why.empty()) why += "; ";
         why += Counted(m_foreign, "frame", "frames") + " with another command than the request's (" +
-               HexText({&m_request[frame::kOffsetCommand], 1}) + ") came" +
+               HexText({&m_request[frames::kOffsetCommand], 1}) + ") came" +
                (m_foreign == 1 ? ": " : ", the first: ") + HexText(m_firstForeign);
       }
       return Failed(Outcome::kNoAnswer, port + ": no answer" + within + ": " + why);
@@ -96,13 +96,13 @@ class AnswerSearch final : public ModuleLink::FrameSearch {
   }
 
  private:
-  bool IsRead() const { return m_request[frame::kOffsetCommand] == frame::kCommandRead; }
+  bool IsRead() const { return m_request[frames::kOffsetCommand] == frames::kCommandRead; }
 
   // Only a frame of the request's command answers it, and not the line's
   // echo of the request: a read's echo always goes (its all-zero payload is
   // no record), a write's first copy goes on a line known to echo.
   bool IsAnswer(const Found& found) {
-    if (found.bytes[frame::kOffsetCommand] != m_request[frame::kOffsetCommand]) {
+    if (found.bytes[frames::kOffsetCommand] != m_request[frames::kOffsetCommand]) {
       if (m_foreign++ == 0) m_firstForeign = found.bytes;
       return false;
     }
@@ -292,10 +292,10 @@ ModuleLink::Exchanged ModuleLink::Exchange(const Frame& request) {
     return Failed(Outcome::kBadAnswer,
                   m_name + ": the answer's checksum does not match: " + HexText(found->bytes));
   }
-  if (found->payloadLength() != frame::kPayloadLength) {
+  if (found->payloadLength() != frames::kPayloadLength) {
     return Failed(Outcome::kBadAnswer,
                   m_name + ": the answer carries " + std::to_string(found->payloadLength()) +
-                      " payload bytes, not " + std::to_string(frame::kPayloadLength) + ": " +
+                      " payload bytes, not " + std::to_string(frames::kPayloadLength) + ": " +
                       HexText(found->bytes));
   }
   m_answered = true;
@@ -303,8 +303,8 @@ ModuleLink::Exchanged ModuleLink::Exchange(const Frame& request) {
   exchanged.outcome = Outcome::kAnswered;
   Answer& answer = exchanged.answer;
   answer.frame = std::move(found->bytes);
-  answer.command = answer.frame[frame::kOffsetCommand];
-  answer.payload = frame::PayloadOf(answer.frame);
+  answer.command = answer.frame[frames::kOffsetCommand];
+  answer.payload = frames::PayloadOf(answer.frame);
   return exchanged;
 }
 

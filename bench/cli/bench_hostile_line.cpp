@@ -48,12 +48,13 @@ bool AwaitRequest(platform::PseudoTerminal& line, std::chrono::milliseconds limi
   std::uint8_t buffer[256];
   std::size_t got = 0;
   const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (got < frame::FrameLength(frame::kPayloadLength) && std::chrono::steady_clock::now() < deadline) {
+  while (got < frames::FrameLength(frames::kPayloadLength) &&
+         std::chrono::steady_clock::now() < deadline) {
     const platform::Result<std::size_t> read = line.Read(buffer, 20ms);
     if (!read.ok()) return false;
     got += read.value;
   }
-  return got >= frame::FrameLength(frame::kPayloadLength);
+  return got >= frames::FrameLength(frames::kPayloadLength);
 }
 
 // What the far side does while one run of the tool lasts; it returns when
@@ -71,7 +72,7 @@ struct Case {
 std::atomic<std::uint64_t> g_offered{0};
 
 void Flood(platform::PseudoTerminal& line, const std::atomic<bool>& stop) {
-  const std::vector<std::uint8_t> bytes(4096, frame::kSync);
+  const std::vector<std::uint8_t> bytes(4096, frames::kSync);
   while (!stop) {
     const platform::Result<std::size_t> sent = line.WriteAvailable(bytes);
     if (!sent.ok()) return;

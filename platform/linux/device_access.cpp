@@ -21,18 +21,18 @@ class DatabaseEntry {
  public:
   template <typename Id>
   DatabaseEntry(int (*lookUp)(Id, Entry*, char*, std::size_t, Entry**), Id id) {
-    if (lookUp(id, &entry_, buffer_.data(), buffer_.size(), &found_) != 0) found_ = nullptr;
+    if (lookUp(id, &m_entry, m_buffer.data(), m_buffer.size(), &m_found) != 0) m_found = nullptr;
   }
   DatabaseEntry(const DatabaseEntry&) = delete;
   DatabaseEntry& operator=(const DatabaseEntry&) = delete;
 
   // Null when there is no such entry (or the lookup failed).
-  const Entry* Found() const { return found_; }
+  const Entry* Found() const { return m_found; }
 
  private:
-  Entry entry_{};
-  std::vector<char> buffer_ = std::vector<char>(4096);
-  Entry* found_ = nullptr;
+  Entry m_entry{};
+  std::vector<char> m_buffer = std::vector<char>(4096);
+  Entry* m_found = nullptr;
 };
 
 std::string UserName(uid_t uid) {

@@ -86,7 +86,7 @@ Error Fill(int file, std::string_view text, const OutputFile::Target& target) {
 
 }  // namespace
 
-OutputFile::OutputFile(std::unique_ptr<Target> target) : target_(std::move(target)) {}
+OutputFile::OutputFile(std::unique_ptr<Target> target) : m_target(std::move(target)) {}
 
 OutputFile::~OutputFile() = default;
 
@@ -143,7 +143,7 @@ Result<std::unique_ptr<OutputFile>> OutputFile::Open(const std::string& path) {
 }
 
 Error OutputFile::WriteWhole(std::string_view text) {
-  Target& t = *target_;
+  Target& t = *m_target;
   if (t.stream.Valid()) return WriteAll(t.stream.Get(), text, t.path);
 
   // A new file gets the permissions the umask allows; one replaced, its own.

@@ -97,8 +97,8 @@ Result<std::unique_ptr<PublishedPort>> PublishedPort::Publish(const std::string&
   Result<UniqueFd> opened = OpenPortDirectory(path, true);
   if (!opened.ok()) return {{}, opened.error};
   std::unique_ptr<PublishedPort> port(new PublishedPort());
-  port->directory_ = opened.value.Release();
-  const int dir = port->directory_;
+  port->m_directory = opened.value.Release();
+  const int dir = port->m_directory;
 
   // Every leftover of a publisher that has gone, not only the number we
   // want: each could lead to another program's terminal.
@@ -108,7 +108,7 @@ Result<std::unique_ptr<PublishedPort>> PublishedPort::Publish(const std::string&
     UniqueFd lock = LockNumber(dir, n, ignored);
     if (!lock.Valid()) continue;
     if (std::string cleared = ClearLeftover(dir, n, lock.Get()); !cleared.empty()) {
-      port->cleared_.push_back(std::move(cleared));
+      port->m_cleared.push_back(std::move(cleared));
     }
   }
 
@@ -137,7 +137,7 @@ Result<std::unique_ptr<PublishedPort>> PublishedPort::Publish(const std::string&
         continue;
       }
       ::unlinkat(dir, link.c_str(), 0);
-      port->cleared_.push_back(link + " -> " + target);
+      port->m_cleared.push_back(link + " -> " + target);
     }
     // Recorded before the link exists, so a link of ours is never unrecorded.
     if (Error recorded = RecordDevice(lock.Get(), device, n); !recorded.ok()) {
@@ -153,9 +153,9 @@ Result<std::unique_ptr<PublishedPort>> PublishedPort::Publish(const std::string&
       }
       return {{}, ErrorFromSystem(failed, link)};
     }
-    port->lock_ = lock.Release();
-    port->number_ = n;
-    port->device_ = device;
+    port->m_lock = lock.Release();
+    port->m_number = n;
+    port->m_device = device;
     return {std::move(port), {}};
   }
   const std::string& where = path;
@@ -168,17 +168,17 @@ Result<std::unique_ptr<PublishedPort>> PublishedPort::Publish(const std::string&
                         std::to_string(kLast))};
 }
 
-std::string PublishedPort::Name() const { return ShortPortName(number_); }
+std::string PublishedPort::Name() const { return ShortPortName(m_number); }
 
 PublishedPort::~PublishedPort() {
-  if (lock_ >= 0) {
-    const std::string link = PortLinkName(number_);
-    if (LinkTarget(directory_, link) == device_) ::unlinkat(directory_, link.c_str(), 0);
+  if (m_lock >= 0) {
+    const std::string link = PortLinkName(m_number);
+    if (LinkTarget(m_directory, link) == m_device) ::unlinkat(m_directory, link.c_str(), 0);
     // Removed while still locked: whoever opened it meanwhile sees it is gone.
-    ::unlinkat(directory_, PortLockName(number_).c_str(), 0);
-    ::close(lock_);
+    ::unlinkat(m_directory, PortLockName(m_number).c_str(), 0);
+    ::close(m_lock);
   }
-  if (directory_ >= 0) ::close(directory_);
+  if (m_directory >= 0) ::close(m_directory);
 }
 
 }  // namespace platform

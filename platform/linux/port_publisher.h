@@ -39,21 +39,21 @@ class PublishedPort {
   PublishedPort(const PublishedPort&) = delete;
   PublishedPort& operator=(const PublishedPort&) = delete;
 
-  std::uint32_t Number() const { return number_; }
+  std::uint32_t Number() const { return m_number; }
   std::string Name() const;  // "COM5"
 
   // The leftovers of publishers that have gone, removed on the way:
   // "COM201 -> /dev/pts/7" each.
-  const std::vector<std::string>& Cleared() const { return cleared_; }
+  const std::vector<std::string>& Cleared() const { return m_cleared; }
 
  private:
   PublishedPort() = default;
 
-  int directory_ = -1;
-  int lock_ = -1;
-  std::uint32_t number_ = 0;
-  std::string device_;
-  std::vector<std::string> cleared_;
+  int m_directory = -1;
+  int m_lock = -1;
+  std::uint32_t m_number = 0;
+  std::string m_device;
+  std::vector<std::string> m_cleared;
 };
 
 }  // namespace platform

@@ -32,10 +32,10 @@ struct PseudoTerminal::State {
   std::unique_ptr<PublishedPort> published;
 };
 
-PseudoTerminal::PseudoTerminal(std::unique_ptr<State> state) : state_(std::move(state)) {}
+PseudoTerminal::PseudoTerminal(std::unique_ptr<State> state) : m_state(std::move(state)) {}
 
 PseudoTerminal::~PseudoTerminal() {
-  state_->published.reset();
+  m_state->published.reset();
   HangUp();
 }
 
@@ -70,55 +70,56 @@ Result<std::unique_ptr<PseudoTerminal>> PseudoTerminal::Open() {
   return {std::unique_ptr<PseudoTerminal>(new PseudoTerminal(std::move(state))), {}};
 }
 
-const std::string& PseudoTerminal::DevicePath() const { return state_->devicePath; }
+const std::string& PseudoTerminal::DevicePath() const { return m_state->devicePath; }
 
-int PseudoTerminal::MasterFd() const { return state_->master.Get(); }
+int PseudoTerminal::MasterFd() const { return m_state->master.Get(); }
 
-int PseudoTerminal::WatchFd() const { return state_->watch.Get(); }
+int PseudoTerminal::WatchFd() const { return m_state->watch.Get(); }
 
 Error PseudoTerminal::Publish(std::optional<std::uint32_t> n, const std::string& directory) {
-  state_->published.reset();
+  m_state->published.reset();
   Result<std::unique_ptr<PublishedPort>> port =
       PublishedPort::Publish(directory.empty() ? PortDirectory() : directory, n, DevicePath());
   if (!port.ok()) return port.error;
-  state_->published = std::move(port.value);
+  m_state->published = std::move(port.value);
   return {};
 }
 
 std::uint32_t PseudoTerminal::PublishedNumber() const {
-  return state_->published ? state_->published->Number() : 0;
+  return m_state->published ? m_state->published->Number() : 0;
 }
 
-const PublishedPort* PseudoTerminal::Published() const { return state_->published.get(); }
+const PublishedPort* PseudoTerminal::Published() const { return m_state->published.get(); }
 
 Result<std::size_t> PseudoTerminal::WriteAvailable(std::span<const std::uint8_t> data) {
-  if (!state_->master.Valid()) return {0, ErrorFromSystem(EBADF, state_->devicePath)};
+  if (!m_state->master.Valid()) return {0, ErrorFromSystem(EBADF, m_state->devicePath)};
   for (;;) {
-    const ssize_t put = ::write(state_->master.Get(), data.data(), data.size());
+    const ssize_t put = ::write(m_state->master.Get(), data.data(), data.size());
     if (put >= 0) return {static_cast<std::size_t>(put), {}};
     if (errno == EINTR) continue;
     if (errno == EAGAIN) return {0, {}};
-    return {0, ErrorFromSystem(errno, state_->devicePath)};
+    return {0, ErrorFromSystem(errno, m_state->devicePath)};
   }
 }
 
 std::optional<std::uint32_t> PseudoTerminal::PortBaudRate() const {
   termios settings{};
-  if (!state_->keeper.Valid() || ::tcgetattr(state_->keeper.Get(), &settings) != 0) return std::nullopt;
+  if (!m_state->keeper.Valid() || ::tcgetattr(m_state->keeper.Get(), &settings) != 0)
+    return std::nullopt;
   const std::optional<std::int32_t> baud = BaudOf(::cfgetospeed(&settings));
   if (!baud) return std::nullopt;
   return static_cast<std::uint32_t>(*baud);
 }
 
 Result<std::size_t> PseudoTerminal::ReadAvailable(std::span<std::uint8_t> buffer) {
-  if (!state_->master.Valid()) return {0, ErrorFromSystem(EBADF, state_->devicePath)};
+  if (!m_state->master.Valid()) return {0, ErrorFromSystem(EBADF, m_state->devicePath)};
   if (buffer.empty()) return {0, {}};
   for (;;) {
-    const ssize_t got = ::read(state_->master.Get(), buffer.data(), buffer.size());
+    const ssize_t got = ::read(m_state->master.Get(), buffer.data(), buffer.size());
     if (got >= 0) return {static_cast<std::size_t>(got), {}};
     if (errno == EINTR) continue;
     if (errno == EAGAIN || errno == EIO) return {0, {}};  // EIO: nobody on the line
-    return {0, ErrorFromSystem(errno, state_->devicePath)};
+    return {0, ErrorFromSystem(errno, m_state->devicePath)};
   }
 }
 
@@ -129,10 +130,10 @@ Error PseudoTerminal::Write(std::span<const std::uint8_t> data, std::chrono::mil
     if (!put.ok()) return put.error;
     data = data.subspan(put.value);
     if (data.empty()) break;
-    const int ready = WaitUntil(state_->master.Get(), POLLOUT, deadline);
-    if (ready < 0) return ErrorFromSystem(errno, state_->devicePath);
+    const int ready = WaitUntil(m_state->master.Get(), POLLOUT, deadline);
+    if (ready < 0) return ErrorFromSystem(errno, m_state->devicePath);
     if (ready == 0) {
-      return MakeError(ErrorCode::kTimedOut, state_->devicePath, "the port takes no more bytes");
+      return MakeError(ErrorCode::kTimedOut, m_state->devicePath, "the port takes no more bytes");
     }
   }
   return {};
@@ -140,69 +141,69 @@ Error PseudoTerminal::Write(std::span<const std::uint8_t> data, std::chrono::mil
 
 Result<std::size_t> PseudoTerminal::Read(std::span<std::uint8_t> buffer,
                                          std::chrono::milliseconds timeout) {
-  if (!state_->master.Valid()) return {0, ErrorFromSystem(EBADF, state_->devicePath)};
+  if (!m_state->master.Valid()) return {0, ErrorFromSystem(EBADF, m_state->devicePath)};
   if (buffer.empty()) return {0, {}};
   const Deadline deadline(timeout);
   for (;;) {
-    const ssize_t got = ::read(state_->master.Get(), buffer.data(), buffer.size());
+    const ssize_t got = ::read(m_state->master.Get(), buffer.data(), buffer.size());
     if (got >= 0) return {static_cast<std::size_t>(got), {}};
     if (errno == EINTR) continue;
-    if (errno != EAGAIN) return {0, ErrorFromSystem(errno, state_->devicePath)};
-    const int ready = WaitUntil(state_->master.Get(), POLLIN, deadline);
-    if (ready < 0) return {0, ErrorFromSystem(errno, state_->devicePath)};
+    if (errno != EAGAIN) return {0, ErrorFromSystem(errno, m_state->devicePath)};
+    const int ready = WaitUntil(m_state->master.Get(), POLLIN, deadline);
+    if (ready < 0) return {0, ErrorFromSystem(errno, m_state->devicePath)};
     if (ready == 0) return {0, {}};
   }
 }
 
 void PseudoTerminal::CountWatchEvents() {
-  if (!state_->watch.Valid()) return;
+  if (!m_state->watch.Valid()) return;
   alignas(inotify_event) std::array<char, 4096> buffer{};
   for (;;) {
-    const ssize_t got = ::read(state_->watch.Get(), buffer.data(), buffer.size());
+    const ssize_t got = ::read(m_state->watch.Get(), buffer.data(), buffer.size());
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) return;  // EAGAIN: all taken
     for (ssize_t at = 0; at < got;) {
       inotify_event event{};
       std::memcpy(&event, buffer.data() + at, sizeof event);
-      if ((event.mask & IN_OPEN) != 0) ++state_->openers;
-      if ((event.mask & IN_CLOSE) != 0 && state_->openers > 0) --state_->openers;
+      if ((event.mask & IN_OPEN) != 0) ++m_state->openers;
+      if ((event.mask & IN_CLOSE) != 0 && m_state->openers > 0) --m_state->openers;
       // Lost events: the count is unknown; take the line as free, so the
       // next opener is not locked out.
-      if ((event.mask & IN_Q_OVERFLOW) != 0) state_->openers = 0;
+      if ((event.mask & IN_Q_OVERFLOW) != 0) m_state->openers = 0;
       at += static_cast<ssize_t>(sizeof(inotify_event) + event.len);
     }
   }
 }
 
 void PseudoTerminal::ReleaseLeftExclusivity() {
-  const int keeper = state_->keeper.Get();
+  const int keeper = m_state->keeper.Get();
   int held = 0;
   if (::ioctl(keeper, TIOCGEXCL, &held) != 0 || held == 0) return;  // nothing left behind
   // An opener sets the flag only after its open, whose event is queued by
   // then: if the flag is a newcomer's, its open is in the watch now.
   CountWatchEvents();
-  if (state_->openers > 0) return;
+  if (m_state->openers > 0) return;
   ::ioctl(keeper, TIOCNXCL);
   // One that came between the look and the clear gets its hold back.
   CountWatchEvents();
-  if (state_->openers > 0) ::ioctl(keeper, TIOCEXCL);
+  if (m_state->openers > 0) ::ioctl(keeper, TIOCEXCL);
 }
 
 PseudoTerminal::Openers PseudoTerminal::TakeWatchEvents() {
-  const int before = state_->openers;
+  const int before = m_state->openers;
   CountWatchEvents();
-  if (before > 0 && state_->openers == 0) {
+  if (before > 0 && m_state->openers == 0) {
     ReleaseLeftExclusivity();
     return Openers::kLastLeft;
   }
-  if (before == 0 && state_->openers > 0) return Openers::kFirstArrived;
+  if (before == 0 && m_state->openers > 0) return Openers::kFirstArrived;
   return Openers::kUnchanged;
 }
 
 void PseudoTerminal::HangUp() {
-  state_->watch.Reset();
-  state_->keeper.Reset();
-  state_->master.Reset();
+  m_state->watch.Reset();
+  m_state->keeper.Reset();
+  m_state->master.Reset();
 }
 
 }  // namespace platform

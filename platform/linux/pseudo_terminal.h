@@ -89,7 +89,7 @@ class PseudoTerminal {
   void CountWatchEvents();
   void ReleaseLeftExclusivity();
 
-  std::unique_ptr<State> state_;
+  std::unique_ptr<State> m_state;
 };
 
 }  // namespace platform

@@ -13,16 +13,16 @@ namespace platform {
 class Deadline {
  public:
   using Clock = std::chrono::steady_clock;
-  explicit Deadline(std::chrono::milliseconds timeout) : at_(Clock::now() + timeout) {}
+  explicit Deadline(std::chrono::milliseconds timeout) : m_at(Clock::now() + timeout) {}
 
   // What is left, rounded up, for poll(); 0 once passed.
   int MillisecondsLeft() const {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(at_ - Clock::now());
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(m_at - Clock::now());
     return left.count() > 0 ? static_cast<int>(left.count()) : 0;
   }
 
  private:
-  Clock::time_point at_;
+  Clock::time_point m_at;
 };
 
 // poll() on `fds` until one is ready or the deadline passes: the number

@@ -39,7 +39,7 @@ Error WriteAll(HANDLE handle, std::string_view text, const std::string& label) {
 
 }  // namespace
 
-OutputFile::OutputFile(std::unique_ptr<Target> target) : target_(std::move(target)) {}
+OutputFile::OutputFile(std::unique_ptr<Target> target) : m_target(std::move(target)) {}
 
 OutputFile::~OutputFile() = default;
 
@@ -59,7 +59,7 @@ Result<std::unique_ptr<OutputFile>> OutputFile::Open(const std::string& path) {
 }
 
 Error OutputFile::WriteWhole(std::string_view text) {
-  Target& t = *target_;
+  Target& t = *m_target;
   if (t.stream != INVALID_HANDLE_VALUE) return WriteAll(t.stream, text, t.path);
 
   HANDLE file = INVALID_HANDLE_VALUE;

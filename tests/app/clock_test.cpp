@@ -15,12 +15,12 @@ namespace {
 class ScopedLocale {
  public:
   explicit ScopedLocale(const QLocale& locale) { QLocale::setDefault(locale); }
-  ~ScopedLocale() { QLocale::setDefault(previous_); }
+  ~ScopedLocale() { QLocale::setDefault(m_previous); }
   ScopedLocale(const ScopedLocale&) = delete;
   ScopedLocale& operator=(const ScopedLocale&) = delete;
 
  private:
-  QLocale previous_;
+  QLocale m_previous;
 };
 
 struct ClockCase {

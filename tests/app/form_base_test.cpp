@@ -68,9 +68,9 @@ TEST(TFormTest, MessagesFromAnotherThreadArriveOnTheWindowThreadInOrder) {
 // A form that takes one message id itself.
 class TakingForm : public TForm {
  public:
-  explicit TakingForm(messages::MessageId id) : taken_(id) {}
+  explicit TakingForm(messages::MessageId id) : m_taken(id) {}
   void Dispatch(TMessage* message) override {
-    if (message != nullptr && message->Msg == taken_) {
+    if (message != nullptr && message->Msg == m_taken) {
       ++taken;
       message->Result = 1;
       return;
@@ -80,7 +80,7 @@ class TakingForm : public TForm {
   int taken = 0;
 
  private:
-  messages::MessageId taken_;
+  messages::MessageId m_taken;
 };
 
 TEST(TFormTest, TheInheritedDispatchServesWhatTheFormDoesNotTake) {

@@ -92,8 +92,8 @@ const QColor kGradientActiveCaption = Rgb(0xB9, 0xD1, 0xEA);
 class FormResourceTest : public ::testing::Test {
  protected:
   QWidget* Find(const char* name) {
-    if (QLatin1String(name) == QLatin1String("TMainForm")) return &form_;
-    auto* widget = form_.findChild<QWidget*>(QString::fromLatin1(name));
+    if (QLatin1String(name) == QLatin1String("TMainForm")) return &m_form;
+    auto* widget = m_form.findChild<QWidget*>(QString::fromLatin1(name));
     EXPECT_NE(widget, nullptr) << name;
     return widget;
   }
@@ -104,7 +104,7 @@ class FormResourceTest : public ::testing::Test {
     return widget;
   }
 
-  TMainForm form_;
+  TMainForm m_form;
 };
 
 TEST_F(FormResourceTest, EveryControlHasItsClassParentAndGeometry) {
@@ -119,7 +119,7 @@ TEST_F(FormResourceTest, EveryControlHasItsClassParentAndGeometry) {
   }
   auto* timer = FindAs<TTimer>("tmr1");
   ASSERT_NE(timer, nullptr);
-  EXPECT_EQ(timer->parentWidget(), form_.suiForm1);
+  EXPECT_EQ(timer->parentWidget(), m_form.suiForm1);
 }
 
 TEST_F(FormResourceTest, TheResourceHoldsNoOtherControls) {
@@ -127,7 +127,7 @@ TEST_F(FormResourceTest, TheResourceHoldsNoOtherControls) {
   for (const Control& c : Layout()) expected.insert(QString::fromLatin1(c.name));
   expected.erase(QStringLiteral("TMainForm"));
   std::set<QString> found;
-  for (QWidget* widget : form_.findChildren<QWidget*>()) {
+  for (QWidget* widget : m_form.findChildren<QWidget*>()) {
     const QString name = widget->objectName();
     if (name.isEmpty() || name.startsWith(QLatin1String("qt_"))) continue;
     if (QString::fromLatin1(widget->metaObject()->className()).startsWith(QLatin1Char('Q'))) continue;
@@ -137,10 +137,10 @@ TEST_F(FormResourceTest, TheResourceHoldsNoOtherControls) {
 }
 
 TEST_F(FormResourceTest, TheFieldsOfTheWindowAreItsControls) {
-  EXPECT_EQ(form_.suiComboBox_RfFactor, Find("suiComboBox_RfFactor"));
-  EXPECT_EQ(form_.btn_WriteAll, Find("btn_WriteAll"));
-  EXPECT_EQ(form_.suiStatusBar1, Find("suiStatusBar1"));
-  EXPECT_EQ(form_.tmr1, Find("tmr1"));
+  EXPECT_EQ(m_form.suiComboBox_RfFactor, Find("suiComboBox_RfFactor"));
+  EXPECT_EQ(m_form.btn_WriteAll, Find("btn_WriteAll"));
+  EXPECT_EQ(m_form.suiStatusBar1, Find("suiStatusBar1"));
+  EXPECT_EQ(m_form.tmr1, Find("tmr1"));
 }
 
 // Of every two controls, neither covers any part of the other, unless one
@@ -159,7 +159,7 @@ TEST_F(FormResourceTest, NoTwoControlsOverlap) {
     QWidget* widget = Find(c.name);
     ASSERT_NE(widget, nullptr);
     placed.push_back({QString::fromLatin1(c.name), widget,
-                      QRect(widget->mapTo(form_.suiForm1, QPoint(0, 0)), widget->size())});
+                      QRect(widget->mapTo(m_form.suiForm1, QPoint(0, 0)), widget->size())});
   }
   for (std::size_t i = 0; i < placed.size(); ++i) {
     // Nothing reaches into the title bar.
@@ -178,7 +178,7 @@ TEST_F(FormResourceTest, NoTwoControlsOverlap) {
   auto* list = FindAs<TsuiComboBox>("suiComboBox_McuBaudRate");
   ASSERT_TRUE(label && list);
   EXPECT_LT(label->x() + label->fontMetrics().horizontalAdvance(label->text()), list->x());
-  const QObjectList& siblings = form_.suiGroupBox6->children();
+  const QObjectList& siblings = m_form.suiGroupBox6->children();
   EXPECT_GT(siblings.indexOf(list), siblings.indexOf(label));
 }
 
@@ -204,10 +204,10 @@ TEST_F(FormResourceTest, TabFollowsTheTabOrderOfEachParent) {
   QStyleHints* hints = QGuiApplication::styleHints();
   const Qt::TabFocusBehavior before = hints->tabFocusBehavior();
   hints->setTabFocusBehavior(Qt::TabFocusAllControls);
-  ASSERT_TRUE(test_support::ShowActive(form_));
+  ASSERT_TRUE(test_support::ShowActive(m_form));
   // The request buttons take part while a port is open.
-  form_.btn_WriteAll->setEnabled(true);
-  form_.btn_ReadAll->setEnabled(true);
+  m_form.btn_WriteAll->setEnabled(true);
+  m_form.btn_ReadAll->setEnabled(true);
   Find(expected.front().c_str())->setFocus(Qt::TabFocusReason);
   std::vector<std::string> visited;
   for (std::size_t i = 0; i <= expected.size(); ++i) {
@@ -259,17 +259,17 @@ TEST_P(FormResourceListTest, HoldsItsItemsAndDefault) {
 // index: the resource's items must be the table's list texts, in order, and
 // every table must have its list.
 TEST_F(FormResourceTest, ParameterListsHoldTheListTextsOfTheirCodeTables) {
-  std::set<const codes::CodeTable*> tables;
+  std::set<const frames::CodeTable*> tables;
   for (const TMainForm::CodeList& c : TMainForm::CodeLists()) {
     SCOPED_TRACE(std::string(c.table->Field()));
     tables.insert(c.table);
     QStringList texts;
-    for (const codes::CodeRow& row : c.table->Rows()) {
+    for (const frames::CodeRow& row : c.table->Rows()) {
       texts << QString::fromUtf8(row.listText.data(), static_cast<qsizetype>(row.listText.size()));
     }
-    EXPECT_EQ((form_.*c.list)->Items(), texts);
+    EXPECT_EQ((m_form.*c.list)->Items(), texts);
   }
-  EXPECT_EQ(tables, std::set<const codes::CodeTable*>(codes::kTables.begin(), codes::kTables.end()));
+  EXPECT_EQ(tables, std::set<const frames::CodeTable*>(frames::kTables.begin(), frames::kTables.end()));
 }
 
 TEST_F(FormResourceTest, NumberEditsHoldTheirMasksDefaultsAndColours) {
@@ -346,14 +346,14 @@ TEST_F(FormResourceTest, CaptionsOfGroupsLabelsAndButtons) {
 }
 
 TEST_F(FormResourceTest, ColoursOfTheSkin) {
-  EXPECT_EQ(form_.suiForm1->Color(), kSurface);
-  EXPECT_EQ(form_.suiForm1->BorderColor(), kBlack);
-  EXPECT_EQ(form_.suiStatusBar1->PanelColor(), kSurface);
-  EXPECT_EQ(form_.Label8->Color(), kSurface);
-  for (TsuiGroupBox* group : form_.findChildren<TsuiGroupBox*>()) {
+  EXPECT_EQ(m_form.suiForm1->Color(), kSurface);
+  EXPECT_EQ(m_form.suiForm1->BorderColor(), kBlack);
+  EXPECT_EQ(m_form.suiStatusBar1->PanelColor(), kSurface);
+  EXPECT_EQ(m_form.Label8->Color(), kSurface);
+  for (TsuiGroupBox* group : m_form.findChildren<TsuiGroupBox*>()) {
     EXPECT_EQ(group->palette().color(QPalette::Window), kSurface) << group->objectName().toStdString();
   }
-  for (TsuiComboBox* list : form_.findChildren<TsuiComboBox*>()) {
+  for (TsuiComboBox* list : m_form.findChildren<TsuiComboBox*>()) {
     SCOPED_TRACE(list->objectName().toStdString());
     EXPECT_EQ(list->Color(), kLime);
     EXPECT_EQ(list->BorderColor(), kBlack);
@@ -364,45 +364,45 @@ TEST_F(FormResourceTest, ColoursOfTheSkin) {
 }
 
 TEST_F(FormResourceTest, FontsAreTheDesignFontsAtTheirPixelSizes) {
-  EXPECT_EQ(form_.suiForm1->FontName(), QStringLiteral("MS Sans Serif"));
-  EXPECT_EQ(form_.suiForm1->FontHeight(), 11);
-  EXPECT_EQ(form_.suiForm1->TitleFontName(), QStringLiteral("Tahoma"));
-  EXPECT_EQ(form_.suiForm1->TitleFontHeight(), 11);
-  EXPECT_TRUE(form_.suiForm1->TitleFont().bold());
-  const QString family = QFontInfo(form_.suiForm1->font()).family();
+  EXPECT_EQ(m_form.suiForm1->FontName(), QStringLiteral("MS Sans Serif"));
+  EXPECT_EQ(m_form.suiForm1->FontHeight(), 11);
+  EXPECT_EQ(m_form.suiForm1->TitleFontName(), QStringLiteral("Tahoma"));
+  EXPECT_EQ(m_form.suiForm1->TitleFontHeight(), 11);
+  EXPECT_TRUE(m_form.suiForm1->TitleFont().bold());
+  const QString family = QFontInfo(m_form.suiForm1->font()).family();
   for (const Control& c : Layout()) {
     QWidget* widget = Find(c.name);
-    if (widget == nullptr || widget == form_.suiForm1) continue;
+    if (widget == nullptr || widget == m_form.suiForm1) continue;
     EXPECT_EQ(widget->font().pixelSize(), 11) << c.name;
     EXPECT_EQ(QFontInfo(widget->font()).family(), family) << c.name;
   }
 }
 
 TEST_F(FormResourceTest, TheWindowIsAFixedFramelessDialogCentredOnTheDesktop) {
-  EXPECT_EQ(form_.size(), QSize(393, 322));
-  EXPECT_EQ(form_.minimumSize(), QSize(393, 322));
-  EXPECT_EQ(form_.maximumSize(), QSize(393, 322));
-  EXPECT_TRUE(form_.windowFlags() & Qt::FramelessWindowHint);
-  EXPECT_EQ(form_.windowTitle(), QStringLiteral("Vesk_7T"));
-  EXPECT_EQ(form_.suiForm1->Caption(), QStringLiteral("Vesk_7T"));
-  EXPECT_FALSE(form_.windowIcon().isNull());
+  EXPECT_EQ(m_form.size(), QSize(393, 322));
+  EXPECT_EQ(m_form.minimumSize(), QSize(393, 322));
+  EXPECT_EQ(m_form.maximumSize(), QSize(393, 322));
+  EXPECT_TRUE(m_form.windowFlags() & Qt::FramelessWindowHint);
+  EXPECT_EQ(m_form.windowTitle(), QStringLiteral("Vesk_7T"));
+  EXPECT_EQ(m_form.suiForm1->Caption(), QStringLiteral("Vesk_7T"));
+  EXPECT_FALSE(m_form.windowIcon().isNull());
   const QPoint desktopCentre = QGuiApplication::primaryScreen()->virtualGeometry().center();
-  EXPECT_LE((form_.geometry().center() - desktopCentre).manhattanLength(), 1);
+  EXPECT_LE((m_form.geometry().center() - desktopCentre).manhattanLength(), 1);
 }
 
 TEST_F(FormResourceTest, PicturesStatusBarAndTimer) {
   // Made at the size of their panels (and twice that: picture_resolution_test).
-  EXPECT_EQ(form_.img1->Picture().pixmap(QSize(131, 121), 1.0).size(), QSize(131, 121));
-  EXPECT_EQ(form_.img2->Picture().pixmap(QSize(135, 61), 1.0).size(), QSize(135, 61));
-  EXPECT_EQ(form_.suiStatusBar1->PanelSpecs(),
+  EXPECT_EQ(m_form.img1->Picture().pixmap(QSize(131, 121), 1.0).size(), QSize(131, 121));
+  EXPECT_EQ(m_form.img2->Picture().pixmap(QSize(135, 61), 1.0).size(), QSize(135, 61));
+  EXPECT_EQ(m_form.suiStatusBar1->PanelSpecs(),
             (QStringList{QStringLiteral("120 left"), QStringLiteral("160 center"),
                          QStringLiteral("60 center")}));
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(form_.suiStatusBar1->PanelText(i), QString());
-  EXPECT_FALSE(form_.tmr1->Enabled());
-  EXPECT_EQ(form_.tmr1->Interval(), 1000);
-  EXPECT_FALSE(form_.tmr1->IsRunning());
-  ASSERT_TRUE(test_support::ShowActive(form_));
-  EXPECT_FALSE(form_.tmr1->isVisible());
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(m_form.suiStatusBar1->PanelText(i), QString());
+  EXPECT_FALSE(m_form.tmr1->Enabled());
+  EXPECT_EQ(m_form.tmr1->Interval(), 1000);
+  EXPECT_FALSE(m_form.tmr1->IsRunning());
+  ASSERT_TRUE(test_support::ShowActive(m_form));
+  EXPECT_FALSE(m_form.tmr1->isVisible());
 }
 
 // Each handler is bound by name: disconnecting the binding the resource made
@@ -427,7 +427,7 @@ TEST_F(FormResourceTest, HandlersAreBoundByName) {
     SCOPED_TRACE(b.sender);
     QWidget* sender = Find(b.sender);
     ASSERT_NE(sender, nullptr);
-    EXPECT_TRUE(QObject::disconnect(sender, b.signal, &form_, b.slot));
+    EXPECT_TRUE(QObject::disconnect(sender, b.signal, &m_form, b.slot));
   }
 }
 

@@ -38,14 +38,14 @@ class MainWindowOnCom : public WindowDriver {
   // pace under test), and clicks Open.
   testing::AssertionResult OpenPort(std::uint32_t port) {
     const QString name = QString::fromStdString(platform::ShortPortName(port));
-    const int index = form_->suiComboBox_PcPort->findText(name);
+    const int index = m_form->suiComboBox_PcPort->findText(name);
     if (index < 0) return testing::AssertionFailure() << name.toStdString() << " is not listed";
-    form_->suiComboBox_PcPort->SetItemIndex(index);
-    form_->suiComboBox_PcBaudRate->SetItemIndex(7);  // 115200
-    QTest::mouseClick(form_->suiButton_OpenPort, Qt::LeftButton);
+    m_form->suiComboBox_PcPort->SetItemIndex(index);
+    m_form->suiComboBox_PcBaudRate->SetItemIndex(7);  // 115200
+    QTest::mouseClick(m_form->suiButton_OpenPort, Qt::LeftButton);
     if (Panel(0) != kOpened) {
       return testing::AssertionFailure()
-             << name.toStdString() << " did not open: " << Access::PortError(*form_).toStdString();
+             << name.toStdString() << " did not open: " << Access::PortError(*m_form).toStdString();
     }
     return testing::AssertionSuccess();
   }
@@ -58,15 +58,15 @@ class WithTheModule : public MainWindowOnCom {
   void SetUp() override {
     const auto port = wine_test::PortFromEnvironment("VESK7T_TEST_MODULE");
     if (!port) GTEST_SKIP() << wine_test::kNoModule;
-    module_ = *port;
+    m_module = *port;
   }
-  std::uint32_t module_ = 0;
+  std::uint32_t m_module = 0;
 };
 
 TEST_F(WithTheModule, StartUpListsTheModulesPortInAscendingOrderAndShowsTheClosedState) {
   TMainForm& form = ShowWindow();
   const QStringList items = form.suiComboBox_PcPort->Items();
-  EXPECT_TRUE(items.contains(QString::fromStdString(platform::ShortPortName(module_))))
+  EXPECT_TRUE(items.contains(QString::fromStdString(platform::ShortPortName(m_module))))
       << items.join(QLatin1Char(' ')).toStdString();
   long previous = 0;
   for (const QString& item : items) {
@@ -82,7 +82,7 @@ TEST_F(WithTheModule, StartUpListsTheModulesPortInAscendingOrderAndShowsTheClose
 
 TEST_F(WithTheModule, OpenAndCloseFollowThePort) {
   TMainForm& form = ShowWindow();
-  ASSERT_TRUE(OpenPort(module_));
+  ASSERT_TRUE(OpenPort(m_module));
   EXPECT_EQ(form.suiButton_OpenPort->Caption(), QStringLiteral("Close"));
   EXPECT_TRUE(form.btn_ReadAll->isEnabled());
   EXPECT_FALSE(form.suiComboBox_PcPort->isEnabled());
@@ -91,23 +91,23 @@ TEST_F(WithTheModule, OpenAndCloseFollowThePort) {
   EXPECT_EQ(Panel(0), kClosed);
   EXPECT_EQ(form.suiButton_OpenPort->Caption(), QStringLiteral("Open"));
   // Closed means closed: another program may have the port now.
-  EXPECT_TRUE(platform::OpenSerialPort(platform::PortName(module_)).ok());
-  ASSERT_TRUE(OpenPort(module_));
+  EXPECT_TRUE(platform::OpenSerialPort(platform::PortName(m_module)).ok());
+  ASSERT_TRUE(OpenPort(m_module));
 }
 
 TEST_F(WithTheModule, WriteAllThenReadAllBringBackTheValuesSent) {
   ShowWindow();
-  ASSERT_TRUE(OpenPort(module_));
+  ASSERT_TRUE(OpenPort(m_module));
   EXPECT_TRUE(WriteAllThenReadAllBringBack(test_support::ThirdRecord()));
 }
 
 TEST_F(WithTheModule, APortAnotherProgramHoldsStaysClosedAndSaysWhyInTheSystemsWords) {
   if (wine_test::UnderWine()) GTEST_SKIP() << wine_test::kWineSkips;
   TMainForm& form = ShowWindow();
-  platform::Result<platform::SerialHandle> held = platform::OpenSerialPort(platform::PortName(module_));
+  platform::Result<platform::SerialHandle> held = platform::OpenSerialPort(platform::PortName(m_module));
   ASSERT_TRUE(held.ok()) << held.error.text;
   const int index =
-      form.suiComboBox_PcPort->findText(QString::fromStdString(platform::ShortPortName(module_)));
+      form.suiComboBox_PcPort->findText(QString::fromStdString(platform::ShortPortName(m_module)));
   ASSERT_GE(index, 0);
   form.suiComboBox_PcPort->SetItemIndex(index);
   Click(form.suiButton_OpenPort);
@@ -128,17 +128,17 @@ class WithAWiredPair : public MainWindowOnCom {
     platform::Result<platform::SerialHandle> end =
         platform::OpenSerialPort(platform::PortName(line->second));
     ASSERT_TRUE(end.ok()) << end.error.text;
-    far_ = std::move(end.value);
-    ASSERT_TRUE(platform::SetLine(*far_, {115200, platform::Parity::kNone}).ok());
+    m_far = std::move(end.value);
+    ASSERT_TRUE(platform::SetLine(*m_far, {115200, platform::Parity::kNone}).ok());
     ShowWindow();
     ASSERT_TRUE(OpenPort(line->first));
   }
-  void TearDown() override { form_.reset(); }
+  void TearDown() override { m_form.reset(); }
 
   bool Send(const Frame& frame) {
     std::span<const std::uint8_t> rest(frame);
     while (!rest.empty()) {
-      const auto sent = platform::WriteAttempt(*far_, rest, std::chrono::milliseconds(kPatienceMs));
+      const auto sent = platform::WriteAttempt(*m_far, rest, std::chrono::milliseconds(kPatienceMs));
       if (!sent.ok() || sent.value == 0) return false;
       rest = rest.subspan(sent.value);
     }
@@ -151,7 +151,7 @@ class WithAWiredPair : public MainWindowOnCom {
     (void)QTest::qWaitFor(
         [&] {
           std::uint8_t buffer[64];
-          const auto n = platform::ReadWaiting(*far_, buffer);
+          const auto n = platform::ReadWaiting(*m_far, buffer);
           if (n.ok()) got.insert(got.end(), buffer, buffer + n.value);
           return got.size() >= count;
         },
@@ -159,11 +159,11 @@ class WithAWiredPair : public MainWindowOnCom {
     return got;
   }
 
-  platform::SerialHandle far_;
+  platform::SerialHandle m_far;
 };
 
 TEST_F(WithAWiredPair, NoReplyShowsTimeOutAtTheThirdTickAndNotBefore) {
-  Click(form_->btn_ReadAll);
+  Click(m_form->btn_ReadAll);
   const Frame& request = ReadRequest();
   EXPECT_EQ(Received(request.size()), std::vector<std::uint8_t>(request.begin(), request.end()));
   QCoreApplication::processEvents();
@@ -171,7 +171,7 @@ TEST_F(WithAWiredPair, NoReplyShowsTimeOutAtTheThirdTickAndNotBefore) {
 }
 
 TEST_F(WithAWiredPair, AnAnswerIsCheckedThenLoaded) {
-  TMainForm& form = *form_;
+  TMainForm& form = *m_form;
   const ModuleSettings before = Access::FillSettings(form);
 
   Click(form.btn_ReadAll);

@@ -61,7 +61,7 @@ TEST_F(MainWindowTest, StartUpListsTheOpenablePortsInAscendingOrderAndShowsTheCl
   // COM5 is held by another opener, COM7 leads nowhere: neither can be opened.
   platform::Result<platform::SerialHandle> held = platform::OpenSerialPort("COM5");
   ASSERT_TRUE(held.ok()) << held.error.text;
-  std::filesystem::create_symlink("/dev/vesk7t-test-no-such-device", ports_.Path() + "/COM7");
+  std::filesystem::create_symlink("/dev/vesk7t-test-no-such-device", m_ports.Path() + "/COM7");
 
   const QTime before = QTime::currentTime();
   TMainForm& form = ShowWindow();
@@ -86,7 +86,7 @@ TEST_F(MainWindowTest, StartUpListsTheOpenablePortsInAscendingOrderAndShowsTheCl
   EXPECT_TRUE(Panel(2) == clock(before) || Panel(2) == clock(after)) << Panel(2).toStdString();
   EXPECT_EQ(form.suiButton_OpenPort->Caption(), QStringLiteral("Open"));
   EXPECT_TRUE(PortControlsFit(false));
-  EXPECT_TRUE(timerStarted_);
+  EXPECT_TRUE(m_timerStarted);
   EXPECT_EQ(form.tmr1->Interval(), 1000);
   EXPECT_EQ(Access::ReplyWait(form), -1);
   EXPECT_NE(Access::RecvMessage(form), 0U);
@@ -126,14 +126,14 @@ TEST_F(MainWindowTest, ShowStatusChangesOnlyThePanelsThatExist) {
 // ---------------------------------------------------------------- the port
 
 TEST_F(MainWindowTest, OpenAndCloseFollowThePort) {
-  ASSERT_TRUE(StartModule(module_));
-  ASSERT_GE(module_.Number(), 10U);  // the number after "M" has several digits
+  ASSERT_TRUE(StartModule(m_module));
+  ASSERT_GE(m_module.Number(), 10U);  // the number after "M" has several digits
   TMainForm& form = ShowWindow();
   form.suiComboBox_PcBaudRate->SetItemIndex(7);  // 115200
   form.suiComboBox_PcParity->SetItemIndex(2);    // EVEN: a virtual line takes any
   Access::ShowStatus(form, QStringLiteral("earlier result"), 1);
 
-  ASSERT_TRUE(OpenPort(module_.Name()));
+  ASSERT_TRUE(OpenPort(m_module.Name()));
   EXPECT_EQ(Panel(1), QStringLiteral("earlier result"));
   EXPECT_EQ(form.suiButton_OpenPort->Caption(), QStringLiteral("Close"));
   EXPECT_TRUE(PortControlsFit(true));
@@ -144,16 +144,16 @@ TEST_F(MainWindowTest, OpenAndCloseFollowThePort) {
   EXPECT_TRUE(ShowsThePortClosed());
 
   // Closed means closed: another program may have the port now.
-  EXPECT_TRUE(platform::OpenSerialPort(module_.Name()).ok());
+  EXPECT_TRUE(platform::OpenSerialPort(m_module.Name()).ok());
   // And it opens again.
-  ASSERT_TRUE(OpenPort(module_.Name()));
+  ASSERT_TRUE(OpenPort(m_module.Name()));
 }
 
 TEST_F(MainWindowTest, APortThatCannotBeOpenedLeavesTheWindowClosedAndSaysWhyInTheTooltip) {
-  ASSERT_TRUE(StartModule(module_));
+  ASSERT_TRUE(StartModule(m_module));
   TMainForm& form = ShowWindow();
   // Another program takes the port after the list was made.
-  platform::Result<platform::SerialHandle> held = platform::OpenSerialPort(module_.Name());
+  platform::Result<platform::SerialHandle> held = platform::OpenSerialPort(m_module.Name());
   ASSERT_TRUE(held.ok()) << held.error.text;
 
   Click(form.suiButton_OpenPort);
@@ -161,7 +161,7 @@ TEST_F(MainWindowTest, APortThatCannotBeOpenedLeavesTheWindowClosedAndSaysWhyInT
   EXPECT_EQ(Panel(1), kBlank);
   EXPECT_EQ(form.suiButton_OpenPort->Caption(), QStringLiteral("Open"));
   const QString why = Access::PortError(form);
-  EXPECT_TRUE(why.startsWith(QString::fromStdString(module_.Name()))) << why.toStdString();
+  EXPECT_TRUE(why.startsWith(QString::fromStdString(m_module.Name()))) << why.toStdString();
 
   // Hovering the port-state panel shows it; the clock panel does not.
   TsuiStatusBar* bar = form.suiStatusBar1;
@@ -176,16 +176,16 @@ TEST_F(MainWindowTest, APortThatCannotBeOpenedLeavesTheWindowClosedAndSaysWhyInT
 
   // Once the port is free again it opens, and the reason is gone.
   held.value.reset();
-  ASSERT_TRUE(OpenPort(module_.Name()));
+  ASSERT_TRUE(OpenPort(m_module.Name()));
   EXPECT_EQ(Access::PortError(form), QString());
 }
 
 TEST_F(MainWindowTest, APortRefusedForItsPermissionsExplainsTheGroupAndTheFixInTheTooltip) {
   if (::geteuid() == 0) GTEST_SKIP() << "root may open every device";
-  ASSERT_TRUE(StartModule(module_));
+  ASSERT_TRUE(StartModule(m_module));
   TMainForm& form = ShowWindow();
   // The device loses its permissions after the list was made.
-  const std::optional<std::string> device = platform::ResolvePortName(module_.Name());
+  const std::optional<std::string> device = platform::ResolvePortName(m_module.Name());
   ASSERT_TRUE(device.has_value());
   ASSERT_EQ(::chmod(device->c_str(), 0), 0);
 
@@ -193,7 +193,7 @@ TEST_F(MainWindowTest, APortRefusedForItsPermissionsExplainsTheGroupAndTheFixInT
   EXPECT_EQ(Panel(0), kClosed);  // the visible texts stay as they are
   EXPECT_EQ(Panel(1), kBlank);
   const QString why = Access::PortError(form);
-  EXPECT_TRUE(why.startsWith(QString::fromStdString(module_.Name()))) << why.toStdString();
+  EXPECT_TRUE(why.startsWith(QString::fromStdString(m_module.Name()))) << why.toStdString();
   // The test owns the device, so its own permissions are what refuse it.
   EXPECT_TRUE(why.contains(QString::fromStdString(*device + " (c---------) belongs to user ")))
       << why.toStdString();
@@ -201,23 +201,23 @@ TEST_F(MainWindowTest, APortRefusedForItsPermissionsExplainsTheGroupAndTheFixInT
 }
 
 TEST_F(MainWindowTest, AnIgnoredPortDirectorySaysWhyInThePortStateTooltip) {
-  ASSERT_TRUE(StartModule(module_));
-  ASSERT_EQ(::chmod(ports_.Path().c_str(), 0777), 0);  // others could now change its links
+  ASSERT_TRUE(StartModule(m_module));
+  ASSERT_EQ(::chmod(m_ports.Path().c_str(), 0777), 0);  // others could now change its links
   TMainForm& form = ShowWindow();
-  EXPECT_EQ(form.suiComboBox_PcPort->findText(QString::fromStdString(module_.Name())), -1);
+  EXPECT_EQ(form.suiComboBox_PcPort->findText(QString::fromStdString(m_module.Name())), -1);
   const QString why = Access::PortError(form);
-  EXPECT_EQ(why.toStdString(), ports_.Path() +
+  EXPECT_EQ(why.toStdString(), m_ports.Path() +
                                    ": others could change it (others may write to "
                                    "it); its links are ignored");
-  ::chmod(ports_.Path().c_str(), 0700);
+  ::chmod(m_ports.Path().c_str(), 0700);
 }
 
 // ---------------------------------------------------------------- requests
 
 TEST_F(MainWindowTest, ReadAllShowsWaitingThenSuccessfulAndLoadsTheModulesRecord) {
-  ASSERT_TRUE(StartModule(module_, ParameterArgs(test_support::OtherRecord())));
+  ASSERT_TRUE(StartModule(m_module, ParameterArgs(test_support::OtherRecord())));
   TMainForm& form = ShowWindow();
-  ASSERT_TRUE(OpenPort(module_.Name()));
+  ASSERT_TRUE(OpenPort(m_module.Name()));
 
   Click(form.btn_ReadAll);
   EXPECT_EQ(Panel(1), kWaiting);  // before any reply can have been handled
@@ -231,9 +231,9 @@ TEST_F(MainWindowTest, ReadAllShowsWaitingThenSuccessfulAndLoadsTheModulesRecord
 }
 
 TEST_F(MainWindowTest, WriteAllLeavesTheModuleHoldingTheValuesSent) {
-  ASSERT_TRUE(StartModule(module_));
+  ASSERT_TRUE(StartModule(m_module));
   ShowWindow();
-  ASSERT_TRUE(OpenPort(module_.Name()));
+  ASSERT_TRUE(OpenPort(m_module.Name()));
   EXPECT_TRUE(WriteAllThenReadAllBringBack(test_support::ThirdRecord()));
 }
 
@@ -241,15 +241,15 @@ TEST_F(MainWindowTest, WriteAllLeavesTheModuleHoldingTheValuesSent) {
 // 57600, the window at the old 9600 gets no answer, and gets one again once
 // it reopens the port at 57600.
 TEST_F(MainWindowTest, AfterAWriteAllTo57600TheModuleAnswersOnlyAt57600) {
-  module_.KeepItsOwnRate();
-  ASSERT_TRUE(StartModule(module_));
+  m_module.KeepItsOwnRate();
+  ASSERT_TRUE(StartModule(m_module));
   TMainForm& form = ShowWindow();
   form.suiComboBox_PcBaudRate->SetItemIndex(3);  // 9600, the default record's rate
-  ASSERT_TRUE(OpenPort(module_.Name()));
+  ASSERT_TRUE(OpenPort(m_module.Name()));
 
   ModuleSettings moved = test_support::ThirdRecord();
-  moved.McuBaudRate = codes::kBaud57600;
-  moved.McuParity = codes::kParityNone;
+  moved.McuBaudRate = frames::kBaud57600;
+  moved.McuParity = frames::kParityNone;
   Access::ShowSettings(form, moved);
   Click(form.btn_WriteAll);
   ASSERT_TRUE(AwaitResult(kSuccessful));  // the echo still comes at 9600
@@ -269,7 +269,7 @@ TEST_F(MainWindowTest, AfterAWriteAllTo57600TheModuleAnswersOnlyAt57600) {
   Click(form.suiButton_OpenPort);
   ASSERT_EQ(Panel(0), kClosed);
   form.suiComboBox_PcBaudRate->SetItemIndex(6);  // 57600
-  ASSERT_TRUE(OpenPort(module_.Name()));
+  ASSERT_TRUE(OpenPort(m_module.Name()));
   Access::ShowSettings(form, kDefaultSettings);
   Click(form.btn_ReadAll);
   ASSERT_TRUE(AwaitResult(kSuccessful));
@@ -277,7 +277,7 @@ TEST_F(MainWindowTest, AfterAWriteAllTo57600TheModuleAnswersOnlyAt57600) {
 }
 
 TEST_F(MainWindowTest, RequestsOnAClosedPortFailAndLeaveTheWatchAlone) {
-  ASSERT_TRUE(StartModule(module_, {"--silent"}));
+  ASSERT_TRUE(StartModule(m_module, {"--silent"}));
   TMainForm& form = ShowWindow();
   using Request = void (TMainForm::*)();
   for (const Request request : {&TMainForm::btn_ReadAllClick, &TMainForm::btn_WriteAllClick}) {
@@ -288,7 +288,7 @@ TEST_F(MainWindowTest, RequestsOnAClosedPortFailAndLeaveTheWatchAlone) {
     EXPECT_EQ(Access::ReplyWait(form), -1);
 
     // A watch that runs goes on running.
-    ASSERT_TRUE(OpenPort(module_.Name()));
+    ASSERT_TRUE(OpenPort(m_module.Name()));
     Click(form.btn_ReadAll);
     Tick();
     Click(form.suiButton_OpenPort);
@@ -314,9 +314,9 @@ class MainWindowFaults : public MainWindowTest, public testing::WithParamInterfa
 TEST_P(MainWindowFaults, EveryAnswerEndsTheWatchWithItsVerdict) {
   std::vector<std::string> args = ParameterArgs(test_support::OtherRecord());
   args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
-  ASSERT_TRUE(StartModule(module_, args));
+  ASSERT_TRUE(StartModule(m_module, args));
   TMainForm& form = ShowWindow();
-  ASSERT_TRUE(OpenPort(module_.Name()));
+  ASSERT_TRUE(OpenPort(m_module.Name()));
   const ModuleSettings before = Access::FillSettings(form);
 
   Click(form.btn_ReadAll);
@@ -348,9 +348,9 @@ class SilentModuleTest : public MainWindowTest {
  protected:
   void SetUp() override {
     MainWindowTest::SetUp();
-    ASSERT_TRUE(StartModule(module_, {"--silent"}));
+    ASSERT_TRUE(StartModule(m_module, {"--silent"}));
     ShowWindow();
-    ASSERT_TRUE(OpenPort(module_.Name()));
+    ASSERT_TRUE(OpenPort(m_module.Name()));
   }
 
   // Waits until the module has decided not to answer `count` requests, and
@@ -374,20 +374,20 @@ class SilentModuleTest : public MainWindowTest {
 };
 
 TEST_F(SilentModuleTest, NoReplyShowsTimeOutAtTheThirdTickAndNotBefore) {
-  Click(form_->btn_ReadAll);
+  Click(m_form->btn_ReadAll);
   ASSERT_TRUE(AwaitSilence(1));
   EXPECT_TRUE(TimesOutAtTheThirdTick());
-  Access::ShowStatus(*form_, QStringLiteral("later"), 1);
+  Access::ShowStatus(*m_form, QStringLiteral("later"), 1);
   Tick();
   EXPECT_EQ(Panel(1), QStringLiteral("later"));  // later ticks change only the clock
 }
 
 TEST_F(SilentModuleTest, ASecondRequestRestartsTheCount) {
-  Click(form_->btn_ReadAll);
+  Click(m_form->btn_ReadAll);
   Tick();
   Tick();
-  Click(form_->btn_WriteAll);
-  EXPECT_EQ(Access::ReplyWait(*form_), 0);
+  Click(m_form->btn_WriteAll);
+  EXPECT_EQ(Access::ReplyWait(*m_form), 0);
   ASSERT_TRUE(AwaitSilence(2));
   Tick();
   Tick();
@@ -397,13 +397,13 @@ TEST_F(SilentModuleTest, ASecondRequestRestartsTheCount) {
 }
 
 TEST_F(SilentModuleTest, ClosingThePortWhileWaitingStillTimesOut) {
-  Click(form_->btn_ReadAll);
+  Click(m_form->btn_ReadAll);
   ASSERT_TRUE(AwaitSilence(1));
   Tick();
-  Click(form_->suiButton_OpenPort);
+  Click(m_form->suiButton_OpenPort);
   EXPECT_EQ(Panel(0), kClosed);
   EXPECT_EQ(Panel(1), kBlank);
-  EXPECT_EQ(Access::ReplyWait(*form_), 1);
+  EXPECT_EQ(Access::ReplyWait(*m_form), 1);
   Tick();
   EXPECT_EQ(Panel(1), kBlank);
   Tick();
@@ -411,9 +411,9 @@ TEST_F(SilentModuleTest, ClosingThePortWhileWaitingStillTimesOut) {
 }
 
 TEST_F(MainWindowTest, AGoodReplyAfterTheTimeOutIsStillLoaded) {
-  ASSERT_TRUE(StartModule(module_, ParameterArgs(test_support::OtherRecord())));
+  ASSERT_TRUE(StartModule(m_module, ParameterArgs(test_support::OtherRecord())));
   TMainForm& form = ShowWindow();
-  ASSERT_TRUE(OpenPort(module_.Name()));
+  ASSERT_TRUE(OpenPort(m_module.Name()));
 
   // Three ticks before the reply can be handled: nothing is processed between
   // the click and the ticks.
@@ -432,28 +432,28 @@ class HandWrittenAnswersTest : public MainWindowTest {
  protected:
   void SetUp() override {
     MainWindowTest::SetUp();
-    line_ = PublishedLine(9);
-    ASSERT_NE(line_, nullptr);
+    m_line = PublishedLine(9);
+    ASSERT_NE(m_line, nullptr);
     ShowWindow();
     ASSERT_TRUE(OpenPort("COM9"));
   }
   void TearDown() override {
-    line_.reset();
+    m_line.reset();
     MainWindowTest::TearDown();
   }
 
-  std::unique_ptr<PseudoTerminal> line_;
+  std::unique_ptr<PseudoTerminal> m_line;
 };
 
 TEST_F(HandWrittenAnswersTest, AFrameTheModuleSendsUnaskedIsHandledTheSameWay) {
-  TMainForm& form = *form_;
+  TMainForm& form = *m_form;
   const ModuleSettings before = Access::FillSettings(form);
 
-  ASSERT_TRUE(Send(*line_, test_support::AnswerWithBadChecksum(test_support::OtherRecord())));
+  ASSERT_TRUE(Send(*m_line, test_support::AnswerWithBadChecksum(test_support::OtherRecord())));
   ASSERT_TRUE(AwaitResult(kCheckSum));
   EXPECT_TRUE(test_support::SameParameters(Access::FillSettings(form), before));
 
-  ASSERT_TRUE(Send(*line_, test_support::AnswerFrame(test_support::OtherRecord())));
+  ASSERT_TRUE(Send(*m_line, test_support::AnswerFrame(test_support::OtherRecord())));
   ASSERT_TRUE(AwaitResult(kSuccessful));
   EXPECT_EQ(Access::ReplyWait(form), -1);
   EXPECT_TRUE(
@@ -461,11 +461,11 @@ TEST_F(HandWrittenAnswersTest, AFrameTheModuleSendsUnaskedIsHandledTheSameWay) {
 }
 
 TEST_F(HandWrittenAnswersTest, ANotificationEndsTheWatchWhateverItsCount) {
-  TMainForm& form = *form_;
+  TMainForm& form = *m_form;
   for (int ticks = 0; ticks < 3; ++ticks) {
     Click(form.btn_ReadAll);
     for (int i = 0; i < ticks; ++i) Tick();
-    ASSERT_TRUE(Send(*line_, test_support::AnswerWithBadChecksum(test_support::OtherRecord())));
+    ASSERT_TRUE(Send(*m_line, test_support::AnswerWithBadChecksum(test_support::OtherRecord())));
     ASSERT_TRUE(AwaitResult(kCheckSum));
     EXPECT_EQ(Access::ReplyWait(form), -1) << ticks << " ticks";
     Access::ShowStatus(form, QString(), 1);
@@ -512,10 +512,10 @@ TEST_F(MainWindowTest, DispatchTakesOnlyTheRegisteredNotification) {
 }
 
 TEST_F(MainWindowTest, ANotificationAfterFormDestroyOnlySetsTheWatchIdle) {
-  ASSERT_TRUE(StartModule(module_, {"--silent"}));
+  ASSERT_TRUE(StartModule(m_module, {"--silent"}));
   TMainForm& form = ShowWindow();
   form.tmr1->SetEnabled(true);
-  ASSERT_TRUE(OpenPort(module_.Name()));
+  ASSERT_TRUE(OpenPort(m_module.Name()));
   Click(form.btn_ReadAll);
   ASSERT_EQ(Access::ReplyWait(form), 0);
 
@@ -523,7 +523,7 @@ TEST_F(MainWindowTest, ANotificationAfterFormDestroyOnlySetsTheWatchIdle) {
   EXPECT_FALSE(Access::HasSerial(form));
   EXPECT_FALSE(form.tmr1->Enabled());
   // The port was closed with it.
-  EXPECT_TRUE(platform::OpenSerialPort(module_.Name()).ok());
+  EXPECT_TRUE(platform::OpenSerialPort(m_module.Name()).ok());
 
   QSignalSpy base(&form, &TForm::DefaultDispatched);
   ASSERT_TRUE(messages::PostMessageA(form.Handle(), Access::RecvMessage(form), 0, 0));
@@ -542,7 +542,7 @@ TEST_F(MainWindowTest, PostingToAWindowThatHasGoneFailsHarmlessly) {
   const messages::WindowHandle handle = form.Handle();
   const messages::MessageId id = Access::RecvMessage(form);
   ASSERT_TRUE(messages::PostMessageA(handle, id, 0, 0));  // still queued when the window goes
-  form_.reset();
+  m_form.reset();
   EXPECT_FALSE(messages::PostMessageA(handle, id, 0, 0));
   QCoreApplication::processEvents();
 }
@@ -550,13 +550,13 @@ TEST_F(MainWindowTest, PostingToAWindowThatHasGoneFailsHarmlessly) {
 // ---------------------------------------------------------------- the module pulled
 
 TEST_F(MainWindowTest, AModulePulledWhileOpenEndsRequestsInTimeOutSaysTheDeviceIsGoneAndCloseStillWorks) {
-  ASSERT_TRUE(StartModule(module_));
+  ASSERT_TRUE(StartModule(m_module));
   TMainForm& form = ShowWindow();
-  ASSERT_TRUE(OpenPort(module_.Name()));
+  ASSERT_TRUE(OpenPort(m_module.Name()));
   Click(form.btn_ReadAll);
   ASSERT_TRUE(AwaitResult(kSuccessful));
 
-  const int status = module_.Signal(SIGKILL);  // its side of the line goes with it
+  const int status = m_module.Signal(SIGKILL);  // its side of the line goes with it
   ASSERT_TRUE(status != -1 && WIFSIGNALED(status));
 
   // The window goes on handling its messages.
@@ -566,7 +566,7 @@ TEST_F(MainWindowTest, AModulePulledWhileOpenEndsRequestsInTimeOutSaysTheDeviceI
 
   // The port stays open, as the window shows; its tooltip says plainly what
   // to do, before any request has failed.
-  const std::string gone = module_.Name() + " (" + module_.Device() +
+  const std::string gone = m_module.Name() + " (" + m_module.Device() +
                            "): the device is gone (it hung up). Close the port and open it again.";
   auto tooltip = [&] { return Access::PortError(form).toStdString(); };
   EXPECT_TRUE(QTest::qWaitFor(
@@ -647,9 +647,9 @@ TEST_P(HandlerExceptionTest, IsShownAndTheWindowGoesOn) {
   if (qobject_cast<TApplication*>(QCoreApplication::instance()) == nullptr) {
     GTEST_SKIP() << "the test program's application object is not a TApplication";
   }
-  ASSERT_TRUE(StartModule(module_));
+  ASSERT_TRUE(StartModule(m_module));
   TMainForm& form = ShowWindow();
-  ASSERT_TRUE(OpenPort(module_.Name()));
+  ASSERT_TRUE(OpenPort(m_module.Name()));
   QStringList shown;
   ScopedExceptionHandler capture([&](const QString& message) { shown << message; });
   // After the resource's own handler, which shows the clock first.

@@ -28,11 +28,11 @@ struct PictureCase {
 
 class PictureResolutionTest : public testing::TestWithParam<PictureCase> {
  protected:
-  TMainForm form_;
+  TMainForm m_form;
 };
 
 TEST_P(PictureResolutionTest, ThePanelShowsThePictureMadeForTheScreensPixelRatio) {
-  TsuiImagePanel* panel = form_.*GetParam().panel;
+  TsuiImagePanel* panel = m_form.*GetParam().panel;
   const qreal ratio = panel->devicePixelRatioF();
   ASSERT_TRUE(ratio == 1.0 || ratio == 2.0) << ratio;
   const QString file = QStringLiteral(":/vesk7t/%1%2.png")

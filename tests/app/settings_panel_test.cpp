@@ -26,8 +26,8 @@ using Field = std::uint8_t ModuleSettings::*;
 
 class SettingsPanelTest : public ::testing::Test {
  protected:
-  ModuleSettings Fill() const { return MainWindowTestAccess::FillSettings(form_); }
-  void Show(const ModuleSettings& settings) { MainWindowTestAccess::ShowSettings(form_, settings); }
+  ModuleSettings Fill() const { return MainWindowTestAccess::FillSettings(m_form); }
+  void Show(const ModuleSettings& settings) { MainWindowTestAccess::ShowSettings(m_form, settings); }
   // Shows the record the panel holds but for `code` received in `field`.
   void ShowReceivedCode(Field field, std::uint8_t code) {
     ModuleSettings received = Fill();
@@ -36,12 +36,12 @@ class SettingsPanelTest : public ::testing::Test {
   }
 
   TsuiComboBox* List(const char* name) {
-    auto* list = form_.findChild<TsuiComboBox*>(QString::fromLatin1(name));
+    auto* list = m_form.findChild<TsuiComboBox*>(QString::fromLatin1(name));
     EXPECT_NE(list, nullptr) << name;
     return list;
   }
   TsuiNumberEdit* Edit(const char* name) {
-    auto* edit = form_.findChild<TsuiNumberEdit*>(QString::fromLatin1(name));
+    auto* edit = m_form.findChild<TsuiNumberEdit*>(QString::fromLatin1(name));
     EXPECT_NE(edit, nullptr) << name;
     return edit;
   }
@@ -55,9 +55,9 @@ class SettingsPanelTest : public ::testing::Test {
     ASSERT_EQ(edit->Text(), QString());
   }
 
-  std::vector<QString> reports_;
-  ScopedExceptionHandler capture_{[this](const QString& message) { reports_.push_back(message); }};
-  TMainForm form_;
+  std::vector<QString> m_reports;
+  ScopedExceptionHandler m_capture{[this](const QString& message) { m_reports.push_back(message); }};
+  TMainForm m_form;
 };
 
 TEST_F(SettingsPanelTest, WriteAllRightAfterStartUpSendsTheResourceDefaults) {
@@ -249,8 +249,8 @@ INSTANTIATE_TEST_SUITE_P(Received, AReceivedFrequency, testing::ValuesIn(kReceiv
 TEST_P(AReceivedFrequency, IsShownWithTwoDecimalsAndClamped) {
   const FrequencyCase& c = GetParam();
   Show(test_support::AtFrequency(Fill(), c.received));
-  EXPECT_EQ(form_.suiNumberEdit_RfFrequency->Text(), QString::fromLatin1(c.shown));
-  EXPECT_EQ(form_.suiNumberEdit_RfFrequency->Value(), c.value);
+  EXPECT_EQ(m_form.suiNumberEdit_RfFrequency->Text(), QString::fromLatin1(c.shown));
+  EXPECT_EQ(m_form.suiNumberEdit_RfFrequency->Value(), c.value);
   EXPECT_EQ(Fill().RfFrequency, c.value);
 }
 
@@ -264,7 +264,7 @@ TEST_F(SettingsPanelTest, NodeIdIsSplitIntoTwoCodesAndJoinedAgain) {
                         {65535, 255, 255}, {256.9, 1, 1}};  // shown, and so read back, as 257
   for (const Case& c : cases) {
     SCOPED_TRACE(c.nodeId);
-    form_.suiNumberEdit_CustID_H->SetValue(c.nodeId);
+    m_form.suiNumberEdit_CustID_H->SetValue(c.nodeId);
     const ModuleSettings filled = Fill();
     EXPECT_EQ(filled.CustID_H, c.high);
     EXPECT_EQ(filled.CustID_L, c.low);
@@ -274,14 +274,14 @@ TEST_F(SettingsPanelTest, NodeIdIsSplitIntoTwoCodesAndJoinedAgain) {
   received.CustID_L = 44;
   received.NetID = 200;
   Show(received);
-  EXPECT_EQ(form_.suiNumberEdit_CustID_H->Text(), QStringLiteral("300"));
-  EXPECT_EQ(form_.suiNumberEdit_NetID->Text(), QStringLiteral("200"));
+  EXPECT_EQ(m_form.suiNumberEdit_CustID_H->Text(), QStringLiteral("300"));
+  EXPECT_EQ(m_form.suiNumberEdit_NetID->Text(), QStringLiteral("200"));
   received.CustID_H = 255;
   received.CustID_L = 255;
   received.NetID = 255;
   Show(received);
-  EXPECT_EQ(form_.suiNumberEdit_CustID_H->Value(), 65535.0);
-  EXPECT_EQ(form_.suiNumberEdit_NetID->Value(), 255.0);
+  EXPECT_EQ(m_form.suiNumberEdit_CustID_H->Value(), 65535.0);
+  EXPECT_EQ(m_form.suiNumberEdit_NetID->Value(), 255.0);
 }
 
 // A number edit, a value given to it, and the text it shows after.
@@ -336,7 +336,7 @@ TEST_F(SettingsPanelTest, TypedValuesAreClampedAtTheKeyThatLeavesTheRange) {
       {"suiNumberEdit_NetID", "300", {"3", "30", "255"}},
       {"suiNumberEdit_NetID", "255", {"2", "25", "255"}},
   };
-  ASSERT_TRUE(test_support::ShowActive(form_));
+  ASSERT_TRUE(test_support::ShowActive(m_form));
   for (const TypingCase& c : cases) {
     SCOPED_TRACE(std::string(c.edit) + " typing " + c.keys);
     TsuiNumberEdit* edit = Edit(c.edit);
@@ -347,7 +347,7 @@ TEST_F(SettingsPanelTest, TypedValuesAreClampedAtTheKeyThatLeavesTheRange) {
       EXPECT_EQ(edit->Text(), QString::fromLatin1(c.shown[i])) << "after key " << i;
     }
   }
-  EXPECT_TRUE(reports_.empty());
+  EXPECT_TRUE(m_reports.empty());
 }
 
 TEST_F(SettingsPanelTest, AnEmptiedEditKeepsItsValueUntilItLosesTheFocusThenShowsZero) {
@@ -356,7 +356,7 @@ TEST_F(SettingsPanelTest, AnEmptiedEditKeepsItsValueUntilItLosesTheFocusThenShow
       {"suiNumberEdit_CustID_H", 300.0, "0"},
       {"suiNumberEdit_NetID", 42.0, "0"},
   };
-  ASSERT_TRUE(test_support::ShowActive(form_));
+  ASSERT_TRUE(test_support::ShowActive(m_form));
   for (const EditCase& c : cases) {
     SCOPED_TRACE(c.edit);
     TsuiNumberEdit* edit = Edit(c.edit);
@@ -377,25 +377,25 @@ TEST_F(SettingsPanelTest, AnEmptiedEditKeepsItsValueUntilItLosesTheFocusThenShow
 }
 
 TEST_F(SettingsPanelTest, ALoneDecimalSeparatorIsPutBackAndReported) {
-  ASSERT_TRUE(test_support::ShowActive(form_));
-  TsuiNumberEdit* edit = form_.suiNumberEdit_RfFrequency;
+  ASSERT_TRUE(test_support::ShowActive(m_form));
+  TsuiNumberEdit* edit = m_form.suiNumberEdit_RfFrequency;
   EnterAndEmpty(edit);
   QTest::keyClick(edit, '.');
   EXPECT_EQ(edit->Text(), QStringLiteral("434.00"));
   EXPECT_EQ(edit->Value(), 434.0);
-  ASSERT_EQ(reports_.size(), 1u);
-  EXPECT_EQ(reports_[0], QStringLiteral("'.' is not a valid floating point value"));
+  ASSERT_EQ(m_reports.size(), 1u);
+  EXPECT_EQ(m_reports[0], QStringLiteral("'.' is not a valid floating point value"));
 }
 
 TEST_F(SettingsPanelTest, EnteringTheFrequencySelectsItsDecimals) {
-  ASSERT_TRUE(test_support::ShowActive(form_));
-  form_.suiComboBox_PcParity->setFocus(Qt::TabFocusReason);
-  QTest::keyClick(form_.suiComboBox_PcParity, Qt::Key_Tab);
-  ASSERT_TRUE(form_.suiNumberEdit_RfFrequency->hasFocus());
-  EXPECT_EQ(form_.suiNumberEdit_RfFrequency->selectedText(), QStringLiteral("00"));
-  QTest::keyClick(form_.suiNumberEdit_RfFrequency, '5');
-  QTest::keyClick(form_.suiNumberEdit_RfFrequency, '5');
-  EXPECT_EQ(form_.suiNumberEdit_RfFrequency->Value(), 434.55);
+  ASSERT_TRUE(test_support::ShowActive(m_form));
+  m_form.suiComboBox_PcParity->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(m_form.suiComboBox_PcParity, Qt::Key_Tab);
+  ASSERT_TRUE(m_form.suiNumberEdit_RfFrequency->hasFocus());
+  EXPECT_EQ(m_form.suiNumberEdit_RfFrequency->selectedText(), QStringLiteral("00"));
+  QTest::keyClick(m_form.suiNumberEdit_RfFrequency, '5');
+  QTest::keyClick(m_form.suiNumberEdit_RfFrequency, '5');
+  EXPECT_EQ(m_form.suiNumberEdit_RfFrequency->Value(), 434.55);
 }
 
 TEST_F(SettingsPanelTest, TheParameterControlsStayEnabled) {
@@ -403,7 +403,7 @@ TEST_F(SettingsPanelTest, TheParameterControlsStayEnabled) {
        {"suiNumberEdit_RfFrequency", "suiNumberEdit_CustID_H", "suiNumberEdit_NetID"}) {
     EXPECT_TRUE(Edit(name)->isEnabled()) << name;
   }
-  for (TsuiComboBox* list : form_.findChildren<TsuiComboBox*>()) {
+  for (TsuiComboBox* list : m_form.findChildren<TsuiComboBox*>()) {
     EXPECT_TRUE(list->isEnabled()) << list->objectName().toStdString();
   }
 }

@@ -25,20 +25,20 @@ struct GuideCase {
 class FindUserGuideTest : public testing::TestWithParam<GuideCase> {
  protected:
   void Touch(const QString& relative) {
-    ASSERT_TRUE(QDir(scratch_.path()).mkpath(QFileInfo(relative).path()));
+    ASSERT_TRUE(QDir(m_scratch.path()).mkpath(QFileInfo(relative).path()));
     QFile file(Path(relative));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   }
-  QString Path(const QString& relative) const { return QDir(scratch_.path()).filePath(relative); }
+  QString Path(const QString& relative) const { return QDir(m_scratch.path()).filePath(relative); }
 
-  QTemporaryDir scratch_;
+  QTemporaryDir m_scratch;
 };
 
 TEST_P(FindUserGuideTest, PicksTheCopyThatBelongsToThisProgram) {
   const GuideCase& c = GetParam();
-  ASSERT_TRUE(scratch_.isValid());
+  ASSERT_TRUE(m_scratch.isValid());
   for (const char* dir : {"usr/bin", "build/app", "build-other/app", "src/docs"}) {
-    ASSERT_TRUE(QDir(scratch_.path()).mkpath(QString::fromLatin1(dir)));
+    ASSERT_TRUE(QDir(m_scratch.path()).mkpath(QString::fromLatin1(dir)));
   }
   if (c.installed) Touch(QStringLiteral("usr/share/doc/vesk7t/user-guide.html"));
   if (c.inSource) Touch(QStringLiteral("src/docs/user-guide.html"));

@@ -123,7 +123,7 @@ TEST_F(CliTest, ExportThenImportWritesBackEveryPayloadByte) {
   EXPECT_EQ(r.err.find("disagree"), std::string::npos) << "434.00 MHz is what 6C 80 00 reads as";
 
   // Exported from one module, imported into another that held something else.
-  const std::string exported = runtime_ + "/first.json";
+  const std::string exported = m_runtime + "/first.json";
   r = Cli({"export", "-p", first.Name(), "-o", exported});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out, "");
@@ -186,8 +186,8 @@ TEST_F(CliTest, PortsSaysWhyAnIgnoredPortDirectoryWasIgnored) {
 // with U+FFFD in place of the byte; the JSON is printed, the write counts.
 TEST_F(CliTest, JsonShowsANameThatIsNotUtf8WithAReplacementCharacter) {
   test_support::EmulatorProcess& module = StartModule({});
-  const std::string odd = runtime_ + "/port\xFF";
-  const std::string shown = runtime_ + "/port\xEF\xBF\xBD";
+  const std::string odd = m_runtime + "/port\xFF";
+  const std::string shown = m_runtime + "/port\xEF\xBF\xBD";
   fs::create_symlink(module.Device(), odd);
 
   CliResult r = Cli({"write", "-p", odd, "--net", "5", "--json"});
@@ -286,9 +286,9 @@ TEST_F(CliTest, ExitStatusesOfFaultyModulesAndPorts) {
   r = Cli({"read", "-p", "COM254"});
   EXPECT_EQ(r.exitCode, kPortFailed);
   EXPECT_NE(r.err.find("cannot open the port: COM254"), std::string::npos) << r.err;
-  r = Cli({"read", "-p", runtime_});
+  r = Cli({"read", "-p", m_runtime});
   EXPECT_EQ(r.exitCode, kPortFailed);
-  EXPECT_EQ(r.err, "vesk7t-cli: cannot open the port: " + runtime_ + ": not a serial port\n");
+  EXPECT_EQ(r.err, "vesk7t-cli: cannot open the port: " + m_runtime + ": not a serial port\n");
   auto held = platform::OpenSerialDevice(silent.Device());
   ASSERT_TRUE(held.ok()) << held.error.text;
   r = Cli({"read", "-p", silent.Name()});
@@ -366,7 +366,7 @@ TEST_F(CliTest, DetectFlagRunsEachCommandAtTheSettingFound) {
   EXPECT_EQ(written["from_now_on"], Json::parse(R"({"baud": 115200, "parity": "none"})"));
   EXPECT_EQ(written["changes"].dump(), R"([{"parameter":"net_id","from":0,"to":9}])");
 
-  const std::string exported = runtime_ + "/found.json";
+  const std::string exported = m_runtime + "/found.json";
   r = Cli(with({"export", "-o", exported}));
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.err, said);

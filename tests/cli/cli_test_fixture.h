@@ -47,19 +47,19 @@ class CliTest : public ::testing::Test {
   void SetUp() override {
     std::string pattern = (fs::temp_directory_path() / "vesk7t-cli-test-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    runtime_ = pattern;
+    m_runtime = pattern;
     fs::create_directories(PortDirectory());
-    ::chmod((runtime_ + "/vesk7t").c_str(), 0700);
+    ::chmod((m_runtime + "/vesk7t").c_str(), 0700);
     ::chmod(PortDirectory().c_str(), 0700);
   }
   void TearDown() override {
-    lines_.clear();
-    modules_.clear();
+    m_lines.clear();
+    m_modules.clear();
     std::error_code ignored;
-    fs::remove_all(runtime_, ignored);
+    fs::remove_all(m_runtime, ignored);
   }
 
-  std::string PortDirectory() const { return runtime_ + "/vesk7t/ports"; }
+  std::string PortDirectory() const { return m_runtime + "/vesk7t/ports"; }
 
   // Starts an emulated module with `args` (`count` of them in one process,
   // with --count); their traffic goes to the process's log file. It answers
@@ -69,14 +69,14 @@ class CliTest : public ::testing::Test {
     Args all = {"--port-dir", PortDirectory(), "--verbose"};
     if (count > 1) all.insert(all.end(), {"--count", std::to_string(count)});
     all.insert(all.end(), args.begin(), args.end());
-    modules_.push_back(std::make_unique<test_support::EmulatorProcess>());
-    test_support::EmulatorProcess& module = *modules_.back();
+    m_modules.push_back(std::make_unique<test_support::EmulatorProcess>());
+    test_support::EmulatorProcess& module = *m_modules.back();
     if (ownRate) module.KeepItsOwnRate();
-    const std::string log = runtime_ + "/module" + std::to_string(modules_.size()) + ".log";
+    const std::string log = m_runtime + "/module" + std::to_string(m_modules.size()) + ".log";
     testing::AssertionResult started = module.Launch(all, log);
     if (started) started = module.AwaitPortLines(count);
     EXPECT_TRUE(started);
-    logs_.push_back(log);
+    m_logs.push_back(log);
     return module;
   }
   // A line published in the port directory whose far end `script` drives
@@ -87,13 +87,13 @@ class CliTest : public ::testing::Test {
     std::unique_ptr<test_support::ScriptedLine> line =
         test_support::ScriptedLine::Open(PortDirectory(), why);
     if (!line) throw std::runtime_error("no scripted line: " + why);  // fails the test
-    lines_.push_back(std::move(line));
-    lines_.back()->Run(std::move(script));
-    return *lines_.back();
+    m_lines.push_back(std::move(line));
+    m_lines.back()->Run(std::move(script));
+    return *m_lines.back();
   }
 
   std::string ModuleLog(std::size_t index = 0) const {
-    return test_support::ReadFileText(logs_.at(index));
+    return test_support::ReadFileText(m_logs.at(index));
   }
   // How often the log of module process `index` holds `text` now.
   std::size_t CountInModuleLog(const std::string& text, std::size_t index = 0) const {
@@ -114,7 +114,7 @@ class CliTest : public ::testing::Test {
   }
 
   CliResult Cli(const Args& args, const std::string& input = "") const {
-    return cli_test::RunCli(args, runtime_, input);
+    return cli_test::RunCli(args, m_runtime, input);
   }
 
   // read --json of `port`, as parsed JSON; fails the test when it does not work.
@@ -125,15 +125,15 @@ class CliTest : public ::testing::Test {
   }
 
   std::string WriteFile(const std::string& name, const std::string& text) const {
-    const std::string path = runtime_ + "/" + name;
+    const std::string path = m_runtime + "/" + name;
     std::ofstream(path) << text;
     return path;
   }
 
-  std::string runtime_;
-  std::vector<std::unique_ptr<test_support::EmulatorProcess>> modules_;
-  std::vector<std::unique_ptr<test_support::ScriptedLine>> lines_;
-  std::vector<std::string> logs_;
+  std::string m_runtime;
+  std::vector<std::unique_ptr<test_support::EmulatorProcess>> m_modules;
+  std::vector<std::unique_ptr<test_support::ScriptedLine>> m_lines;
+  std::vector<std::string> m_logs;
 };
 
 // The window's defaults as a profile.

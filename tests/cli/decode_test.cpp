@@ -28,18 +28,18 @@ class Decode : public ::testing::TestWithParam<DecodeCase> {
   void SetUp() override {
     std::string pattern = (std::filesystem::temp_directory_path() / "vesk7t-decode-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    scratch_ = pattern;
+    m_scratch = pattern;
   }
   void TearDown() override {
     std::error_code ignored;
-    std::filesystem::remove_all(scratch_, ignored);
+    std::filesystem::remove_all(m_scratch, ignored);
   }
-  std::string scratch_;
+  std::string m_scratch;
 };
 
 TEST_P(Decode, ExplainsEveryOffsetAndBothReadings) {
   const DecodeCase& c = GetParam();
-  cli_test::CliResult r = cli_test::RunCli({"decode", c.hex}, scratch_);
+  cli_test::CliResult r = cli_test::RunCli({"decode", c.hex}, m_scratch);
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.out.find(std::string("\nlength-aware reader: ") + c.reader + "\n"), std::string::npos)
       << r.out;
@@ -47,7 +47,7 @@ TEST_P(Decode, ExplainsEveryOffsetAndBothReadings) {
       << r.out;
   EXPECT_NE(r.out.find(std::string("\n") + c.row + "\n"), std::string::npos) << r.out;
 
-  r = cli_test::RunCli({"decode", "--json", c.hex}, scratch_);
+  r = cli_test::RunCli({"decode", "--json", c.hex}, m_scratch);
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const nlohmann::json json = nlohmann::json::parse(r.out);
   EXPECT_EQ(json["length_aware_reader"]["summary"], c.reader);

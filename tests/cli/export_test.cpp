@@ -24,30 +24,30 @@ class ExportTest : public CliTest {
  protected:
   void SetUp() override {
     CliTest::SetUp();
-    module_ = &StartModule({});
-    directory_ = runtime_ + "/out";
-    fs::create_directory(directory_);
+    m_module = &StartModule({});
+    m_directory = m_runtime + "/out";
+    fs::create_directory(m_directory);
   }
 
   // What export prints on stdout: what every output must receive.
-  std::string Profile() const { return Cli({"export", "-p", module_->Name()}).out; }
+  std::string Profile() const { return Cli({"export", "-p", m_module->Name()}).out; }
 
   CliResult Export(const std::string& output) const {
-    return Cli({"export", "-p", module_->Name(), "-o", output});
+    return Cli({"export", "-p", m_module->Name(), "-o", output});
   }
 
   std::set<std::string> Entries() const {
     std::set<std::string> names;
-    for (const fs::directory_entry& e : fs::directory_iterator(directory_)) {
+    for (const fs::directory_entry& e : fs::directory_iterator(m_directory)) {
       names.insert(e.path().filename().string());
     }
     return names;
   }
 
-  std::string In(const std::string& name) const { return directory_ + "/" + name; }
+  std::string In(const std::string& name) const { return m_directory + "/" + name; }
 
-  test_support::EmulatorProcess* module_ = nullptr;
-  std::string directory_;
+  test_support::EmulatorProcess* m_module = nullptr;
+  std::string m_directory;
 };
 
 bool IsLink(const std::string& path) { return fs::is_symlink(fs::symlink_status(path)); }
@@ -75,7 +75,7 @@ struct StreamTarget {
 class ExportIntoAStream : public ExportTest, public ::testing::WithParamInterface<StreamTarget> {};
 
 TEST_P(ExportIntoAStream, WritesIntoItAndKeepsIt) {
-  const std::string output = GetParam().make(directory_);
+  const std::string output = GetParam().make(m_directory);
   if (output.empty()) GTEST_SKIP() << "cannot make a device node here (not root?)";
   const std::set<std::string> before = Entries();
   // A reader waits already (opened without waiting for the writer), so
@@ -141,7 +141,7 @@ struct FileTarget {
 class ExportIntoAFile : public ExportTest, public ::testing::WithParamInterface<FileTarget> {};
 
 TEST_P(ExportIntoAFile, ReplacesItWholeAndLeavesNothingElse) {
-  GetParam().make(directory_);
+  GetParam().make(m_directory);
   const CliResult r = Export(In("x.json"));
   EXPECT_EQ(r.exitCode, 0) << r.err;
   const std::string written = In(GetParam().profileIn);
@@ -195,9 +195,9 @@ TEST_F(ExportTest, AReplacedFileKeepsItsPermissions) {
 
 // Neither a file nor a stream: refused before the port is opened.
 TEST_F(ExportTest, ADirectoryIsRefused) {
-  const CliResult r = Export(directory_);
+  const CliResult r = Export(m_directory);
   EXPECT_EQ(r.exitCode, kInvalidValue) << r.err;
-  EXPECT_EQ(r.err, "vesk7t-cli: -o/--output: " + directory_ + ": a directory, not a file\n");
+  EXPECT_EQ(r.err, "vesk7t-cli: -o/--output: " + m_directory + ": a directory, not a file\n");
   EXPECT_EQ(ModuleLog().find("port opened"), std::string::npos) << ModuleLog();
 }
 

@@ -33,7 +33,7 @@ void WriteAnsweredWithAForeignCommand(FarEnd& far) {
   Payload held = Defaults();
   far.ForEachRequest([&](const Frame& request) {
     Frame answer = AnswerAsTheModule(request, held);
-    if (request[frame::kOffsetCommand] == frame::kCommandWrite)
+    if (request[frames::kOffsetCommand] == frames::kCommandWrite)
       answer = EncodeFrame(kForeignCommand, held);
     far.Send(answer);
   });
@@ -46,7 +46,7 @@ void ReadAnswersRepeated(FarEnd& far) {
   far.ForEachRequest([&](const Frame& request) {
     const Frame answer = AnswerAsTheModule(request, held);
     far.Send(answer);
-    if (request[frame::kOffsetCommand] == frame::kCommandRead &&
+    if (request[frames::kOffsetCommand] == frames::kCommandRead &&
         far.Pause(std::chrono::milliseconds(30))) {
       far.Send(answer);
     }
@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
 // the timeout, and what the tool keeps of the flood stays small.
 TEST_F(CliTest, AFloodOfSyncBytesEndsAtTheTimeoutWithFlatMemory) {
   const test_support::ScriptedLine& line =
-      StartScriptedLine([](FarEnd& far) { far.Flood(frame::kSync); });
+      StartScriptedLine([](FarEnd& far) { far.Flood(frames::kSync); });
   const CliResult r = Cli({"read", "-p", line.Name(), "--timeout", "2000"});
   EXPECT_TRUE(r.exitCode == kNoAnswer || r.exitCode == kBadAnswer) << r.exitCode << ": " << r.err;
   EXPECT_EQ(r.out, "");
@@ -164,7 +164,7 @@ void SilentAfterTheWrite(FarEnd& far) {
   far.ForEachRequest([&](const Frame& request) {
     if (written) return;
     far.Send(AnswerAsTheModule(request, held));
-    written = request[frame::kOffsetCommand] == frame::kCommandWrite;
+    written = request[frames::kOffsetCommand] == frames::kCommandWrite;
   });
 }
 

@@ -70,7 +70,7 @@ TEST_P(AStopSignal, DuringAWriteLetsItsEchoComeThenSaysWrittenNotVerified) {
   SetLineTo1200(module.Device());
   const LineState before = LineOf(module.Device());
 
-  CliProcess cli({"write", "-p", module.Name(), "--net", "5", "--timeout", kLongTimeout}, runtime_);
+  CliProcess cli({"write", "-p", module.Name(), "--net", "5", "--timeout", kLongTimeout}, m_runtime);
   ASSERT_TRUE(AwaitInModuleLog("write request")) << ModuleLog();
   cli.Signal(GetParam().number);
   const CliResult r = cli.Finish();
@@ -100,10 +100,10 @@ INSTANTIATE_TEST_SUITE_P(Cli, AStopSignal,
 // half-written is left.
 TEST_F(CliTest, AnInterruptedExportLeavesNoFile) {
   test_support::EmulatorProcess& module = StartModule(kSlowAnswers);
-  const std::string directory = runtime_ + "/out";
+  const std::string directory = m_runtime + "/out";
   fs::create_directory(directory);
   const std::string output = directory + "/module.json";
-  CliProcess cli({"export", "-p", module.Name(), "-o", output, "--timeout", kLongTimeout}, runtime_);
+  CliProcess cli({"export", "-p", module.Name(), "-o", output, "--timeout", kLongTimeout}, m_runtime);
   ASSERT_TRUE(AwaitInModuleLog("read request")) << ModuleLog();
   cli.Signal(SIGINT);
   const CliResult r = cli.Finish();

@@ -120,7 +120,7 @@ struct UnreadableProfile {
 class UnreadableProfiles : public CliTest, public ::testing::WithParamInterface<UnreadableProfile> {};
 
 TEST_P(UnreadableProfiles, EndWithStatus3AndTheSystemsReason) {
-  const std::string path = GetParam().path(runtime_);
+  const std::string path = GetParam().path(m_runtime);
   for (const Args& args :
        {Args{"import", "-p", "COM253", path}, Args{"provision", "--profile", path, "COM253"}}) {
     const CliResult r = Cli(args);
@@ -167,7 +167,7 @@ TEST_F(CliTest, AnEndlessDeviceAsProfileIsRefusedAtTheSizeLimit) {
 
 // Nobody ever opens the FIFO to write: the tool gives up after its 10 s.
 TEST_F(CliTest, AFifoThatNothingArrivesOnIsGivenUpOn) {
-  const std::string fifo = runtime_ + "/profile.fifo";
+  const std::string fifo = m_runtime + "/profile.fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const CliResult r = Cli({"import", "-p", "COM253", fifo});
   EXPECT_EQ(r.exitCode, kPortFailed) << r.err;

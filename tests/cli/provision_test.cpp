@@ -202,7 +202,7 @@ TEST_F(ProvisionTest, WithDetectAtATerminalTheProgressOfEachPortComesInWholeLine
   const CliResult r =
       cli_test::RunCliWithTerminal({"provision", "--profile", ProfileFile(), "--detect", "--margin",
                                     "1000", here[0].Name(), here[1].Name(), elsewhere.Name()},
-                                   runtime_);
+                                   m_runtime);
   ASSERT_EQ(r.exitCode, 0) << r.err;
   for (const std::string& line : Lines(r.err)) {
     EXPECT_TRUE(IsWholeLine(line)) << "\"" << line << "\" in:\n" << r.err;
@@ -239,7 +239,7 @@ TEST_F(ProvisionTest, AStopSignalLetsEveryWriteUnderWayEndAndSaysWhatEachModuleG
   }
   Args args = {"provision", "--profile", ProfileFile(), "--node-from", "100", "--timeout", "20000"};
   args.insert(args.end(), ports.begin(), ports.end());
-  CliProcess cli(args, runtime_);
+  CliProcess cli(args, m_runtime);
   ASSERT_TRUE(AwaitInModuleLog("write request", kModules)) << ModuleLog();
   cli.Signal(SIGTERM);
   const CliResult r = cli.Finish();
@@ -268,7 +268,7 @@ TEST_F(ProvisionTest, AStopSignalLetsEveryWriteUnderWayEndAndSaysWhatEachModuleG
   std::vector<std::unique_ptr<CliProcess>> reads;
   for (const std::string& port : ports) {
     reads.push_back(std::make_unique<CliProcess>(
-        Args{"read", "-p", port, "--json", "--timeout", "20000"}, runtime_));
+        Args{"read", "-p", port, "--json", "--timeout", "20000"}, m_runtime));
   }
   for (std::size_t i = 0; i < kModules; ++i) {
     const CliResult read = reads[i]->Finish();
@@ -287,7 +287,7 @@ TEST_F(ProvisionTest, WithStdoutClosedEveryModuleIsVerifiedAndTheResultsGoToStde
   const std::vector<std::string> ports = StartModules();
   Args args = {"provision", "--profile", ProfileFile(), "--node-from", "100"};
   args.insert(args.end(), ports.begin(), ports.end());
-  const CliResult r = RunCliWithClosedStdout(args, runtime_);
+  const CliResult r = RunCliWithClosedStdout(args, m_runtime);
   EXPECT_EQ(r.exitCode, kUsage) << r.err;
   for (std::size_t i = 0; i < kModules; ++i) {
     EXPECT_NE(r.err.find(ports[i] + "  node " + std::to_string(100 + i) + "  verified\n"),

@@ -27,8 +27,8 @@ Payload Filled() {
   return payload;
 }
 
-const frame::Field& Option(const std::string& option) {
-  const frame::Field* parameter = frame::FindField(option);
+const frames::Field& Option(const std::string& option) {
+  const frames::Field* parameter = frames::FindField(option);
   if (parameter == nullptr) throw std::invalid_argument("no option " + option);
   return *parameter;
 }

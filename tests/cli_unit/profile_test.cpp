@@ -46,7 +46,7 @@ struct Record {
 
 Payload OutsideEveryTable() {
   Payload payload = EncodePayload(test_support::OtherRecord());
-  using namespace frame;
+  using namespace frames;
   for (const std::size_t offset : {kOffsetMcuBaudRate, kOffsetMcuParity, kOffsetRfFactor, kOffsetRfMode,
                                    kOffsetRfBw, kOffsetPower, kOffsetSleepTime, kOffsetBreathTime}) {
     payload[offset - kOffsetPayload] = 0xFF;

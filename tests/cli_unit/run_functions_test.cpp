@@ -67,9 +67,9 @@ TEST_P(DecodeRun, GivesTheFramesRecordAsAProfile) {
 INSTANTIATE_TEST_SUITE_P(
     Cli, DecodeRun,
     ::testing::Values(
-        Record{"WindowsDefaultsWritten", EncodePayload(kDefaultSettings), frame::kCommandWrite},
-        Record{"OtherRecordRead", EncodePayload(test_support::OtherRecord()), frame::kCommandRead},
-        Record{"ThirdRecordRead", EncodePayload(test_support::ThirdRecord()), frame::kCommandRead}),
+        Record{"WindowsDefaultsWritten", EncodePayload(kDefaultSettings), frames::kCommandWrite},
+        Record{"OtherRecordRead", EncodePayload(test_support::OtherRecord()), frames::kCommandRead},
+        Record{"ThirdRecordRead", EncodePayload(test_support::ThirdRecord()), frames::kCommandRead}),
     test_support::RowName<Record>);
 
 // A port that cannot be opened anywhere: a run that got as far as opening it
@@ -93,7 +93,7 @@ TEST_P(WriteRun, ChecksEverythingBeforeThePort) {
   cli::WriteArguments args;
   args.line.port = kNoSuchPort;
   args.line.baud = c.baud;
-  if (c.option != nullptr) args.values[frame::FindField(c.option)] = c.value;
+  if (c.option != nullptr) args.values[frames::FindField(c.option)] = c.value;
   StdoutCapture out;
   const cli::Failure failure = cli_unit::FailureOf([&] { cli::RunWrite(args); });
   EXPECT_EQ(failure.Status(), c.status) << failure.what();

@@ -14,8 +14,8 @@
 
 namespace {
 
-using codes::CodeRow;
-using codes::CodeTable;
+using frames::CodeRow;
+using frames::CodeTable;
 
 class EveryTable : public testing::TestWithParam<const CodeTable*> {};
 
@@ -23,7 +23,7 @@ std::string TableName(const testing::TestParamInfo<const CodeTable*>& info) {
   return std::string(info.param->Field());
 }
 
-INSTANTIATE_TEST_SUITE_P(CodeTables, EveryTable, testing::ValuesIn(codes::kTables), TableName);
+INSTANTIATE_TEST_SUITE_P(CodeTables, EveryTable, testing::ValuesIn(frames::kTables), TableName);
 
 TEST_P(EveryTable, NamesEachCodeValueAndListTextOnce) {
   const CodeTable& table = *GetParam();
@@ -35,7 +35,7 @@ TEST_P(EveryTable, NamesEachCodeValueAndListTextOnce) {
     EXPECT_TRUE(valuesSeen.insert(std::string(row.value)).second) << row.value;
     EXPECT_TRUE(textsSeen.insert(std::string(row.listText)).second) << row.listText;
   }
-  EXPECT_EQ(codes::FindTable(table.Field()), &table);
+  EXPECT_EQ(frames::FindTable(table.Field()), &table);
 }
 
 // One row of one table, by its list index.
@@ -46,7 +46,7 @@ struct TableRow {
 
 std::vector<TableRow> EveryRow() {
   std::vector<TableRow> rows;
-  for (const CodeTable* table : codes::kTables) {
+  for (const CodeTable* table : frames::kTables) {
     for (int index = 0; index < static_cast<int>(table->Rows().size()); ++index) {
       rows.push_back({table, index});
     }
@@ -101,37 +101,37 @@ TEST_P(EveryTable, MemberIsTheFieldItIsNamedAfter) {
   const CodeTable& table = *GetParam();
   ModuleSettings record{};
   record.*table.Member() = 0x5A;
-  for (const CodeTable* other : codes::kTables) {
+  for (const CodeTable* other : frames::kTables) {
     if (other == &table) continue;
     EXPECT_EQ(record.*other->Member(), 0) << other->Field();
   }
 }
 
 TEST(CodeTableLookups, IgnoreAsciiCase) {
-  EXPECT_EQ(codes::kMcuParity.FindValue("EVEN")->code, codes::kParityEven);
-  EXPECT_EQ(codes::kMcuParity.FindValue("no")->code, codes::kParityNone);
-  EXPECT_EQ(codes::kRfBw.FindValue("62.5k")->code, codes::kBandwidth62_5kHz);
-  EXPECT_EQ(codes::kRfMode.FindValue("nOdE")->code, codes::kModeNode);
-  EXPECT_FALSE(codes::kSleepTime.FindValue("2 s").has_value());
+  EXPECT_EQ(frames::kMcuParity.FindValue("EVEN")->code, frames::kParityEven);
+  EXPECT_EQ(frames::kMcuParity.FindValue("no")->code, frames::kParityNone);
+  EXPECT_EQ(frames::kRfBw.FindValue("62.5k")->code, frames::kBandwidth62_5kHz);
+  EXPECT_EQ(frames::kRfMode.FindValue("nOdE")->code, frames::kModeNode);
+  EXPECT_FALSE(frames::kSleepTime.FindValue("2 s").has_value());
 }
 
 TEST(CodeTableLookups, FieldsWithoutATableAreNotFound) {
-  EXPECT_EQ(codes::FindTable("NetID"), nullptr);
-  EXPECT_EQ(codes::FindTable("RfFrequency"), nullptr);
-  EXPECT_EQ(codes::FindTable("rfbw"), nullptr);
+  EXPECT_EQ(frames::FindTable("NetID"), nullptr);
+  EXPECT_EQ(frames::FindTable("RfFrequency"), nullptr);
+  EXPECT_EQ(frames::FindTable("rfbw"), nullptr);
 }
 
 // The window's list index arithmetic, which CodeAtListIndex keeps beyond the
 // list: 115200 is the baud-rate list's last item but code 0, and a list with
 // no item selected (-1) gives the code before its first.
 TEST(CodeAtListIndex, FollowsTheWindowsIndexArithmetic) {
-  EXPECT_EQ(codes::kMcuBaudRate.CodeAtListIndex(7), codes::kBaud115200);
-  EXPECT_EQ(codes::kMcuBaudRate.ListIndexOf(codes::kBaud115200), 7);
-  EXPECT_EQ(codes::kMcuBaudRate.CodeAtListIndex(0), codes::kBaud1200);
-  EXPECT_EQ(codes::kSleepTime.CodeAtListIndex(-1), 255);
-  EXPECT_EQ(codes::kBreathTime.CodeAtListIndex(-1), 255);
-  EXPECT_EQ(codes::kRfFactor.CodeAtListIndex(-1), 6);
-  EXPECT_EQ(codes::kMcuBaudRate.CodeAtListIndex(-1), 0);
+  EXPECT_EQ(frames::kMcuBaudRate.CodeAtListIndex(7), frames::kBaud115200);
+  EXPECT_EQ(frames::kMcuBaudRate.ListIndexOf(frames::kBaud115200), 7);
+  EXPECT_EQ(frames::kMcuBaudRate.CodeAtListIndex(0), frames::kBaud1200);
+  EXPECT_EQ(frames::kSleepTime.CodeAtListIndex(-1), 255);
+  EXPECT_EQ(frames::kBreathTime.CodeAtListIndex(-1), 255);
+  EXPECT_EQ(frames::kRfFactor.CodeAtListIndex(-1), 6);
+  EXPECT_EQ(frames::kMcuBaudRate.CodeAtListIndex(-1), 0);
 }
 
 }  // namespace

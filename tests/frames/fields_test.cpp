@@ -17,37 +17,37 @@
 #include "frames/frames.h"
 #include "tests/support/row_name.h"
 
-namespace frame {
+namespace frames {
 
 // A failing row names its field.
 void PrintTo(const Field& field, std::ostream* out) { *out << field.name; }
 
-}  // namespace frame
+}  // namespace frames
 
 namespace {
 
-using frame::Field;
-using frame::FieldKind;
+using frames::Field;
+using frames::FieldKind;
 
 TEST(FieldTable, EveryPayloadOffsetBelongsToExactlyOneField) {
-  std::vector<int> owners(frame::kPayloadLength, 0);
-  for (const Field& field : frame::kFields) {
+  std::vector<int> owners(frames::kPayloadLength, 0);
+  for (const Field& field : frames::kFields) {
     for (std::size_t k = field.offset; k < field.offset + field.width; ++k) {
-      ASSERT_LT(frame::PayloadIndex(k), owners.size()) << field.name;
-      ++owners[frame::PayloadIndex(k)];
-      EXPECT_EQ(frame::FieldAt(k), &field) << "offset " << k;
+      ASSERT_LT(frames::PayloadIndex(k), owners.size()) << field.name;
+      ++owners[frames::PayloadIndex(k)];
+      EXPECT_EQ(frames::FieldAt(k), &field) << "offset " << k;
     }
   }
-  EXPECT_EQ(owners, std::vector<int>(frame::kPayloadLength, 1));
-  EXPECT_EQ(frame::FieldAt(frame::kOffsetLength), nullptr);
-  EXPECT_EQ(frame::FieldAt(frame::kPayloadEnd), nullptr);
+  EXPECT_EQ(owners, std::vector<int>(frames::kPayloadLength, 1));
+  EXPECT_EQ(frames::FieldAt(frames::kOffsetLength), nullptr);
+  EXPECT_EQ(frames::FieldAt(frames::kPayloadEnd), nullptr);
 }
 
 std::string FieldName(const testing::TestParamInfo<Field>& info) { return std::string(info.param.name); }
 
 class EveryField : public testing::TestWithParam<Field> {};
 
-INSTANTIATE_TEST_SUITE_P(FieldTable, EveryField, testing::ValuesIn(frame::kFields), FieldName);
+INSTANTIATE_TEST_SUITE_P(FieldTable, EveryField, testing::ValuesIn(frames::kFields), FieldName);
 
 // Marks each byte of the field alone and decodes: a one-byte field's byte
 // must land in its own member and nowhere else, and every field's bytes must
@@ -56,7 +56,7 @@ TEST_P(EveryField, ItsBytesReachTheRecordAndComeBackAlone) {
   const Field& field = GetParam();
   Payload payload{};
   for (std::size_t i = 0; i < field.width; ++i) {
-    payload[frame::PayloadIndex(field.offset + i)] = static_cast<std::uint8_t>(0x51 + i);
+    payload[frames::PayloadIndex(field.offset + i)] = static_cast<std::uint8_t>(0x51 + i);
   }
   const ModuleSettings settings = DecodePayload(payload, 0);
   if (field.kind == FieldKind::kFrequency) {
@@ -66,14 +66,14 @@ TEST_P(EveryField, ItsBytesReachTheRecordAndComeBackAlone) {
     // back to it, so only the others make the round trip.
     EXPECT_EQ(EncodePayload(settings), payload);
   }
-  for (const Field& other : frame::kFields) {
+  for (const Field& other : frames::kFields) {
     if (other.width != 1) continue;
     const std::uint8_t expected = other.name == field.name ? 0x51 : 0;
-    EXPECT_EQ(settings.*frame::ByteMember(other), expected) << other.name;
+    EXPECT_EQ(settings.*frames::ByteMember(other), expected) << other.name;
   }
-  ASSERT_NE(frame::FindField(field.key), nullptr);
-  EXPECT_EQ(frame::FindField(field.key)->name, field.name);
-  EXPECT_EQ(frame::FindField(field.option), frame::FindField(field.key));
+  ASSERT_NE(frames::FindField(field.key), nullptr);
+  EXPECT_EQ(frames::FindField(field.key)->name, field.name);
+  EXPECT_EQ(frames::FindField(field.option), frames::FindField(field.key));
 }
 
 struct NodeIdCase {
@@ -96,42 +96,42 @@ INSTANTIATE_TEST_SUITE_P(Fields, NodeId,
 TEST_P(NodeId, IsHighByteFirstInThePayloadAndTheRecord) {
   const NodeIdCase& c = GetParam();
   Payload payload{};
-  frame::SetNodeId(payload, c.id);
-  EXPECT_EQ(payload[frame::PayloadIndex(frame::kOffsetCustIdHigh)], c.high);
-  EXPECT_EQ(payload[frame::PayloadIndex(frame::kOffsetCustIdLow)], c.low);
-  EXPECT_EQ(frame::NodeIdOf(payload), c.id);
+  frames::SetNodeId(payload, c.id);
+  EXPECT_EQ(payload[frames::PayloadIndex(frames::kOffsetCustIdHigh)], c.high);
+  EXPECT_EQ(payload[frames::PayloadIndex(frames::kOffsetCustIdLow)], c.low);
+  EXPECT_EQ(frames::NodeIdOf(payload), c.id);
 
   ModuleSettings settings{};
-  frame::SetNodeId(settings, c.id);
+  frames::SetNodeId(settings, c.id);
   EXPECT_EQ(settings.CustID_H, c.high);
   EXPECT_EQ(settings.CustID_L, c.low);
-  EXPECT_EQ(frame::NodeIdOf(settings), c.id);
+  EXPECT_EQ(frames::NodeIdOf(settings), c.id);
   EXPECT_EQ(EncodePayload(settings), payload);
 }
 
 TEST(BitRateOf, GivesEveryBaudCodesRateAndNothingForOthers) {
   const std::pair<std::uint8_t, std::uint32_t> rates[] = {
-      {codes::kBaud115200, 115200}, {codes::kBaud1200, 1200},   {codes::kBaud2400, 2400},
-      {codes::kBaud4800, 4800},     {codes::kBaud9600, 9600},   {codes::kBaud19200, 19200},
-      {codes::kBaud38400, 38400},   {codes::kBaud57600, 57600},
+      {frames::kBaud115200, 115200}, {frames::kBaud1200, 1200},   {frames::kBaud2400, 2400},
+      {frames::kBaud4800, 4800},     {frames::kBaud9600, 9600},   {frames::kBaud19200, 19200},
+      {frames::kBaud38400, 38400},   {frames::kBaud57600, 57600},
   };
-  for (const auto& [code, rate] : rates) EXPECT_EQ(frame::BitRateOf(code), rate) << int{code};
-  EXPECT_EQ(frame::BitRateOf(8), std::nullopt);
-  EXPECT_EQ(frame::BitRateOf(255), std::nullopt);
+  for (const auto& [code, rate] : rates) EXPECT_EQ(frames::BitRateOf(code), rate) << int{code};
+  EXPECT_EQ(frames::BitRateOf(8), std::nullopt);
+  EXPECT_EQ(frames::BitRateOf(255), std::nullopt);
 }
 
 TEST(PayloadOf, TakesThePayloadOutOfAFrameWithBytesAfterIt) {
   Payload payload{};
   for (std::size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<std::uint8_t>(0xA0 + i);
-  const Frame bytes = EncodeFrame(frame::kCommandRead, payload);
-  EXPECT_EQ(frame::PayloadOf(bytes), payload);
+  const Frame bytes = EncodeFrame(frames::kCommandRead, payload);
+  EXPECT_EQ(frames::PayloadOf(bytes), payload);
 }
 
 // What the programs show for a code is what their options take for it: the
 // table's numbers agree with its texts, and no two rows read alike.
 std::vector<Field> CodedFields() {
   std::vector<Field> coded;
-  for (const Field& field : frame::kFields) {
+  for (const Field& field : frames::kFields) {
     if (field.kind == FieldKind::kCoded) coded.push_back(field);
   }
   return coded;
@@ -143,29 +143,29 @@ INSTANTIATE_TEST_SUITE_P(FieldText, EveryCodedField, testing::ValuesIn(CodedFiel
 
 TEST_P(EveryCodedField, EachCodeItShowsIsTakenBackAsThatCode) {
   const Field& field = GetParam();
-  for (const codes::CodeRow& row : field.table->Rows()) {
+  for (const frames::CodeRow& row : field.table->Rows()) {
     SCOPED_TRACE(std::string(row.value));
     Payload payload{};
-    frame::ByteOf(field, payload) = row.code;
-    const std::string text = frame::ValueText(field, payload);
+    frames::ByteOf(field, payload) = row.code;
+    const std::string text = frames::ValueText(field, payload);
     Payload taken{};
-    EXPECT_EQ(frame::SetFromText(field, text, taken), std::nullopt) << text;
+    EXPECT_EQ(frames::SetFromText(field, text, taken), std::nullopt) << text;
     EXPECT_EQ(taken, payload) << text;
-    if (field.form == frame::ValueForm::kNumber) {
-      EXPECT_EQ(frame::PlainDecimal(row.value), row.number) << "the number column says " << row.number;
+    if (field.form == frames::ValueForm::kNumber) {
+      EXPECT_EQ(frames::PlainDecimal(row.value), row.number) << "the number column says " << row.number;
     }
   }
 }
 
 TEST(FieldText, NumbersAreTheirFieldsUnitsNotCodes) {
-  const Field& bandwidth = *frame::FindField("--bw");
+  const Field& bandwidth = *frames::FindField("--bw");
   Payload payload{};
-  ASSERT_EQ(frame::SetFromText(bandwidth, "125", payload), std::nullopt);
-  EXPECT_EQ(frame::ByteOf(bandwidth, payload), codes::kBandwidth125kHz);
-  const std::optional<frame::TextRefusal> refusal = frame::SetFromText(bandwidth, "7", payload);
+  ASSERT_EQ(frames::SetFromText(bandwidth, "125", payload), std::nullopt);
+  EXPECT_EQ(frames::ByteOf(bandwidth, payload), frames::kBandwidth125kHz);
+  const std::optional<frames::TextRefusal> refusal = frames::SetFromText(bandwidth, "7", payload);
   ASSERT_TRUE(refusal.has_value());
   EXPECT_EQ(refusal->reason, "is not allowed: give one of 62.5, 125, 250, 500");
-  EXPECT_EQ(frame::ByteOf(bandwidth, payload), codes::kBandwidth125kHz) << "a refusal changes nothing";
+  EXPECT_EQ(frames::ByteOf(bandwidth, payload), frames::kBandwidth125kHz) << "a refusal changes nothing";
 }
 
 }  // namespace

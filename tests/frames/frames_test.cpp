@@ -95,9 +95,9 @@ TEST_P(WriteRequestBytes, AreBuiltFromTheRecord) {
 // frame's command.
 TEST_P(WriteRequestBytes, PayloadDecodesToARecordThatBuildsThemAgain) {
   const Bytes& expected = GetParam().expected;
-  const Payload payload = frame::PayloadOf(expected);
-  const ModuleSettings decoded = DecodePayload(payload, frame::kCommandWrite);
-  EXPECT_EQ(decoded.Cmd, frame::kCommandWrite);
+  const Payload payload = frames::PayloadOf(expected);
+  const ModuleSettings decoded = DecodePayload(payload, frames::kCommandWrite);
+  EXPECT_EQ(decoded.Cmd, frames::kCommandWrite);
   EXPECT_EQ(decoded.RfFrequency, GetParam().settings.RfFrequency);
   EXPECT_EQ(ToBytes(BuildWriteRequest(decoded)), expected);
 }
@@ -139,10 +139,10 @@ INSTANTIATE_TEST_SUITE_P(Frequencies, WriteRequestFrequency, testing::ValuesIn(k
 TEST_P(WriteRequestFrequency, CarriesTheLow24BitsOfTheCode) {
   const FrequencyBytes& c = GetParam();
   const Frame request = BuildWriteRequest(test_support::AtFrequency(kDefaultSettings, c.mhz));
-  EXPECT_EQ(request[frame::kOffsetFreqCodeHigh], c.high);
-  EXPECT_EQ(request[frame::kOffsetFreqCodeMid], c.mid);
-  EXPECT_EQ(request[frame::kOffsetFreqCodeLow], c.low);
-  const std::size_t at = frame::ChecksumOffset(frame::kPayloadLength);
+  EXPECT_EQ(request[frames::kOffsetFreqCodeHigh], c.high);
+  EXPECT_EQ(request[frames::kOffsetFreqCodeMid], c.mid);
+  EXPECT_EQ(request[frames::kOffsetFreqCodeLow], c.low);
+  const std::size_t at = frames::ChecksumOffset(frames::kPayloadLength);
   EXPECT_EQ(request[at], FrameChecksum(request.data(), at));
 }
 
@@ -151,7 +151,7 @@ TEST(EncodeFrame, FramesAnyCommandAroundThePayload) {
   const Payload payload = EncodePayload(kDefaultSettings);
   const Bytes expected = {0xAF, 0xAF, 0x00, 0x00, 0xAF, 0x80, 0x02, 0x0E, 0x04, 0x00, 0x6C, 0x80, 0x12,
                           0x0B, 0x00, 0x07, 0x00, 0x00, 0x00, 0x07, 0x00, 0x04, 0xBC, 0x0D, 0x0A};
-  EXPECT_EQ(ToBytes(EncodeFrame(frame::kCommandRead, payload)), expected);
+  EXPECT_EQ(ToBytes(EncodeFrame(frames::kCommandRead, payload)), expected);
 }
 
 TEST(FrameChecksum, IsTheByteSumModulo256) {

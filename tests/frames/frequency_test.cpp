@@ -75,16 +75,18 @@ TEST(ExtendedArithmetic, RoundsToNearestWithTiesToEven) {
       {0xFFFFFFFFFFFFFFFF, 53, std::uint64_t{1} << 52, 12},
   };
   for (const Case& c : cases) {
-    const extended::Binary r = extended::RoundToBits(c.value, 0, c.bits);
+    const frames::extended::Binary r = frames::extended::RoundToBits(c.value, 0, c.bits);
     EXPECT_EQ(r.significand, c.significand) << c.value << " to " << c.bits << " bits";
     EXPECT_EQ(r.exponent, c.exponent) << c.value << " to " << c.bits << " bits";
   }
   // Just below a 53-bit tie, but rounding to 64 bits first lands on the tie,
   // which then goes to even: the two roundings in a row give one more.
   const std::uint64_t odd = (std::uint64_t{1} << 52) | 1;
-  const extended::Uint128 value = (extended::Uint128{odd} << 13) | (0b01111111111U << 2) | 0b11U;
-  const extended::Binary once = extended::RoundToBits(value, 0, extended::kDoubleBits);
-  const extended::Binary twice = extended::ExtendedProductToDouble(value, 0);
+  const frames::extended::Uint128 value =
+      (frames::extended::Uint128{odd} << 13) | (0b01111111111U << 2) | 0b11U;
+  const frames::extended::Binary once =
+      frames::extended::RoundToBits(value, 0, frames::extended::kDoubleBits);
+  const frames::extended::Binary twice = frames::extended::ExtendedProductToDouble(value, 0);
   EXPECT_EQ(once.significand, odd);
   EXPECT_EQ(twice.significand, odd + 1);
   EXPECT_EQ(twice.exponent, 13);
@@ -92,15 +94,16 @@ TEST(ExtendedArithmetic, RoundsToNearestWithTiesToEven) {
 
 TEST(ExtendedArithmetic, ReciprocalsMatchTheDoubleExtendedConstants) {
   if (!kLongDoubleIsExtended) GTEST_SKIP() << "long double has no 64-bit significand here";
-  const auto asLongDouble = [](extended::Binary b) {
+  const auto asLongDouble = [](frames::extended::Binary b) {
     return std::ldexp(static_cast<long double>(b.significand), b.exponent);
   };
-  const extended::Binary step = extended::Decompose(61.035);
-  const extended::Binary k = extended::ExtendedReciprocal(step.significand, step.exponent);
+  const frames::extended::Binary step = frames::extended::Decompose(61.035);
+  const frames::extended::Binary k =
+      frames::extended::ExtendedReciprocal(step.significand, step.exponent);
   EXPECT_EQ(asLongDouble(k), in_long_double::K);
   EXPECT_EQ(asLongDouble(k), 0.016384041943147375373L);
-  EXPECT_EQ(asLongDouble(extended::ExtendedReciprocal(1000000, 0)), in_long_double::C);
-  EXPECT_EQ(asLongDouble(extended::ExtendedReciprocal(100, 0)), in_long_double::D);
+  EXPECT_EQ(asLongDouble(frames::extended::ExtendedReciprocal(1000000, 0)), in_long_double::C);
+  EXPECT_EQ(asLongDouble(frames::extended::ExtendedReciprocal(100, 0)), in_long_double::D);
 }
 
 // ---------------------------------------------------------- FreqCodeToMhz
@@ -186,7 +189,7 @@ TEST(FreqCodeToMhz, WorkedExamples) {
       {0xAF, 0xAF, 0x79, 702.74},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(FreqCodeToMhz(frame::FreqCodeFromBytes(c.high, c.mid, c.low)), c.mhz)
+    EXPECT_EQ(FreqCodeToMhz(frames::FreqCodeFromBytes(c.high, c.mid, c.low)), c.mhz)
         << std::hex << int{c.high} << ' ' << int{c.mid} << ' ' << int{c.low};
   }
 }
@@ -212,7 +215,7 @@ TEST(MhzToFreqCode, TwoDecimalFrequenciesReadBack) {
   int failures = 0;
   for (std::int64_t k = 0; k < 102400; ++k) {
     const double mhz = static_cast<double>(k) / 100.0;
-    const auto code = static_cast<std::uint32_t>(MhzToFreqCode(mhz)) & frame::kFreqCodeMask;
+    const auto code = static_cast<std::uint32_t>(MhzToFreqCode(mhz)) & frames::kFreqCodeMask;
     const double back = FreqCodeToMhz(code);
     const bool ok =
         k >= 2282 ? back == mhz : (back == mhz || (k > 0 && back == static_cast<double>(k - 1) / 100.0));

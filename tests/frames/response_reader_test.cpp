@@ -124,9 +124,9 @@ TEST(ResponseReader, EndlessNoiseKeepsOnlyWhatAFrameCouldNeed) {
 TEST(ResponseReader, AFloodOfSyncBytesKeepsTheFirstRejectionsAndCountsEvery) {
   ResponseReader reader;
   constexpr std::size_t kFlood = 100000;
-  for (std::size_t i = 0; i < kFlood; ++i) ASSERT_FALSE(reader.Push(frame::kSync));
+  for (std::size_t i = 0; i < kFlood; ++i) ASSERT_FALSE(reader.Push(frames::kSync));
   // The start at s is refuted once its 186th byte is in: at offset s + 185.
-  const std::size_t frameLength = frame::FrameLength(frame::kSync);
+  const std::size_t frameLength = frames::FrameLength(frames::kSync);
   EXPECT_EQ(reader.RejectionCount(), kFlood - frameLength + 1);
   ASSERT_EQ(reader.RejectedStarts().size(), ResponseReader::kRejectionsKept);
   for (std::size_t i = 0; i < ResponseReader::kRejectionsKept; ++i) {

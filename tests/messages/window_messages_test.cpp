@@ -15,17 +15,17 @@ using messages::PostedMessage;
 class RecordingSink : public messages::MessageSink {
  public:
   void Deliver(const PostedMessage& m) override {
-    std::lock_guard guard(lock_);
-    received_.push_back(m);
+    std::lock_guard guard(m_lock);
+    m_received.push_back(m);
   }
   std::vector<PostedMessage> Received() {
-    std::lock_guard guard(lock_);
-    return received_;
+    std::lock_guard guard(m_lock);
+    return m_received;
   }
 
  private:
-  std::mutex lock_;
-  std::vector<PostedMessage> received_;
+  std::mutex m_lock;
+  std::vector<PostedMessage> m_received;
 };
 
 TEST(RegisterWindowMessage, SameNameSameNonZeroIdDifferentNamesDiffer) {

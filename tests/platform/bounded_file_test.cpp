@@ -33,25 +33,25 @@ class BoundedFile : public ::testing::Test {
   void SetUp() override {
     std::string pattern = (fs::temp_directory_path() / "vesk7t-bounded-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    m_dir = pattern;
   }
   void TearDown() override {
     std::error_code ignored;
-    fs::remove_all(dir_, ignored);
+    fs::remove_all(m_dir, ignored);
   }
 
   std::string File(const std::string& text) const {
-    const std::string path = dir_ + "/file";
+    const std::string path = m_dir + "/file";
     std::ofstream(path) << text;
     return path;
   }
   std::string Fifo() const {
-    const std::string path = dir_ + "/fifo";
+    const std::string path = m_dir + "/fifo";
     EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
     return path;
   }
 
-  std::string dir_;
+  std::string m_dir;
 };
 
 TEST_F(BoundedFile, ARegularFileIsReadWholeUpToTheLimitAndJudgedBySizeBeyondIt) {
@@ -112,11 +112,11 @@ TEST_F(BoundedFile, AFifoWhoseWriterStopsShortIsGivenUpOnAndAWholeOneIsRead) {
 }
 
 TEST_F(BoundedFile, AFailedOpenOrReadIsTheSystemsError) {
-  auto read = platform::ReadBoundedFile(dir_, kLimit, kPatience);
+  auto read = platform::ReadBoundedFile(m_dir, kLimit, kPatience);
   EXPECT_EQ(read.error.systemError, EISDIR);
   EXPECT_EQ(read.error.text, "Is a directory");
 
-  read = platform::ReadBoundedFile(dir_ + "/missing", kLimit, kPatience);
+  read = platform::ReadBoundedFile(m_dir + "/missing", kLimit, kPatience);
   EXPECT_EQ(read.error.systemError, ENOENT);
   EXPECT_EQ(read.error.text, "No such file or directory");
 }

@@ -80,23 +80,23 @@ INSTANTIATE_TEST_SUITE_P(
 class InspectDeviceAccessTest : public testing::Test {
  protected:
   void SetUp() override {
-    path_ = std::filesystem::temp_directory_path() / ("vesk7t-access-" + std::to_string(::getpid()));
-    std::ofstream(path_).put('x');
+    m_path = std::filesystem::temp_directory_path() / ("vesk7t-access-" + std::to_string(::getpid()));
+    std::ofstream(m_path).put('x');
   }
-  void TearDown() override { std::filesystem::remove(path_); }
+  void TearDown() override { std::filesystem::remove(m_path); }
   DeviceAccess InspectWithMode(mode_t mode) {
-    EXPECT_EQ(::chmod(path_.c_str(), mode), 0);
-    const auto access = InspectDeviceAccess(path_.string());
+    EXPECT_EQ(::chmod(m_path.c_str(), mode), 0);
+    const auto access = InspectDeviceAccess(m_path.string());
     EXPECT_TRUE(access.ok()) << access.error.text;
     return access.value;
   }
 
-  std::filesystem::path path_;
+  std::filesystem::path m_path;
 };
 
 TEST_F(InspectDeviceAccessTest, ReportsTheModeAndGroupOfTheNode) {
   const DeviceAccess access = InspectWithMode(0660);
-  EXPECT_EQ(access.device, path_.string());
+  EXPECT_EQ(access.device, m_path.string());
   EXPECT_EQ(access.mode, "-rw-rw----");
   EXPECT_FALSE(access.group.empty());
   EXPECT_FALSE(access.user.empty());
@@ -121,9 +121,9 @@ TEST_F(InspectDeviceAccessTest, TheOwnerClassDecidesForTheOwner) {
 }
 
 TEST_F(InspectDeviceAccessTest, AMissingNodeIsNoDevice) {
-  const auto access = InspectDeviceAccess(path_.string() + "-missing");
+  const auto access = InspectDeviceAccess(m_path.string() + "-missing");
   EXPECT_EQ(access.error.code, ErrorCode::kNoDevice);
-  EXPECT_EQ(platform::ExplainAccessProblem(path_.string() + "-missing"), "");
+  EXPECT_EQ(platform::ExplainAccessProblem(m_path.string() + "-missing"), "");
 }
 
 }  // namespace

@@ -62,12 +62,12 @@ TEST(ParsePortName, ReadsBackWhatPortNameWrites) {
 
 class Resolver : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(dir_.ok()); }
+  void SetUp() override { ASSERT_TRUE(m_dir.ok()); }
   void MakePorts() {
-    fs::create_directories(dir_.Path());
-    ::chmod(dir_.Path().c_str(), 0700);
+    fs::create_directories(m_dir.Path());
+    ::chmod(m_dir.Path().c_str(), 0700);
   }
-  TempPortDirectory dir_;
+  TempPortDirectory m_dir;
 };
 
 struct TableCase {
@@ -98,8 +98,8 @@ TEST_P(FixedTable, ResolvesWithoutLinks) {
 
 TEST_F(Resolver, LinkInPortDirectoryWinsOverTable) {
   MakePorts();
-  fs::create_symlink("/dev/null", dir_.Path() + "/COM5");
-  fs::create_symlink("/dev/null", dir_.Path() + "/COM200");
+  fs::create_symlink("/dev/null", m_dir.Path() + "/COM5");
+  fs::create_symlink("/dev/null", m_dir.Path() + "/COM200");
   EXPECT_EQ(ResolvePortName("COM5"), "/dev/null");
   EXPECT_EQ(ResolvePortName(R"(\\.\COM200)"), "/dev/null");
   EXPECT_EQ(ResolvePortName("COM6"), "/dev/ttyS5");  // no link: the table
@@ -108,37 +108,37 @@ TEST_F(Resolver, LinkInPortDirectoryWinsOverTable) {
 
 TEST_F(Resolver, DanglingLinkStillWinsAndNamesItsTarget) {
   MakePorts();
-  fs::create_symlink("/dev/serial/by-id/gone-adapter", dir_.Path() + "/COM5");
-  fs::create_symlink("../relative-gone", dir_.Path() + "/COM6");
+  fs::create_symlink("/dev/serial/by-id/gone-adapter", m_dir.Path() + "/COM5");
+  fs::create_symlink("../relative-gone", m_dir.Path() + "/COM6");
   EXPECT_EQ(ResolvePortName("COM5"), "/dev/serial/by-id/gone-adapter");
-  EXPECT_EQ(ResolvePortName("COM6"), dir_.Base() + "/relative-gone");
+  EXPECT_EQ(ResolvePortName("COM6"), m_dir.Base() + "/relative-gone");
 }
 
 TEST_F(Resolver, DirectoryOthersMayWriteIsIgnored) {
   MakePorts();
-  fs::create_symlink("/dev/null", dir_.Path() + "/COM5");
-  ::chmod(dir_.Path().c_str(), 0777);
+  fs::create_symlink("/dev/null", m_dir.Path() + "/COM5");
+  ::chmod(m_dir.Path().c_str(), 0777);
   EXPECT_EQ(ResolvePortName("COM5"), "/dev/ttyS4");
-  ::chmod(dir_.Path().c_str(), 0700);
-  ::chmod(dir_.Base().c_str(), 0777);
+  ::chmod(m_dir.Path().c_str(), 0700);
+  ::chmod(m_dir.Base().c_str(), 0777);
   EXPECT_EQ(ResolvePortName("COM5"), "/dev/ttyS4");
-  ::chmod(dir_.Base().c_str(), 0700);
+  ::chmod(m_dir.Base().c_str(), 0700);
   EXPECT_EQ(ResolvePortName("COM5"), "/dev/null");
 }
 
 TEST_F(Resolver, DirectoryReachedThroughALinkIsIgnoredAndTheReasonIsGiven) {
   // Someone else's link standing where the directory should be: following it
   // would let them choose the device behind every port.
-  const std::string real = dir_.Base() + "/real";
+  const std::string real = m_dir.Base() + "/real";
   fs::create_directories(real + "/ports");
   ::chmod(real.c_str(), 0700);
   ::chmod((real + "/ports").c_str(), 0700);
   fs::create_symlink("/dev/null", real + "/ports/COM5");
-  fs::create_directory_symlink(real, dir_.Base() + "/swapped");
-  platform::SetPortDirectory(dir_.Base() + "/swapped/ports");
+  fs::create_directory_symlink(real, m_dir.Base() + "/swapped");
+  platform::SetPortDirectory(m_dir.Base() + "/swapped/ports");
   EXPECT_EQ(ResolvePortName("COM5"), "/dev/ttyS4");
   EXPECT_EQ(platform::PortDirectoryProblem(),
-            dir_.Base() +
+            m_dir.Base() +
                 "/swapped: others could change it (it is reached through a symbolic "
                 "link); its links are ignored");
   platform::SetPortDirectory(real + "/ports");
@@ -149,21 +149,21 @@ TEST_F(Resolver, DirectoryReachedThroughALinkIsIgnoredAndTheReasonIsGiven) {
 TEST_F(Resolver, DirectoryOfAnotherUserIsIgnored) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the directory away";
   MakePorts();
-  fs::create_symlink("/dev/null", dir_.Path() + "/COM5");
-  ASSERT_EQ(::chown(dir_.Base().c_str(), 4242, 4242), 0);
+  fs::create_symlink("/dev/null", m_dir.Path() + "/COM5");
+  ASSERT_EQ(::chown(m_dir.Base().c_str(), 4242, 4242), 0);
   EXPECT_EQ(ResolvePortName("COM5"), "/dev/ttyS4");
   EXPECT_EQ(platform::PortDirectoryProblem(),
-            dir_.Base() +
+            m_dir.Base() +
                 ": others could change it (it belongs to user 4242, not to this user); "
                 "its links are ignored");
-  ASSERT_EQ(::chown(dir_.Base().c_str(), 0, 0), 0);
+  ASSERT_EQ(::chown(m_dir.Base().c_str(), 0, 0), 0);
   EXPECT_EQ(ResolvePortName("COM5"), "/dev/null");
 }
 
 TEST_F(Resolver, EmulatorsLinkLeadsNowhereOnceItsPublisherHasGone) {
   MakePorts();
-  fs::create_symlink("/dev/null", dir_.Path() + "/COM5");
-  const std::string lockPath = dir_.Path() + "/.COM5.lock";
+  fs::create_symlink("/dev/null", m_dir.Path() + "/COM5");
+  const std::string lockPath = m_dir.Path() + "/.COM5.lock";
   const int lock = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   ASSERT_GE(lock, 0);
   struct flock whole {};
@@ -188,9 +188,9 @@ TEST(PortDirectory, DefaultIsPerUserAndOverridable) {
 
 class FakeSysfs : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(dir_.ok()); }
+  void SetUp() override { ASSERT_TRUE(m_dir.ok()); }
   // sys/devices/<path>, and class/tty/<tty>/device linking to it.
-  std::string Sys() const { return dir_.Base() + "/sys"; }
+  std::string Sys() const { return m_dir.Base() + "/sys"; }
   void AddTty(const std::string& tty, const std::string& devicePath) {
     fs::create_directories(Sys() + "/devices/" + devicePath);
     fs::create_directories(Sys() + "/class/tty/" + tty);
@@ -200,7 +200,7 @@ class FakeSysfs : public ::testing::Test {
   void Write(const std::string& path, const std::string& text) {
     std::ofstream(Sys() + "/devices/" + path) << text;
   }
-  TempPortDirectory dir_;
+  TempPortDirectory m_dir;
 };
 
 TEST_F(FakeSysfs, UsbProductNameFromTheUsbDeviceAboveTheTty) {
@@ -222,9 +222,9 @@ TEST_F(FakeSysfs, UsbProductNameFromTheUsbDeviceAboveTheTty) {
 }
 
 TEST_F(FakeSysfs, DescribePortNamesTheDevice) {
-  fs::create_directories(dir_.Path());
-  ::chmod(dir_.Path().c_str(), 0700);
-  fs::create_symlink("/dev/null", dir_.Path() + "/COM200");
+  fs::create_directories(m_dir.Path());
+  ::chmod(m_dir.Path().c_str(), 0700);
+  fs::create_symlink("/dev/null", m_dir.Path() + "/COM200");
   EXPECT_EQ(platform::DescribePort(200), "/dev/null");
   EXPECT_EQ(platform::DescribePort(201), "");
   EXPECT_EQ(platform::DescribePort(1), "/dev/ttyS0");

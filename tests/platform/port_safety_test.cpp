@@ -44,16 +44,16 @@ bool HeldExclusively(int fd) {
 class PortSafety : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dir_.ok());
-    ASSERT_TRUE(OpenPublishedTerminal(200, far_));
+    ASSERT_TRUE(m_dir.ok());
+    ASSERT_TRUE(OpenPublishedTerminal(200, m_far));
   }
 
   void Link(std::uint32_t n, const std::string& target) {
-    fs::create_symlink(target, dir_.Path() + "/COM" + std::to_string(n));
+    fs::create_symlink(target, m_dir.Path() + "/COM" + std::to_string(n));
   }
 
-  TempPortDirectory dir_;
-  std::unique_ptr<platform::PseudoTerminal> far_;
+  TempPortDirectory m_dir;
+  std::unique_ptr<platform::PseudoTerminal> m_far;
 };
 
 struct Target {
@@ -76,10 +76,10 @@ TEST_P(NotASerialPort, IsRefusedAndNotListed) {
   }
   const OwnFd keep(master);
   if (path == "FILE") {
-    path = dir_.Base() + "/plain-file";
+    path = m_dir.Base() + "/plain-file";
     std::ofstream(path) << "not a device";
   }
-  if (path == "DIRECTORY") path = dir_.Base();
+  if (path == "DIRECTORY") path = m_dir.Base();
   Link(5, path);
   auto opened = platform::OpenSerialPort("COM5");
   EXPECT_EQ(opened.error.code, ErrorCode::kNotSerialPort) << opened.error.text;
@@ -105,7 +105,7 @@ TEST_F(PortSafety, OwnControllingTerminalIsRefused) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     if (::setsid() < 0) ::_exit(2);
-    const int terminal = ::open(far_->DevicePath().c_str(), O_RDWR);  // no O_NOCTTY: ours now
+    const int terminal = ::open(m_far->DevicePath().c_str(), O_RDWR);  // no O_NOCTTY: ours now
     if (terminal < 0 || ::ioctl(terminal, TIOCSCTTY, 0) != 0) ::_exit(3);
     auto opened = platform::OpenSerialPort("COM200");
     ::_exit(opened.error.code == ErrorCode::kNotSerialPort ? 0 : 1);
@@ -118,20 +118,20 @@ TEST_F(PortSafety, OwnControllingTerminalIsRefused) {
 
 TEST_F(PortSafety, AnotherProgramsExclusiveHoldStandsEvenForRoot) {
   // Another program holds the device with TIOCEXCL alone (no flock).
-  const OwnFd other(::open(far_->DevicePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK));
+  const OwnFd other(::open(m_far->DevicePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK));
   ASSERT_GE(other.fd, 0);
   ASSERT_EQ(::ioctl(other.fd, TIOCEXCL), 0);
 
   auto opened = platform::OpenSerialPort("COM200");
   EXPECT_EQ(opened.error.code, ErrorCode::kBusy);
-  EXPECT_EQ(opened.error.text, "COM200 (" + far_->DevicePath() + "): Device or resource busy");
+  EXPECT_EQ(opened.error.text, "COM200 (" + m_far->DevicePath() + "): Device or resource busy");
   opened.value.reset();
   EXPECT_TRUE(HeldExclusively(other.fd)) << "the probe lifted the other program's hold";
 }
 
 TEST_F(PortSafety, CloseRestoresTheLineSettingsTheDeviceHad) {
   // Another program left the device cooked, at 4800 baud with odd parity.
-  const OwnFd other(::open(far_->DevicePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK));
+  const OwnFd other(::open(m_far->DevicePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK));
   ASSERT_GE(other.fd, 0);
   termios cooked{};
   ASSERT_EQ(::tcgetattr(other.fd, &cooked), 0);

@@ -29,8 +29,8 @@ constexpr std::uint32_t kPort = 200;
 class VirtualPort : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dir_.ok());
-    ASSERT_TRUE(OpenPublishedTerminal(kPort, far_));
+    ASSERT_TRUE(m_dir.ok());
+    ASSERT_TRUE(OpenPublishedTerminal(kPort, m_far));
   }
 
   platform::SerialHandle OpenPort() {
@@ -44,22 +44,22 @@ class VirtualPort : public ::testing::Test {
     std::vector<std::uint8_t> got;
     std::uint8_t buffer[4096];
     while (got.size() < expected) {
-      auto r = far_->Read(buffer, 5s);
+      auto r = m_far->Read(buffer, 5s);
       if (!r.ok() || r.value == 0) break;
       got.insert(got.end(), buffer, buffer + r.value);
     }
     return got;
   }
 
-  TempPortDirectory dir_;
-  std::unique_ptr<platform::PseudoTerminal> far_;
+  TempPortDirectory m_dir;
+  std::unique_ptr<platform::PseudoTerminal> m_far;
 };
 
 TEST_F(VirtualPort, OpensByNameAsVirtualLineWithLabel) {
   platform::SerialHandle port = OpenPort();
   ASSERT_TRUE(port);
   EXPECT_TRUE(platform::IsVirtualLine(*port));
-  EXPECT_EQ(platform::DeviceLabel(*port), "COM200 (" + far_->DevicePath() + ")");
+  EXPECT_EQ(platform::DeviceLabel(*port), "COM200 (" + m_far->DevicePath() + ")");
 }
 
 TEST_F(VirtualPort, ExclusiveAgainstEveryOtherOpenerEvenRoot) {
@@ -68,7 +68,7 @@ TEST_F(VirtualPort, ExclusiveAgainstEveryOtherOpenerEvenRoot) {
   auto second = platform::OpenSerialPort("COM200");
   EXPECT_FALSE(second.ok());
   EXPECT_EQ(second.error.code, ErrorCode::kBusy);
-  EXPECT_EQ(second.error.text, "COM200 (" + far_->DevicePath() + "): Device or resource busy");
+  EXPECT_EQ(second.error.text, "COM200 (" + m_far->DevicePath() + "): Device or resource busy");
   // The refused opener must not have lifted the holder's exclusivity.
   auto third = platform::OpenSerialPort("COM200");
   EXPECT_EQ(third.error.code, ErrorCode::kBusy);
@@ -100,8 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
     test_support::RowName<OpenFailure>);
 
 TEST_P(OpenFailures, SayWhy) {
-  fs::create_symlink("/dev/null", dir_.Path() + "/COM201");
-  fs::create_symlink("/dev/vesk7t-no-such-device", dir_.Path() + "/COM202");
+  fs::create_symlink("/dev/null", m_dir.Path() + "/COM201");
+  fs::create_symlink("/dev/vesk7t-no-such-device", m_dir.Path() + "/COM202");
   const OpenFailure& c = GetParam();
   auto r = platform::OpenSerialPort(c.port);
   EXPECT_FALSE(r.ok()) << c.port;
@@ -110,17 +110,17 @@ TEST_P(OpenFailures, SayWhy) {
 }
 
 TEST_F(VirtualPort, OpensByPathWithTheSameHoldAndChecks) {
-  auto byPath = platform::OpenSerialDevice(far_->DevicePath());
+  auto byPath = platform::OpenSerialDevice(m_far->DevicePath());
   ASSERT_TRUE(byPath.ok()) << byPath.error.text;
   EXPECT_TRUE(platform::IsVirtualLine(*byPath.value));
-  EXPECT_EQ(platform::DeviceLabel(*byPath.value), far_->DevicePath());
+  EXPECT_EQ(platform::DeviceLabel(*byPath.value), m_far->DevicePath());
   // One hold, whichever way the device was reached.
   EXPECT_EQ(platform::OpenSerialPort("COM200").error.code, ErrorCode::kBusy);
-  EXPECT_EQ(platform::OpenSerialDevice(far_->DevicePath()).error.code, ErrorCode::kBusy);
+  EXPECT_EQ(platform::OpenSerialDevice(m_far->DevicePath()).error.code, ErrorCode::kBusy);
   byPath.value.reset();
   platform::SerialHandle byName = OpenPort();
   ASSERT_TRUE(byName);
-  EXPECT_EQ(platform::OpenSerialDevice(far_->DevicePath()).error.code, ErrorCode::kBusy);
+  EXPECT_EQ(platform::OpenSerialDevice(m_far->DevicePath()).error.code, ErrorCode::kBusy);
 }
 
 struct PathFailure {
@@ -143,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_P(PathFailures, SayWhy) {
   const PathFailure& c = GetParam();
-  const std::string path = c.path != nullptr ? c.path : dir_.Path();
+  const std::string path = c.path != nullptr ? c.path : m_dir.Path();
   auto r = platform::OpenSerialDevice(path);
   EXPECT_EQ(r.error.code, c.code) << path;
   EXPECT_EQ(r.error.text, path + c.error);
@@ -167,7 +167,7 @@ TEST_F(VirtualPort, RefusesAnImpossibleRate) {
   ASSERT_TRUE(port);
   platform::Error refused = platform::SetLine(*port, {12345, platform::Parity::kNone});
   EXPECT_EQ(refused.code, ErrorCode::kSettingRefused);
-  EXPECT_EQ(refused.text, "COM200 (" + far_->DevicePath() + "): baud rate 12345 is not supported");
+  EXPECT_EQ(refused.text, "COM200 (" + m_far->DevicePath() + "): baud rate 12345 is not supported");
 }
 
 TEST_F(VirtualPort, BytesFlowBothWaysAndInputPurgeDropsWhatWaits) {
@@ -189,7 +189,7 @@ TEST_F(VirtualPort, BytesFlowBothWaysAndInputPurgeDropsWhatWaits) {
 
   std::vector<std::uint8_t> in(3000);
   std::iota(in.begin(), in.end(), std::uint8_t{0});
-  ASSERT_TRUE(far_->Write(in, 5s).ok());
+  ASSERT_TRUE(m_far->Write(in, 5s).ok());
   platform::EventHandle stop = platform::MakeEvent().value;
   std::vector<std::uint8_t> got;
   while (got.size() < in.size()) {
@@ -206,7 +206,7 @@ TEST_F(VirtualPort, BytesFlowBothWaysAndInputPurgeDropsWhatWaits) {
   EXPECT_EQ(got, in);
 
   // Bytes that wait are gone after an input purge.
-  ASSERT_TRUE(far_->Write(out, 5s).ok());
+  ASSERT_TRUE(m_far->Write(out, 5s).ok());
   auto woke = platform::WaitForInputOrStop(port.get(), stop.get());
   ASSERT_TRUE(woke.ok() && woke.value.portReady);
   ASSERT_TRUE(platform::Purge(*port, platform::Queue::kInput).ok());
@@ -228,7 +228,7 @@ TEST_F(VirtualPort, WriteAttemptTimesOutWhenTheFarSideStopsReading) {
     queued += put.value;
   }
   EXPECT_EQ(put.error.code, ErrorCode::kTimedOut) << put.error.text;
-  EXPECT_EQ(put.error.text, "COM200 (" + far_->DevicePath() + "): the line took no byte within 50 ms");
+  EXPECT_EQ(put.error.text, "COM200 (" + m_far->DevicePath() + "): the line took no byte within 50 ms");
   EXPECT_GT(queued, 0U);
 
   // An output purge on a virtual line leaves what the far side has received.
@@ -249,7 +249,7 @@ TEST_F(VirtualPort, WaitReportsStopFirstAndHangUpOfTheFarSide) {
   EXPECT_FALSE(platform::IsSignalled(*stop));
 
   const std::uint8_t byte = 0x42;
-  ASSERT_TRUE(far_->Write({&byte, 1}, 5s).ok());
+  ASSERT_TRUE(m_far->Write({&byte, 1}, 5s).ok());
   auto woke = platform::WaitForInputOrStop(port.get(), stop.get());
   ASSERT_TRUE(woke.ok());
   EXPECT_TRUE(woke.value.portReady);
@@ -264,7 +264,7 @@ TEST_F(VirtualPort, WaitReportsStopFirstAndHangUpOfTheFarSide) {
 
   // Pulled adapter: the port is readable for ever, with nothing to read.
   platform::EventHandle idle = platform::MakeEvent().value;
-  far_->HangUp();
+  m_far->HangUp();
   woke = platform::WaitForInputOrStop(port.get(), idle.get());
   ASSERT_TRUE(woke.ok());
   EXPECT_TRUE(woke.value.portHungUp);

@@ -107,21 +107,21 @@ class WiredPorts : public testing::Test {
   void SetUp() override {
     const auto line = wine_test::LinePorts();
     if (!line) GTEST_SKIP() << wine_test::kNoLine;
-    numbers_ = *line;
-    auto a = platform::OpenSerialPort(platform::PortName(numbers_.first));
+    m_numbers = *line;
+    auto a = platform::OpenSerialPort(platform::PortName(m_numbers.first));
     ASSERT_TRUE(a.ok()) << a.error.text;
-    auto b = platform::OpenSerialPort(platform::PortName(numbers_.second));
+    auto b = platform::OpenSerialPort(platform::PortName(m_numbers.second));
     ASSERT_TRUE(b.ok()) << b.error.text;
-    a_ = std::move(a.value);
-    b_ = std::move(b.value);
-    for (platform::SerialDevice* d : {a_.get(), b_.get()}) {
+    m_a = std::move(a.value);
+    m_b = std::move(b.value);
+    for (platform::SerialDevice* d : {m_a.get(), m_b.get()}) {
       ASSERT_TRUE(platform::SetLine(*d, {115200, platform::Parity::kNone}).ok());
     }
     auto stop = platform::MakeEvent();
     ASSERT_TRUE(stop.ok());
-    stop_ = std::move(stop.value);
-    Drain(*a_);
-    Drain(*b_);
+    m_stop = std::move(stop.value);
+    Drain(*m_a);
+    Drain(*m_b);
   }
 
   // Reads until nothing has come for a while.
@@ -149,7 +149,7 @@ class WiredPorts : public testing::Test {
     Bytes got;
     std::array<std::uint8_t, 1024> buffer{};
     while (got.size() < count) {
-      auto woke = platform::WaitForInputOrStop(&d, stop_.get());
+      auto woke = platform::WaitForInputOrStop(&d, m_stop.get());
       if (!woke.ok() || woke.value.stopSignalled || woke.value.portHungUp) break;
       if (!woke.value.portReady) continue;
       auto waiting = platform::BytesWaiting(d);
@@ -162,25 +162,25 @@ class WiredPorts : public testing::Test {
     return got;
   }
 
-  std::pair<std::uint32_t, std::uint32_t> numbers_;
-  platform::SerialHandle a_;
-  platform::SerialHandle b_;
-  platform::EventHandle stop_;
+  std::pair<std::uint32_t, std::uint32_t> m_numbers;
+  platform::SerialHandle m_a;
+  platform::SerialHandle m_b;
+  platform::EventHandle m_stop;
 };
 
 TEST_F(WiredPorts, LabelsAndExclusiveHold) {
-  EXPECT_EQ(platform::DeviceLabel(*a_), "COM" + std::to_string(numbers_.first));
+  EXPECT_EQ(platform::DeviceLabel(*m_a), "COM" + std::to_string(m_numbers.first));
   if (wine_test::UnderWine()) GTEST_SKIP() << wine_test::kWineSkips;
-  auto again = platform::OpenSerialPort(platform::PortName(numbers_.first));
+  auto again = platform::OpenSerialPort(platform::PortName(m_numbers.first));
   EXPECT_EQ(again.error.code, ErrorCode::kBusy) << again.error.text;
 }
 
 TEST_F(WiredPorts, LineRecordAsSet) {
-  ASSERT_TRUE(platform::SetLine(*a_, {19200, platform::Parity::kEven}).ok());
-  EXPECT_EQ(platform::SetLine(*a_, {0, platform::Parity::kNone}).code, ErrorCode::kSettingRefused);
+  ASSERT_TRUE(platform::SetLine(*m_a, {19200, platform::Parity::kEven}).ok());
+  EXPECT_EQ(platform::SetLine(*m_a, {0, platform::Parity::kNone}).code, ErrorCode::kSettingRefused);
   DCB dcb{};
   dcb.DCBlength = sizeof dcb;
-  ASSERT_NE(::GetCommState(a_->handle, &dcb), 0);
+  ASSERT_NE(::GetCommState(m_a->handle, &dcb), 0);
   EXPECT_EQ(dcb.BaudRate, 19200U);
   EXPECT_EQ(dcb.ByteSize, 8);
   EXPECT_EQ(dcb.StopBits, ONESTOPBIT);
@@ -196,30 +196,30 @@ TEST_F(WiredPorts, LineRecordAsSet) {
 TEST_F(WiredPorts, BytesFlowBothWaysInOrderAndInputPurgeDropsWhatWaits) {
   Bytes block(5000);
   for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<std::uint8_t>(i * 7);
-  std::thread writer([&] { WriteAll(*a_, block); });
-  EXPECT_EQ(Receive(*b_, block.size()), block);
+  std::thread writer([&] { WriteAll(*m_a, block); });
+  EXPECT_EQ(Receive(*m_b, block.size()), block);
   writer.join();
 
-  WriteAll(*b_, {1, 2, 3});
-  EXPECT_EQ(Receive(*a_, 3), (Bytes{1, 2, 3}));
+  WriteAll(*m_b, {1, 2, 3});
+  EXPECT_EQ(Receive(*m_a, 3), (Bytes{1, 2, 3}));
 
-  WriteAll(*b_, {9, 9, 9});
+  WriteAll(*m_b, {9, 9, 9});
   std::this_thread::sleep_for(200ms);
-  ASSERT_TRUE(platform::Purge(*a_, platform::Queue::kInput).ok());
-  auto waiting = platform::BytesWaiting(*a_);
+  ASSERT_TRUE(platform::Purge(*m_a, platform::Queue::kInput).ok());
+  auto waiting = platform::BytesWaiting(*m_a);
   ASSERT_TRUE(waiting.ok());
   EXPECT_EQ(waiting.value, 0U);
-  WriteAll(*b_, {4});
-  EXPECT_EQ(Receive(*a_, 1), Bytes{4});
+  WriteAll(*m_b, {4});
+  EXPECT_EQ(Receive(*m_a, 1), Bytes{4});
 }
 
 TEST_F(WiredPorts, StopEndsAPendingReadAndLosesNoLaterByte) {
   // Nothing arrives: the wait sleeps on its pending read until stop comes.
   std::thread stopper([&] {
     std::this_thread::sleep_for(300ms);
-    platform::SignalEvent(*stop_);
+    platform::SignalEvent(*m_stop);
   });
-  auto woke = platform::WaitForInputOrStop(a_.get(), stop_.get());
+  auto woke = platform::WaitForInputOrStop(m_a.get(), m_stop.get());
   stopper.join();
   ASSERT_TRUE(woke.ok()) << woke.error.text;
   EXPECT_TRUE(woke.value.stopSignalled);
@@ -227,15 +227,15 @@ TEST_F(WiredPorts, StopEndsAPendingReadAndLosesNoLaterByte) {
   // The stopped read took nothing with it: the next byte comes to the next wait.
   auto fresh = platform::MakeEvent();
   ASSERT_TRUE(fresh.ok());
-  stop_ = std::move(fresh.value);
-  WriteAll(*b_, {0x5A, 0xA5});
-  EXPECT_EQ(Receive(*a_, 2), (Bytes{0x5A, 0xA5}));
+  m_stop = std::move(fresh.value);
+  WriteAll(*m_b, {0x5A, 0xA5});
+  EXPECT_EQ(Receive(*m_a, 2), (Bytes{0x5A, 0xA5}));
 
   // Stop wins over bytes that are there too.
-  WriteAll(*b_, {0x11});
+  WriteAll(*m_b, {0x11});
   std::this_thread::sleep_for(200ms);
-  platform::SignalEvent(*stop_);
-  ASSERT_NO_FATAL_FAILURE(ExpectTheStopToWin(a_.get(), stop_.get()));
+  platform::SignalEvent(*m_stop);
+  ASSERT_NO_FATAL_FAILURE(ExpectTheStopToWin(m_a.get(), m_stop.get()));
 }
 
 TEST_F(WiredPorts, WriteAttemptTimesOutWhenTheFarSideStopsReading) {
@@ -243,16 +243,16 @@ TEST_F(WiredPorts, WriteAttemptTimesOutWhenTheFarSideStopsReading) {
   const Bytes chunk(1024, 0x55);
   platform::Result<std::size_t> put;
   for (int i = 0; i < 4096; ++i) {
-    put = platform::WriteAttempt(*a_, chunk, 300ms);
+    put = platform::WriteAttempt(*m_a, chunk, 300ms);
     if (!put.ok()) break;
   }
   EXPECT_EQ(put.error.code, ErrorCode::kTimedOut) << put.error.text;
-  EXPECT_EQ(put.error.text, platform::DeviceLabel(*a_) + ": the line took no byte within 300 ms");
+  EXPECT_EQ(put.error.text, platform::DeviceLabel(*m_a) + ": the line took no byte within 300 ms");
   // Nothing of the attempt is left in flight: the port is still usable.
-  ASSERT_TRUE(platform::Purge(*a_, platform::Queue::kOutput).ok());
-  Drain(*b_);
-  WriteAll(*a_, {7});
-  EXPECT_EQ(Receive(*b_, 1), Bytes{7});
+  ASSERT_TRUE(platform::Purge(*m_a, platform::Queue::kOutput).ok());
+  Drain(*m_b);
+  WriteAll(*m_a, {7});
+  EXPECT_EQ(Receive(*m_b, 1), Bytes{7});
 }
 
 }  // namespace

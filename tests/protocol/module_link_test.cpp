@@ -42,7 +42,7 @@ constexpr std::uint8_t kForeignCommand = 0x05;
 
 Payload Defaults() { return EncodePayload(kDefaultSettings); }
 Bytes Of(const Frame& frame) { return {frame.begin(), frame.end()}; }
-const Frame kAnswer = EncodeFrame(frame::kCommandRead, Defaults());
+const Frame kAnswer = EncodeFrame(frames::kCommandRead, Defaults());
 
 // Keeps reading whatever the port sends, so that Heard() tells it.
 void Listen(FarEnd& far) {
@@ -59,18 +59,19 @@ bool AwaitGo(FarEnd& far, const std::atomic<bool>& go) {
 
 class ModuleLinkTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(ports_.ok()); }
+  void SetUp() override { ASSERT_TRUE(m_ports.ok()); }
 
   // A line driven by `script`, and the link open to it at 9600 Bd, parity none.
   void Start(test_support::ScriptedLine::Script script, std::chrono::milliseconds timeout = kPatience,
              std::function<bool()> stopRequested = {}) {
     std::string why;
-    line_ = test_support::ScriptedLine::Open(ports_.Path(), why);
-    ASSERT_NE(line_, nullptr) << why;
-    link_ = std::make_unique<ModuleLink>(line_->Name(), timeout, std::move(stopRequested));
-    ASSERT_TRUE(link_->Open(line_->Number(), {9600, platform::Parity::kNone})) << link_->LastErrorText();
+    m_line = test_support::ScriptedLine::Open(m_ports.Path(), why);
+    ASSERT_NE(m_line, nullptr) << why;
+    m_link = std::make_unique<ModuleLink>(m_line->Name(), timeout, std::move(stopRequested));
+    ASSERT_TRUE(m_link->Open(m_line->Number(), {9600, platform::Parity::kNone}))
+        << m_link->LastErrorText();
     // Only now: the port drops what came before it was opened.
-    line_->Run(std::move(script));
+    m_line->Run(std::move(script));
   }
 
   // Receives until a frame comes, the line hangs up or `orBytesBetween`
@@ -80,7 +81,7 @@ class ModuleLinkTest : public ::testing::Test {
     ModuleLink::Heard all;
     const auto giveUp = Clock::now() + kPatience;
     while (!all.frame && !all.hungUp && all.between.size() < orBytesBetween && Clock::now() < giveUp) {
-      ModuleLink::Heard heard = link_->Receive(Clock::now() + std::chrono::milliseconds(50));
+      ModuleLink::Heard heard = m_link->Receive(Clock::now() + std::chrono::milliseconds(50));
       all.between.insert(all.between.end(), heard.between.begin(), heard.between.end());
       all.dropped += heard.dropped;
       all.frame = std::move(heard.frame);
@@ -89,9 +90,9 @@ class ModuleLinkTest : public ::testing::Test {
     return all;
   }
 
-  TempPortDirectory ports_;
-  std::unique_ptr<test_support::ScriptedLine> line_;
-  std::unique_ptr<ModuleLink> link_;  // goes first: the port closes before the line goes
+  TempPortDirectory m_ports;
+  std::unique_ptr<test_support::ScriptedLine> m_line;
+  std::unique_ptr<ModuleLink> m_link;  // goes first: the port closes before the line goes
 };
 
 // Exchange: one request, and how it ends on each kind of line.
@@ -116,7 +117,7 @@ std::function<void(FarEnd&)> AnswersWith(Bytes bytes) {
   return [bytes](FarEnd& far) { far.ForEachRequest([&](const Frame&) { far.Send(bytes); }); };
 }
 Bytes WithBadChecksum(Frame frame) {
-  frame[frame::ChecksumOffset(frame::kPayloadLength)] ^= 0xFF;
+  frame[frames::ChecksumOffset(frames::kPayloadLength)] ^= 0xFF;
   return Of(frame);
 }
 // CR LF one byte late: "41 0D" where its length byte puts them.
@@ -131,12 +132,12 @@ class ExchangeOnALine : public ModuleLinkTest, public ::testing::WithParamInterf
 TEST_P(ExchangeOnALine, EndsAsTheLineAllows) {
   const ExchangeCase& c = GetParam();
   Start(c.script, c.timeout);
-  const ModuleLink::Exchanged exchanged = link_->Exchange(c.request);
+  const ModuleLink::Exchanged exchanged = m_link->Exchange(c.request);
   EXPECT_EQ(exchanged.outcome, c.outcome) << exchanged.why;
-  EXPECT_EQ(link_->Answered(), c.outcome == Outcome::kAnswered);
+  EXPECT_EQ(m_link->Answered(), c.outcome == Outcome::kAnswered);
   if (c.outcome == Outcome::kAnswered) {
     EXPECT_EQ(exchanged.why, "");
-    EXPECT_EQ(exchanged.answer.command, c.request[frame::kOffsetCommand]);
+    EXPECT_EQ(exchanged.answer.command, c.request[frames::kOffsetCommand]);
     EXPECT_EQ(exchanged.answer.payload, Defaults());
     EXPECT_EQ(exchanged.answer.frame, Of(EncodeFrame(exchanged.answer.command, Defaults())));
   } else {
@@ -144,7 +145,7 @@ TEST_P(ExchangeOnALine, EndsAsTheLineAllows) {
   }
 }
 
-const Frame kWrite = EncodeFrame(frame::kCommandWrite, Defaults());
+const Frame kWrite = EncodeFrame(frames::kCommandWrite, Defaults());
 constexpr std::chrono::milliseconds kShort{300};
 
 INSTANTIATE_TEST_SUITE_P(
@@ -179,10 +180,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ModuleLinkTest, AStopRequestSendsNothing) {
   Start(Listen, kPatience, [] { return true; });
-  const ModuleLink::Exchanged exchanged = link_->Exchange(ReadRequest());
+  const ModuleLink::Exchanged exchanged = m_link->Exchange(ReadRequest());
   EXPECT_EQ(exchanged.outcome, Outcome::kStopped);
-  line_->Stop();
-  EXPECT_TRUE(line_->Heard().empty());
+  m_line->Stop();
+  EXPECT_TRUE(m_line->Heard().empty());
 }
 
 // Receive: nothing sent, every frame the line brings, and the bytes between.
@@ -198,8 +199,8 @@ TEST_F(ModuleLinkTest, ReceiveReturnsAFrameArrivingAloneAndSendsNothing) {
   EXPECT_TRUE(heard.frame->checksumMatches);
   EXPECT_EQ(heard.between, Bytes{});
   EXPECT_FALSE(heard.hungUp);
-  line_->Stop();
-  EXPECT_TRUE(line_->Heard().empty());
+  m_line->Stop();
+  EXPECT_TRUE(m_line->Heard().empty());
 }
 
 TEST_F(ModuleLinkTest, ReceiveReportsTheBytesBetweenFrames) {
@@ -253,7 +254,7 @@ TEST_P(ReceiveAcrossAPause, KeepsTheFrameStillComing) {
   ASSERT_FALSE(before.frame.has_value());
   EXPECT_EQ(before.between, noise);
   // Another deadline passes with the frame's start held.
-  const ModuleLink::Heard meanwhile = link_->Receive(Clock::now() + std::chrono::milliseconds(50));
+  const ModuleLink::Heard meanwhile = m_link->Receive(Clock::now() + std::chrono::milliseconds(50));
   EXPECT_FALSE(meanwhile.frame.has_value());
   EXPECT_EQ(meanwhile.between, Bytes{});
 
@@ -274,7 +275,7 @@ INSTANTIATE_TEST_SUITE_P(ModuleLink, ReceiveAcrossAPause,
 TEST_F(ModuleLinkTest, ReceiveWithNothingComingEndsAtTheDeadline) {
   Start(Listen);
   const auto deadline = Clock::now() + std::chrono::milliseconds(100);
-  const ModuleLink::Heard heard = link_->Receive(deadline);
+  const ModuleLink::Heard heard = m_link->Receive(deadline);
   EXPECT_GE(Clock::now(), deadline);
   EXPECT_FALSE(heard.frame.has_value());
   EXPECT_EQ(heard.between, Bytes{});
@@ -303,7 +304,7 @@ TEST_F(ModuleLinkTest, ReceiveOnAHangUpGivesWhatCameAndSaysSo) {
   EXPECT_FALSE(heard.frame.has_value());
   EXPECT_EQ(heard.between, begun);
 
-  heard = link_->Receive(Clock::now() + kPatience);
+  heard = m_link->Receive(Clock::now() + kPatience);
   EXPECT_TRUE(heard.hungUp);
   EXPECT_EQ(heard.between, Bytes{});
 }
@@ -313,7 +314,7 @@ TEST_F(ModuleLinkTest, ReceiveOnAHangUpGivesWhatCameAndSaysSo) {
 TEST_F(ModuleLinkTest, ReceiveHoldsAFloodWithinItsBound) {
   Start([](FarEnd& far) { far.Flood(0x55); });
   for (int i = 0; i < 3; ++i) {
-    const ModuleLink::Heard heard = link_->Receive(Clock::now() + std::chrono::milliseconds(500));
+    const ModuleLink::Heard heard = m_link->Receive(Clock::now() + std::chrono::milliseconds(500));
     EXPECT_FALSE(heard.frame.has_value());
     EXPECT_LE(heard.between.size(), ModuleLink::kHeldBytes);
   }

@@ -111,8 +111,8 @@ ModuleSettings WithCmd(ModuleSettings s, std::uint8_t cmd) {
   return s;
 }
 
-const ModuleSettings kExampleStored = WithCmd(kDefaultSettings, frame::kCommandWrite);
-const ModuleSettings kReadStored = WithCmd(ModuleSettings{}, frame::kCommandRead);
+const ModuleSettings kExampleStored = WithCmd(kDefaultSettings, frames::kCommandWrite);
+const ModuleSettings kReadStored = WithCmd(ModuleSettings{}, frames::kCommandRead);
 
 // --- The assembler, fed byte by byte ---------------------------------------
 
@@ -131,7 +131,7 @@ std::vector<StreamCase> StreamCases() {
   cases.push_back(
       {"ReadRequestLoopedBackReplacesTheRecord", Concat({example, ReadFrame()}), {0, 0}, kReadStored});
   cases.push_back({"ChangedPayloadByteKeepsTheRecord",
-                   Concat({example, WithByte(example, frame::kOffsetRfFactor, 12)}),
+                   Concat({example, WithByte(example, frames::kOffsetRfFactor, 12)}),
                    {0, 1},
                    kExampleStored});
   // A lone 0xAF, CR LF and other bytes outside a frame start nothing.
@@ -156,16 +156,16 @@ std::vector<StreamCase> StreamCases() {
     s.NetID = 0xAF;
     s.SleepTime = 0xAF;
     cases.push_back(
-        {"SingleSyncBytesInAFrameAreData", WriteFrame(s), {0}, WithCmd(s, frame::kCommandWrite)});
+        {"SingleSyncBytesInAFrameAreData", WriteFrame(s), {0}, WithCmd(s, frames::kCommandWrite)});
   }
   {
     // AF AF restarts at the node id; the remaining 9 bytes are too few for
     // the CR LF to end a frame, so nothing comes until the next frame.
     Bytes payload = kExamplePayload;
-    payload[frame::PayloadIndex(frame::kOffsetCustIdHigh)] = 0xAF;
-    payload[frame::PayloadIndex(frame::kOffsetCustIdLow)] = 0xAF;
+    payload[frames::PayloadIndex(frames::kOffsetCustIdHigh)] = 0xAF;
+    payload[frames::PayloadIndex(frames::kOffsetCustIdLow)] = 0xAF;
     cases.push_back({"NodeIdAFAFRestartsAndNeverEnds",
-                     Concat({GoodFrame(frame::kCommandWrite, payload), ReadFrame()}),
+                     Concat({GoodFrame(frames::kCommandWrite, payload), ReadFrame()}),
                      {0},
                      kReadStored});
   }
@@ -177,27 +177,27 @@ std::vector<StreamCase> StreamCases() {
     payload[3] = 0xAF;
     payload[4] = 0x79;
     cases.push_back({"Frequency70274RestartsIntoAShortFrame",
-                     Concat({example, GoodFrame(frame::kCommandWrite, payload)}),
+                     Concat({example, GoodFrame(frames::kCommandWrite, payload)}),
                      {0, 1},
                      kExampleStored});
   }
   {
     // Node id 0x0D0A ends the frame at offset 17, before its checksum.
     Bytes payload = kExamplePayload;
-    payload[frame::PayloadIndex(frame::kOffsetCustIdHigh)] = 0x0D;
-    payload[frame::PayloadIndex(frame::kOffsetCustIdLow)] = 0x0A;
+    payload[frames::PayloadIndex(frames::kOffsetCustIdHigh)] = 0x0D;
+    payload[frames::PayloadIndex(frames::kOffsetCustIdLow)] = 0x0A;
     cases.push_back({"CrLfInsideThePayloadEndsTheFrameEarly",
-                     Concat({example, GoodFrame(frame::kCommandWrite, payload)}),
+                     Concat({example, GoodFrame(frames::kCommandWrite, payload)}),
                      {0, 1},
                      kExampleStored});
   }
   {
     // Ends at offset 11, and McuParity is chosen so that the bytes the
     // example left in the buffer at 12 to 22 would make the checksum match.
-    const Bytes early = RawFrame(frame::kCommandWrite, 14, {0x04, 0x00, 0x0D, 0x0A});
+    const Bytes early = RawFrame(frames::kCommandWrite, 14, {0x04, 0x00, 0x0D, 0x0A});
     Bytes composite = example;
     std::copy(early.begin(), early.end(), composite.begin());
-    composite = Balanced(composite, frame::kOffsetMcuParity, 22, composite[22]);
+    composite = Balanced(composite, frames::kOffsetMcuParity, 22, composite[22]);
     composite.resize(early.size());
     cases.push_back(
         {"EarlyEndIsNotJudgedOnLeftoverBytes", Concat({example, composite}), {0, 1}, kExampleStored});
@@ -205,11 +205,11 @@ std::vector<StreamCase> StreamCases() {
   {
     // L = 18 puts the checksum at 26, beyond the CR LF at 23 and 24: a longer
     // frame before left a checksum there that the sum up to 25 would match.
-    const Bytes longer = GoodFrame(frame::kCommandWrite, Concat({kExamplePayload, {1, 2, 3, 4}}));
+    const Bytes longer = GoodFrame(frames::kCommandWrite, Concat({kExamplePayload, {1, 2, 3, 4}}));
     Bytes composite = longer;
     composite[23] = 0x0D;
     composite[24] = 0x0A;
-    composite = Balanced(composite, frame::kOffsetMcuParity, 26, composite[26]);
+    composite = Balanced(composite, frames::kOffsetMcuParity, 26, composite[26]);
     composite.resize(25);
     cases.push_back(
         {"CrLfBeforeAChecksumBeyondTheParameters", Concat({longer, composite}), {0, 1}, kExampleStored});
@@ -223,42 +223,44 @@ std::vector<StreamCase> StreamCases() {
     cases.push_back({"ZeroLengthFrameIsNotStored", Concat({ReadFrame(), f}), {0, 1}, kReadStored});
   }
   cases.push_back({"CrLfAtTheTenthByteBeforeAFarChecksum",
-                   Concat({ReadFrame(), RawFrame(frame::kCommandWrite, 249, {0x0D, 0x0A})}),
+                   Concat({ReadFrame(), RawFrame(frames::kCommandWrite, 249, {0x0D, 0x0A})}),
                    {0, 1},
                    kReadStored});
   {
     // The shortest frame judged: L = 13 puts the checksum on the LF at offset
     // 21, so every byte judged belongs to the frame. Power balances the sum.
-    Bytes f = RawFrame(frame::kCommandWrite, 13, kExamplePayload);
+    Bytes f = RawFrame(frames::kCommandWrite, 13, kExamplePayload);
     f.resize(22);
     f[20] = 0x0D;
     f[21] = 0x0A;
-    f = Balanced(f, frame::kOffsetPower, 21, 0x0A);
+    f = Balanced(f, frames::kOffsetPower, 21, 0x0A);
     ModuleSettings s = kDefaultSettings;
-    s.Power = f[frame::kOffsetPower];
+    s.Power = f[frames::kOffsetPower];
     s.SleepTime = 0x0D;
     s.BreathTime = 0x0A;
-    cases.push_back(
-        {"FrameEndingAtOffset21IsJudged", Concat({example, f}), {0, 0}, WithCmd(s, frame::kCommandWrite)});
+    cases.push_back({"FrameEndingAtOffset21IsJudged",
+                     Concat({example, f}),
+                     {0, 0},
+                     WithCmd(s, frames::kCommandWrite)});
   }
   {
     // One byte shorter (L = 12, checksum on the LF at 20): BreathTime would
     // be a leftover.
-    Bytes f = RawFrame(frame::kCommandWrite, 12, kExamplePayload);
+    Bytes f = RawFrame(frames::kCommandWrite, 12, kExamplePayload);
     f.resize(21);
     f[19] = 0x0D;
     f[20] = 0x0A;
-    f = Balanced(f, frame::kOffsetNetId, 20, 0x0A);
+    f = Balanced(f, frames::kOffsetNetId, 20, 0x0A);
     cases.push_back({"FrameEndingAtOffset20IsNotStored", Concat({example, f}), {0, 1}, kExampleStored});
   }
   cases.push_back(
       {"ExtraBytesBeforeCrLfWithinTheOverrunLimit",
-       Concat({ReadFrame(), GoodFrame(frame::kCommandWrite, kExamplePayload, {1, 2, 3, 4, 5})}),
+       Concat({ReadFrame(), GoodFrame(frames::kCommandWrite, kExamplePayload, {1, 2, 3, 4, 5})}),
        {0, 0},
        kExampleStored});
   cases.push_back(
       {"OverrunAtTheThirtiethByte",
-       Concat({ReadFrame(), GoodFrame(frame::kCommandWrite, kExamplePayload, {1, 2, 3, 4, 5, 6})}),
+       Concat({ReadFrame(), GoodFrame(frames::kCommandWrite, kExamplePayload, {1, 2, 3, 4, 5, 6})}),
        {0},
        kReadStored});
   {
@@ -358,8 +360,8 @@ TEST(Assembler, WindowReadsWholeRecordsWhileFramesArrive) {
   ModuleSettings a = kDefaultSettings;
   const ModuleSettings b = test_support::OtherRecord();
   const Bytes frames = Concat({WriteFrame(a), WriteFrame(b)});
-  const std::string wholeA = Describe(WithCmd(a, frame::kCommandWrite));
-  const std::string wholeB = Describe(WithCmd(b, frame::kCommandWrite));
+  const std::string wholeA = Describe(WithCmd(a, frames::kCommandWrite));
+  const std::string wholeB = Describe(WithCmd(b, frames::kCommandWrite));
   const std::string initial = Describe(ModuleSettings{});
 
   constexpr std::size_t kPairs = 2000;
@@ -391,14 +393,14 @@ constexpr std::uint32_t kPort = 201;
 class OverPseudoTerminal : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(ports_.ok());
-    ASSERT_TRUE(OpenPublishedTerminal(kPort, line_));
-    serial_.SetNotify(window_.Handle(), kNotifyMsg);
+    ASSERT_TRUE(m_ports.ok());
+    ASSERT_TRUE(OpenPublishedTerminal(kPort, m_line));
+    m_serial.SetNotify(m_window.Handle(), kNotifyMsg);
   }
 
   // Config returns once the receive thread listens: from then on nothing
   // that the module sends is lost.
-  void OpenPort() { ASSERT_EQ(serial_.Config(kPort, 9600, 0), 1) << serial_.LastErrorText(); }
+  void OpenPort() { ASSERT_EQ(m_serial.Config(kPort, 9600, 0), 1) << m_serial.LastErrorText(); }
 
   // Plays the module for one request: reads the line until the model has a
   // whole request, sends its answer and returns the request.
@@ -406,10 +408,10 @@ class OverPseudoTerminal : public testing::Test {
     std::uint8_t buffer[64];
     const auto giveUp = std::chrono::steady_clock::now() + kDeadline;
     while (std::chrono::steady_clock::now() < giveUp) {
-      auto got = line_->Read(buffer, std::chrono::milliseconds(100));
+      auto got = m_line->Read(buffer, std::chrono::milliseconds(100));
       if (!got.ok()) break;
-      for (const module_model::Reply& reply : module_.Feed(std::span(buffer, got.value))) {
-        for (const auto& part : reply.parts) EXPECT_TRUE(line_->Write(part, kDeadline).ok());
+      for (const module_model::Reply& reply : m_module.Feed(std::span(buffer, got.value))) {
+        for (const auto& part : reply.parts) EXPECT_TRUE(m_line->Write(part, kDeadline).ok());
         return {reply.request.begin(), reply.request.end()};
       }
     }
@@ -419,67 +421,67 @@ class OverPseudoTerminal : public testing::Test {
 
   // Waits for the answer of one exchange and checks that it came alone, good.
   void AwaitOneGoodAnswer() {
-    EXPECT_TRUE(window_.WaitForVerdicts(0, 1));
-    EXPECT_EQ(window_.Verdicts(), std::vector<WParam>{0});
+    EXPECT_TRUE(m_window.WaitForVerdicts(0, 1));
+    EXPECT_EQ(m_window.Verdicts(), std::vector<WParam>{0});
   }
 
-  TempPortDirectory ports_;
-  std::unique_ptr<platform::PseudoTerminal> line_;
-  module_model::ModuleModel module_{test_support::ThirdRecord()};
-  test_support::NotificationWindow window_;
-  ProbedVeskSerial serial_;  // goes first, closing the port before the line goes
+  TempPortDirectory m_ports;
+  std::unique_ptr<platform::PseudoTerminal> m_line;
+  module_model::ModuleModel m_module{test_support::ThirdRecord()};
+  test_support::NotificationWindow m_window;
+  ProbedVeskSerial m_serial;  // goes first, closing the port before the line goes
 };
 
 TEST_F(OverPseudoTerminal, ReadAllBringsTheModuleRecord) {
   OpenPort();
-  EXPECT_EQ(serial_.ReadAll(), 1);
+  EXPECT_EQ(m_serial.ReadAll(), 1);
   EXPECT_EQ(AnswerOneRequest(), ReadFrame());
   AwaitOneGoodAnswer();
-  EXPECT_EQ(Describe(serial_.Settings()),
-            Describe(WithCmd(test_support::ThirdRecord(), frame::kCommandRead)));
+  EXPECT_EQ(Describe(m_serial.Settings()),
+            Describe(WithCmd(test_support::ThirdRecord(), frames::kCommandRead)));
 }
 
 TEST_F(OverPseudoTerminal, WriteAllSetsTheModuleAndBringsItsRecord) {
   OpenPort();
   const ModuleSettings written = kDefaultSettings;
-  EXPECT_EQ(serial_.WriteAll(&written), 1);
+  EXPECT_EQ(m_serial.WriteAll(&written), 1);
   EXPECT_EQ(AnswerOneRequest(), kExampleRequest);
   AwaitOneGoodAnswer();
-  EXPECT_EQ(Describe(module_.Settings()), Describe(written));
-  EXPECT_EQ(Describe(serial_.Settings()), Describe(kExampleStored));
+  EXPECT_EQ(Describe(m_module.Settings()), Describe(written));
+  EXPECT_EQ(Describe(m_serial.Settings()), Describe(kExampleStored));
 }
 
 TEST_F(OverPseudoTerminal, WriteAllWithoutARecordOrAPortSendsNothing) {
   const ModuleSettings written = kDefaultSettings;
-  EXPECT_EQ(serial_.WriteAll(&written), 0);  // never opened
-  EXPECT_EQ(serial_.ReadAll(), 0);
+  EXPECT_EQ(m_serial.WriteAll(&written), 0);  // never opened
+  EXPECT_EQ(m_serial.ReadAll(), 0);
 
   OpenPort();
-  EXPECT_EQ(serial_.WriteAll(nullptr), 0);
+  EXPECT_EQ(m_serial.WriteAll(nullptr), 0);
   // The next request is the first thing the module hears.
-  EXPECT_EQ(serial_.ReadAll(), 1);
+  EXPECT_EQ(m_serial.ReadAll(), 1);
   EXPECT_EQ(AnswerOneRequest(), ReadFrame());
   AwaitOneGoodAnswer();
-  EXPECT_EQ(module_.IgnoredBytes(), 0u);
+  EXPECT_EQ(m_module.IgnoredBytes(), 0u);
 
-  serial_.Close();
-  EXPECT_EQ(serial_.WriteAll(&written), 0);
-  EXPECT_EQ(serial_.ReadAll(), 0);
-  EXPECT_EQ(Describe(module_.Settings()), Describe(test_support::ThirdRecord()));
+  m_serial.Close();
+  EXPECT_EQ(m_serial.WriteAll(&written), 0);
+  EXPECT_EQ(m_serial.ReadAll(), 0);
+  EXPECT_EQ(Describe(m_module.Settings()), Describe(test_support::ThirdRecord()));
 }
 
 TEST_F(OverPseudoTerminal, HalfFrameSurvivesCloseAndReopen) {
   const Bytes response = kExampleRequest;
-  serial_.Feed(Bytes(response.begin(), response.begin() + 12));
-  ASSERT_EQ(serial_.Config(kPort, 9600, 0), 1) << serial_.LastErrorText();
-  serial_.Close();
-  ASSERT_EQ(serial_.Config(kPort, 19200, 2), 1) << serial_.LastErrorText();
-  serial_.Close();  // the receive thread has ended: feeding from here is safe
-  EXPECT_EQ(serial_.m_bInFrame, 1);
-  EXPECT_EQ(serial_.m_nRxLen, 12);
-  serial_.Feed(Bytes(response.begin() + 12, response.end()));
-  EXPECT_EQ(window_.Verdicts(), std::vector<WParam>{0});
-  EXPECT_EQ(Describe(serial_.Settings()), Describe(kExampleStored));
+  m_serial.Feed(Bytes(response.begin(), response.begin() + 12));
+  ASSERT_EQ(m_serial.Config(kPort, 9600, 0), 1) << m_serial.LastErrorText();
+  m_serial.Close();
+  ASSERT_EQ(m_serial.Config(kPort, 19200, 2), 1) << m_serial.LastErrorText();
+  m_serial.Close();  // the receive thread has ended: feeding from here is safe
+  EXPECT_EQ(m_serial.m_bInFrame, 1);
+  EXPECT_EQ(m_serial.m_nRxLen, 12);
+  m_serial.Feed(Bytes(response.begin() + 12, response.end()));
+  EXPECT_EQ(m_window.Verdicts(), std::vector<WParam>{0});
+  EXPECT_EQ(Describe(m_serial.Settings()), Describe(kExampleStored));
 }
 
 TEST_F(OverPseudoTerminal, WindowReadsWholeRecordsWhileResponsesArrive) {
@@ -491,22 +493,22 @@ TEST_F(OverPseudoTerminal, WindowReadsWholeRecordsWhileResponsesArrive) {
   other.RfFrequency = 915.00;
   const Bytes pair = Concat({kExampleRequest, WriteFrame(other)});
   const std::set<std::string> whole = {Describe(kExampleStored),
-                                       Describe(WithCmd(other, frame::kCommandWrite))};
+                                       Describe(WithCmd(other, frames::kCommandWrite))};
   constexpr std::size_t kPairs = 100;
   std::thread module([&] {
-    for (std::size_t i = 0; i < kPairs; ++i) EXPECT_TRUE(line_->Write(pair, kDeadline).ok());
+    for (std::size_t i = 0; i < kPairs; ++i) EXPECT_TRUE(m_line->Write(pair, kDeadline).ok());
   });
   std::size_t torn = 0;
-  EXPECT_TRUE(window_.WaitForVerdicts(0, 1));
+  EXPECT_TRUE(m_window.WaitForVerdicts(0, 1));
   const auto giveUp = std::chrono::steady_clock::now() + kDeadline;
-  while (!window_.WaitForVerdicts(0, 2 * kPairs, std::chrono::milliseconds(0)) &&
+  while (!m_window.WaitForVerdicts(0, 2 * kPairs, std::chrono::milliseconds(0)) &&
          std::chrono::steady_clock::now() < giveUp) {
-    if (whole.count(Describe(serial_.Settings())) == 0) ++torn;
+    if (whole.count(Describe(m_serial.Settings())) == 0) ++torn;
     std::this_thread::yield();
   }
   module.join();
   EXPECT_EQ(torn, 0u);
-  EXPECT_EQ(window_.Verdicts(), std::vector<WParam>(2 * kPairs, 0));
+  EXPECT_EQ(m_window.Verdicts(), std::vector<WParam>(2 * kPairs, 0));
 }
 
 }  // namespace

@@ -31,40 +31,40 @@ class WiredSerials : public testing::Test {
   void SetUp() override {
     const auto line = wine_test::LinePorts();
     if (!line) GTEST_SKIP() << wine_test::kNoLine;
-    std::tie(a_, b_) = *line;
-    ASSERT_EQ(near_.Open(a_, 115200, line_test::kNoParity), 1) << near_.LastErrorText();
-    ASSERT_EQ(far_.Open(b_, 115200, line_test::kNoParity), 1) << far_.LastErrorText();
+    std::tie(m_a, m_b) = *line;
+    ASSERT_EQ(m_near.Open(m_a, 115200, line_test::kNoParity), 1) << m_near.LastErrorText();
+    ASSERT_EQ(m_far.Open(m_b, 115200, line_test::kNoParity), 1) << m_far.LastErrorText();
     // What an earlier test left on the line comes now or not at all.
-    for (std::size_t seen = SIZE_MAX; seen != near_.Bytes().size() + far_.Bytes().size();) {
-      seen = near_.Bytes().size() + far_.Bytes().size();
+    for (std::size_t seen = SIZE_MAX; seen != m_near.Bytes().size() + m_far.Bytes().size();) {
+      seen = m_near.Bytes().size() + m_far.Bytes().size();
       std::this_thread::sleep_for(200ms);
     }
-    near_.Clear();
-    far_.Clear();
+    m_near.Clear();
+    m_far.Clear();
   }
 
   static void Send(CXSerial& s, const Bytes& bytes) {
     ASSERT_EQ(s.Write(bytes.data(), static_cast<std::uint32_t>(bytes.size())), 1) << s.LastErrorText();
   }
 
-  std::uint32_t a_ = 0;
-  std::uint32_t b_ = 0;
-  RecordingSerial near_;
-  RecordingSerial far_;
+  std::uint32_t m_a = 0;
+  std::uint32_t m_b = 0;
+  RecordingSerial m_near;
+  RecordingSerial m_far;
 };
 
 TEST_F(WiredSerials, EveryByteArrivesOnceInOrderOnTheReceiveThread) {
   const Bytes there = Pattern(5000, 7);  // more than one 1024-byte read
   const Bytes back = Pattern(3000, 13);
-  std::thread other([&] { Send(far_, back); });
-  Send(near_, there);
+  std::thread other([&] { Send(m_far, back); });
+  Send(m_near, there);
   other.join();
-  ASSERT_TRUE(far_.WaitForBytes(there.size()));
-  ASSERT_TRUE(near_.WaitForBytes(back.size()));
+  ASSERT_TRUE(m_far.WaitForBytes(there.size()));
+  ASSERT_TRUE(m_near.WaitForBytes(back.size()));
   std::this_thread::sleep_for(100ms);  // and not a byte more
-  EXPECT_EQ(far_.Bytes(), there);
-  EXPECT_EQ(near_.Bytes(), back);
-  const auto callers = far_.Callers();
+  EXPECT_EQ(m_far.Bytes(), there);
+  EXPECT_EQ(m_near.Bytes(), back);
+  const auto callers = m_far.Callers();
   EXPECT_TRUE(std::all_of(callers.begin(), callers.end(),
                           [&](std::thread::id id) { return id == callers.front(); }));
   EXPECT_NE(callers.front(), std::this_thread::get_id());
@@ -75,63 +75,63 @@ TEST_F(WiredSerials, TwoWritersNeverInterleaveTheirBlocks) {
   constexpr int kBlocksEach = 4;
   auto writer = [&](std::uint8_t letter) {
     const Bytes mine(kBlock, letter);
-    for (int i = 0; i < kBlocksEach; ++i) Send(near_, mine);
+    for (int i = 0; i < kBlocksEach; ++i) Send(m_near, mine);
   };
   std::thread a(writer, 'A');
   std::thread b(writer, 'B');
   a.join();
   b.join();
-  ASSERT_TRUE(far_.WaitForBytes(2 * kBlock * kBlocksEach));
-  const Bytes received = far_.Bytes();
+  ASSERT_TRUE(m_far.WaitForBytes(2 * kBlock * kBlocksEach));
+  const Bytes received = m_far.Bytes();
   EXPECT_TRUE(InWholeBlocks(received, kBlock));
 }
 
 TEST_F(WiredSerials, ConfigOnTheOpenPortKeepsTheThreadAndReopenWorks) {
-  Send(far_, {'a', 'b'});
-  ASSERT_TRUE(near_.WaitForBytes(2));
-  EXPECT_EQ(near_.Config(a_, 9600, line_test::kNoParity), 1) << near_.LastErrorText();
-  EXPECT_EQ(near_.SetParams(57600, line_test::kNoParity), 1) << near_.LastErrorText();
-  Send(far_, {'c'});
-  ASSERT_TRUE(near_.WaitForBytes(3));
-  EXPECT_EQ(near_.Bytes(), (Bytes{'a', 'b', 'c'}));
+  Send(m_far, {'a', 'b'});
+  ASSERT_TRUE(m_near.WaitForBytes(2));
+  EXPECT_EQ(m_near.Config(m_a, 9600, line_test::kNoParity), 1) << m_near.LastErrorText();
+  EXPECT_EQ(m_near.SetParams(57600, line_test::kNoParity), 1) << m_near.LastErrorText();
+  Send(m_far, {'c'});
+  ASSERT_TRUE(m_near.WaitForBytes(3));
+  EXPECT_EQ(m_near.Bytes(), (Bytes{'a', 'b', 'c'}));
 
   // Open on the same number closes and opens anew; the line works again.
-  ASSERT_EQ(near_.Open(a_, 115200, line_test::kNoParity), 1) << near_.LastErrorText();
-  EXPECT_EQ(near_.ThreadExitCode(), CXSerial::kExitStopped);
-  Send(far_, {'d'});
-  ASSERT_TRUE(near_.WaitForBytes(4));
-  Send(near_, {'e'});
-  ASSERT_TRUE(far_.WaitForBytes(1));
-  EXPECT_EQ(far_.Bytes(), Bytes{'e'});
+  ASSERT_EQ(m_near.Open(m_a, 115200, line_test::kNoParity), 1) << m_near.LastErrorText();
+  EXPECT_EQ(m_near.ThreadExitCode(), CXSerial::kExitStopped);
+  Send(m_far, {'d'});
+  ASSERT_TRUE(m_near.WaitForBytes(4));
+  Send(m_near, {'e'});
+  ASSERT_TRUE(m_far.WaitForBytes(1));
+  EXPECT_EQ(m_far.Bytes(), Bytes{'e'});
 }
 
 TEST_F(WiredSerials, NothingIsHandedOverOnceCloseHasReturned) {
   // The receive thread sleeps on a pending read: Close must still end it.
-  EXPECT_EQ(near_.Close(), 1);
-  EXPECT_EQ(near_.ThreadExitCode(), CXSerial::kExitStopped);
-  near_.ForbidCalls();
-  Send(far_, Pattern(500, 3));
+  EXPECT_EQ(m_near.Close(), 1);
+  EXPECT_EQ(m_near.ThreadExitCode(), CXSerial::kExitStopped);
+  m_near.ForbidCalls();
+  Send(m_far, Pattern(500, 3));
   std::this_thread::sleep_for(300ms);
-  EXPECT_EQ(near_.ForbiddenCalls(), 0);
+  EXPECT_EQ(m_near.ForbiddenCalls(), 0);
   // Free again: it opens, and the bytes sent meanwhile were purged.
-  EXPECT_EQ(PortExists(a_), 1);
-  ASSERT_EQ(near_.Open(a_, 115200, line_test::kNoParity), 1) << near_.LastErrorText();
+  EXPECT_EQ(PortExists(m_a), 1);
+  ASSERT_EQ(m_near.Open(m_a, 115200, line_test::kNoParity), 1) << m_near.LastErrorText();
 }
 
 TEST_F(WiredSerials, ThreadExitCodesAndAFailedWait) {
-  EXPECT_EQ(near_.StopThread(), 1);
-  EXPECT_EQ(near_.ThreadExitCode(), CXSerial::kExitStopped);
+  EXPECT_EQ(m_near.StopThread(), 1);
+  EXPECT_EQ(m_near.ThreadExitCode(), CXSerial::kExitStopped);
   // The stop event is gone: the wait cannot be made, the body ends with 4.
-  EXPECT_EQ(RecordingSerial::ThreadProc(&near_), CXSerial::kExitWaitFailed);
-  EXPECT_EQ(near_.IsOpen(), 1);
-  EXPECT_EQ(near_.Close(), 1);
+  EXPECT_EQ(RecordingSerial::ThreadProc(&m_near), CXSerial::kExitWaitFailed);
+  EXPECT_EQ(m_near.IsOpen(), 1);
+  EXPECT_EQ(m_near.Close(), 1);
 }
 
 TEST_F(WiredSerials, HeldPortsAreRefused) {
   if (wine_test::UnderWine()) GTEST_SKIP() << wine_test::kWineSkips;
-  EXPECT_EQ(PortExists(a_), 0);
+  EXPECT_EQ(PortExists(m_a), 0);
   RecordingSerial other;
-  EXPECT_EQ(other.Open(a_, 9600, line_test::kNoParity), 0);
+  EXPECT_EQ(other.Open(m_a, 9600, line_test::kNoParity), 0);
   EXPECT_EQ(other.IsOpen(), 0);
   EXPECT_FALSE(other.LastErrorText().empty());
 }

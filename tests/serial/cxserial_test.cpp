@@ -61,13 +61,13 @@ TEST(CXSerialClosed, RefusesEverythingButClose) {
 class CXSerialPort : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dir_.ok());
+    ASSERT_TRUE(m_dir.ok());
     for (std::uint32_t n : {200U, 201U}) {
-      ASSERT_TRUE(OpenPublishedTerminal(n, far_.emplace_back()));
+      ASSERT_TRUE(OpenPublishedTerminal(n, m_far.emplace_back()));
     }
   }
 
-  platform::PseudoTerminal& Far(std::uint32_t n = 200) { return *far_.at(n - 200); }
+  platform::PseudoTerminal& Far(std::uint32_t n = 200) { return *m_far.at(n - 200); }
 
   void FarWrites(const Bytes& bytes, std::uint32_t n = 200) {
     platform::Error e = Far(n).Write(bytes, 30s);
@@ -85,8 +85,8 @@ class CXSerialPort : public ::testing::Test {
     return got;
   }
 
-  TempPortDirectory dir_;
-  std::vector<std::unique_ptr<platform::PseudoTerminal>> far_;
+  TempPortDirectory m_dir;
+  std::vector<std::unique_ptr<platform::PseudoTerminal>> m_far;
 };
 
 TEST_F(CXSerialPort, OpenConfigSetParamsCloseAndExclusivity) {
@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
     test_support::RowName<FailedOpen>);
 
 TEST_P(FailedOpens, LeaveTheObjectClosedAndThePortFree) {
-  fs::create_symlink("/dev/null", dir_.Path() + "/COM202");
+  fs::create_symlink("/dev/null", m_dir.Path() + "/COM202");
   const FailedOpen& c = GetParam();
   const std::string text =
       (c.onPort200 ? "COM200 (" + Far().DevicePath() + ")" : std::string()) + c.error;
@@ -187,8 +187,8 @@ TEST_F(CXSerialPort, OpenDeviceByPathSharesTheOpenOfANumberedPort) {
   EXPECT_EQ(s.OpenDevice(Far().DevicePath(), 12345, line_test::kNoParity), 0);
   EXPECT_EQ(s.LastErrorText(), Far().DevicePath() + ": baud rate 12345 is not supported");
   EXPECT_EQ(s.IsOpen(), 0);
-  EXPECT_EQ(s.OpenDevice(dir_.Path(), 9600, line_test::kNoParity), 0);
-  EXPECT_EQ(s.LastErrorText(), dir_.Path() + ": not a serial port");
+  EXPECT_EQ(s.OpenDevice(m_dir.Path(), 9600, line_test::kNoParity), 0);
+  EXPECT_EQ(s.LastErrorText(), m_dir.Path() + ": not a serial port");
   EXPECT_EQ(PortExists(200), 1);
   EXPECT_EQ(PortExists(201), 1);
 }
@@ -200,8 +200,8 @@ TEST_F(CXSerialPort, PortExistsFollowsNameRuleAndDevice) {
   ASSERT_TRUE(nine && ten);
   ASSERT_TRUE(nine->Publish(9).ok());
   ASSERT_TRUE(ten->Publish(10).ok());
-  fs::create_symlink("/dev/null", dir_.Path() + "/COM202");
-  fs::create_symlink("/dev/vesk7t-gone", dir_.Path() + "/COM203");
+  fs::create_symlink("/dev/null", m_dir.Path() + "/COM202");
+  fs::create_symlink("/dev/vesk7t-gone", m_dir.Path() + "/COM203");
   EXPECT_EQ(PortExists(9), 1);
   EXPECT_EQ(PortExists(10), 1);
   EXPECT_EQ(PortExists(200), 1);
@@ -223,8 +223,7 @@ TEST_P(OfferedSettings, AreTakenByAVirtualPort) {
   const auto& [baud, parity] = GetParam();
   const std::int32_t code = platform::ParityCode(parity.value);
   RecordingSerial s;
-  EXPECT_EQ(s.Config(200, baud, code), 1)
-      << baud << "/" << parity.label << ": " << s.LastErrorText();
+  EXPECT_EQ(s.Config(200, baud, code), 1) << baud << "/" << parity.label << ": " << s.LastErrorText();
   EXPECT_EQ(s.Open(201, baud, code), 1) << baud << "/" << parity.label << ": " << s.LastErrorText();
 }
 

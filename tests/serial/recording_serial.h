@@ -22,11 +22,11 @@ class RecordingSerial : public CXSerial {
   using CXSerial::WriteWithin;
 
   void OnReceiveChar(std::uint8_t b) override {
-    std::lock_guard guard(lock_);
-    bytes_.push_back(b);
-    callers_.push_back(std::this_thread::get_id());
-    if (forbidden_) ++forbiddenCalls_;
-    arrived_.notify_all();
+    std::lock_guard guard(m_lock);
+    m_bytes.push_back(b);
+    m_callers.push_back(std::this_thread::get_id());
+    if (m_forbidden) ++m_forbiddenCalls;
+    m_arrived.notify_all();
   }
 
   // One call of OnHangUp: its thread, and how many bytes had come before it.
@@ -35,56 +35,56 @@ class RecordingSerial : public CXSerial {
     std::size_t bytesBefore;
   };
   void OnHangUp() override {
-    std::lock_guard guard(lock_);
-    hangUps_.push_back({std::this_thread::get_id(), bytes_.size()});
-    arrived_.notify_all();
+    std::lock_guard guard(m_lock);
+    m_hangUps.push_back({std::this_thread::get_id(), m_bytes.size()});
+    m_arrived.notify_all();
   }
   // Waits until a hang-up has been told, 10 s at most.
   bool WaitForHangUp() {
-    std::unique_lock guard(lock_);
-    return arrived_.wait_for(guard, std::chrono::seconds(10), [&] { return !hangUps_.empty(); });
+    std::unique_lock guard(m_lock);
+    return m_arrived.wait_for(guard, std::chrono::seconds(10), [&] { return !m_hangUps.empty(); });
   }
   std::vector<HangUpCall> HangUps() {
-    std::lock_guard guard(lock_);
-    return hangUps_;
+    std::lock_guard guard(m_lock);
+    return m_hangUps;
   }
 
   // Waits until at least `count` bytes have come, 10 s at most.
   bool WaitForBytes(std::size_t count) {
-    std::unique_lock guard(lock_);
-    return arrived_.wait_for(guard, std::chrono::seconds(10), [&] { return bytes_.size() >= count; });
+    std::unique_lock guard(m_lock);
+    return m_arrived.wait_for(guard, std::chrono::seconds(10), [&] { return m_bytes.size() >= count; });
   }
 
   std::vector<std::uint8_t> Bytes() {
-    std::lock_guard guard(lock_);
-    return bytes_;
+    std::lock_guard guard(m_lock);
+    return m_bytes;
   }
   std::vector<std::thread::id> Callers() {
-    std::lock_guard guard(lock_);
-    return callers_;
+    std::lock_guard guard(m_lock);
+    return m_callers;
   }
   void Clear() {
-    std::lock_guard guard(lock_);
-    bytes_.clear();
-    callers_.clear();
-    hangUps_.clear();
+    std::lock_guard guard(m_lock);
+    m_bytes.clear();
+    m_callers.clear();
+    m_hangUps.clear();
   }
   // From now on any call counts as one that must not happen.
   void ForbidCalls() {
-    std::lock_guard guard(lock_);
-    forbidden_ = true;
+    std::lock_guard guard(m_lock);
+    m_forbidden = true;
   }
   int ForbiddenCalls() {
-    std::lock_guard guard(lock_);
-    return forbiddenCalls_;
+    std::lock_guard guard(m_lock);
+    return m_forbiddenCalls;
   }
 
  private:
-  std::mutex lock_;
-  std::condition_variable arrived_;
-  std::vector<std::uint8_t> bytes_;
-  std::vector<std::thread::id> callers_;
-  std::vector<HangUpCall> hangUps_;
-  bool forbidden_ = false;
-  int forbiddenCalls_ = 0;
+  std::mutex m_lock;
+  std::condition_variable m_arrived;
+  std::vector<std::uint8_t> m_bytes;
+  std::vector<std::thread::id> m_callers;
+  std::vector<HangUpCall> m_hangUps;
+  bool m_forbidden = false;
+  int m_forbiddenCalls = 0;
 };

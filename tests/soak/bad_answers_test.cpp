@@ -159,9 +159,9 @@ ModuleSettings WithNodeLowAndNet(std::uint8_t low, std::uint8_t net) {
 // the spreading-factor code 10 (0x0A): CR LF at offsets 12 and 13.
 ModuleSettings WithCrLfAfterTheFrequency() {
   ModuleSettings s = Base();
-  s.RfFactor = codes::kSpreadingFactor10;
+  s.RfFactor = frames::kSpreadingFactor10;
   for (int hundredths = 43300;; ++hundredths) {
-    if ((MhzToFreqCode(hundredths / 100.0) & 0xFF) == frame::kCr) {
+    if ((MhzToFreqCode(hundredths / 100.0) & 0xFF) == frames::kCr) {
       s.RfFrequency = hundredths / 100.0;
       return s;
     }
@@ -190,9 +190,9 @@ std::vector<FramingCase> FramingCases() {
 }
 
 TEST_F(SoakTest, AnswersTheLineCannotCarryAsOneFrameLoadNothingAndTheNextGoodOneDoes) {
-  ASSERT_TRUE(StartModule(module_));
+  ASSERT_TRUE(StartModule(m_module));
   TMainForm& form = ShowCountingWindow();
-  ASSERT_TRUE(OpenPort(module_.Name()));
+  ASSERT_TRUE(OpenPort(m_module.Name()));
   std::mt19937 random(kSeed);
 
   for (const FramingCase& c : FramingCases()) {

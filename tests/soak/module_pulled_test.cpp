@@ -53,16 +53,16 @@ CpuFigure CpuWhileIdle() {
 
 TEST_F(SoakTest, AModulePulledWhileOpenLeavesTheWindowResponsiveAndIdleAndItsReturnWorks) {
   const ModuleSettings first = test_support::OtherRecord();
-  ASSERT_TRUE(StartModule(module_, ParameterArgs(first)));
+  ASSERT_TRUE(StartModule(m_module, ParameterArgs(first)));
   TMainForm& form = ShowCountingWindow();
-  const std::string portName = module_.Name();
-  const std::uint32_t portNumber = module_.Number();
+  const std::string portName = m_module.Name();
+  const std::uint32_t portNumber = m_module.Number();
   ASSERT_TRUE(OpenPort(portName));
   ASSERT_TRUE(Request(form.btn_ReadAll, kSuccessful));
   ASSERT_TRUE(SameParameters(Access::FillSettings(form), ReadBack(first)));
 
   // Its side of the line goes with the process.
-  const int status = module_.Signal(SIGKILL);
+  const int status = m_module.Signal(SIGKILL);
   ASSERT_TRUE(status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
 
   // The window still handles its messages and its timer still fires.

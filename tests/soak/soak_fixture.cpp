@@ -27,51 +27,51 @@ void CountingMainForm::Dispatch(TMessage* message) {
   if (!notification) return;
   switch (message->WParam) {
     case 0:
-      ++good_;
+      ++m_good;
       break;
     case 1:
-      ++bad_;
+      ++m_bad;
       break;
     default:
-      ++other_;
+      ++m_other;
       break;
   }
-  if (listener_) listener_();
+  if (m_listener) m_listener();
 }
 
 void SoakTest::TearDown() {
-  EXPECT_TRUE(reports_.empty()) << "the window reported: " << reports_.front().toStdString();
-  counting_ = nullptr;
+  EXPECT_TRUE(m_reports.empty()) << "the window reported: " << m_reports.front().toStdString();
+  m_counting = nullptr;
   MainWindowTest::TearDown();
 }
 
 CountingMainForm& SoakTest::ShowCountingWindow() {
   auto form = std::make_unique<CountingMainForm>();
-  counting_ = form.get();
-  form_ = std::move(form);
-  form_->show();
-  timerStarted_ = form_->tmr1->Enabled() && form_->tmr1->IsRunning();
-  form_->tmr1->SetEnabled(false);
-  return *counting_;
+  m_counting = form.get();
+  m_form = std::move(form);
+  m_form->show();
+  m_timerStarted = m_form->tmr1->Enabled() && m_form->tmr1->IsRunning();
+  m_form->tmr1->SetEnabled(false);
+  return *m_counting;
 }
 
 testing::AssertionResult SoakTest::AwaitNotifications(int total) {
-  if (counting_->Total() < total) {
+  if (m_counting->Total() < total) {
     // Woken by the notification itself, so a long run spends no time polling.
     QEventLoop loop;
     QTimer patience;
     patience.setSingleShot(true);
     QObject::connect(&patience, &QTimer::timeout, &loop, &QEventLoop::quit);
-    counting_->SetListener([&] {
-      if (counting_->Total() >= total) loop.quit();
+    m_counting->SetListener([&] {
+      if (m_counting->Total() >= total) loop.quit();
     });
     patience.start(kPatienceMs);
     loop.exec();
-    counting_->SetListener(nullptr);
+    m_counting->SetListener(nullptr);
   }
-  if (counting_->Total() >= total) return testing::AssertionSuccess();
+  if (m_counting->Total() >= total) return testing::AssertionSuccess();
   return testing::AssertionFailure()
-         << "waited for notification " << total << ", " << counting_->Total()
+         << "waited for notification " << total << ", " << m_counting->Total()
          << " came; panel 1 shows \"" << Panel(1).toStdString() << "\"; module trace ends:\n"
          << TraceTail(TraceFile());
 }
@@ -83,18 +83,18 @@ testing::AssertionResult SoakTest::Request(QWidget* button, const QString& verdi
            << "after the click panel 1 shows \"" << Panel(1).toStdString() << '"';
   }
   if (verdict == kSuccessful) {
-    ++expected_.good;
+    ++m_expected.good;
   } else {
-    ++expected_.bad;
+    ++m_expected.bad;
   }
-  if (testing::AssertionResult came = AwaitNotifications(expected_.Total()); !came) return came;
+  if (testing::AssertionResult came = AwaitNotifications(m_expected.Total()); !came) return came;
   if (testing::AssertionResult counts = CountsAsExpected("notifications"); !counts) return counts;
   if (Panel(1) != verdict) {
     return testing::AssertionFailure() << "panel 1 shows \"" << Panel(1).toStdString() << "\", not \""
                                        << verdict.toStdString() << '"';
   }
-  if (Access::ReplyWait(*form_) != -1) {
-    return testing::AssertionFailure() << "the watch still runs: " << Access::ReplyWait(*form_);
+  if (Access::ReplyWait(*m_form) != -1) {
+    return testing::AssertionFailure() << "the watch still runs: " << Access::ReplyWait(*m_form);
   }
   Tick();
   if (Panel(1) != verdict) {
@@ -133,18 +133,18 @@ testing::AssertionResult SoakTest::RequestTimingOut(QWidget* button, const std::
     return testing::AssertionFailure()
            << "after the third tick panel 1 shows \"" << Panel(1).toStdString() << '"';
   }
-  if (Access::ReplyWait(*form_) != -1) {
-    return testing::AssertionFailure() << "the watch still runs: " << Access::ReplyWait(*form_);
+  if (Access::ReplyWait(*m_form) != -1) {
+    return testing::AssertionFailure() << "the watch still runs: " << Access::ReplyWait(*m_form);
   }
-  if (counting_->Total() != expected_.Total()) {
+  if (m_counting->Total() != m_expected.Total()) {
     return testing::AssertionFailure()
-           << counting_->Total() << " notifications, expected " << expected_.Total();
+           << m_counting->Total() << " notifications, expected " << m_expected.Total();
   }
   return testing::AssertionSuccess();
 }
 
 testing::AssertionResult SoakTest::ClosePortAndCheckCounts() {
-  if (Panel(0) == kOpened) Click(form_->suiButton_OpenPort);
+  if (Panel(0) == kOpened) Click(m_form->suiButton_OpenPort);
   if (Panel(0) != kClosed) {
     return testing::AssertionFailure() << "the port did not close: \"" << Panel(0).toStdString() << '"';
   }
@@ -155,13 +155,13 @@ testing::AssertionResult SoakTest::ClosePortAndCheckCounts() {
 }
 
 testing::AssertionResult SoakTest::CountsAsExpected(const char* what) const {
-  if (counting_->Good() == expected_.good && counting_->Bad() == expected_.bad &&
-      counting_->Total() == expected_.Total()) {
+  if (m_counting->Good() == m_expected.good && m_counting->Bad() == m_expected.bad &&
+      m_counting->Total() == m_expected.Total()) {
     return testing::AssertionSuccess();
   }
   return testing::AssertionFailure()
-         << what << ": " << counting_->Good() << " good, " << counting_->Bad() << " bad, "
-         << counting_->Total() << " in all; expected " << expected_.good << " good, " << expected_.bad
+         << what << ": " << m_counting->Good() << " good, " << m_counting->Bad() << " bad, "
+         << m_counting->Total() << " in all; expected " << m_expected.good << " good, " << m_expected.bad
          << " bad";
 }
 

@@ -23,17 +23,17 @@ class CountingMainForm : public TMainForm {
  public:
   void Dispatch(TMessage* message) override;
 
-  int Good() const { return good_; }
-  int Bad() const { return bad_; }
-  int Total() const { return good_ + bad_ + other_; }
+  int Good() const { return m_good; }
+  int Bad() const { return m_bad; }
+  int Total() const { return m_good + m_bad + m_other; }
   // Called after every notification the window has handled.
-  void SetListener(std::function<void()> listener) { listener_ = std::move(listener); }
+  void SetListener(std::function<void()> listener) { m_listener = std::move(listener); }
 
  private:
-  int good_ = 0;   // wParam 0: checksum matched
-  int bad_ = 0;    // wParam 1: checksum did not match
-  int other_ = 0;  // never sent by the protocol
-  std::function<void()> listener_;
+  int m_good = 0;   // wParam 0: checksum matched
+  int m_bad = 0;    // wParam 1: checksum did not match
+  int m_other = 0;  // never sent by the protocol
+  std::function<void()> m_listener;
 };
 
 // How many notifications of each verdict a test has caused so far.
@@ -57,7 +57,7 @@ class SoakTest : public main_window_test::MainWindowTest {
 
   // Clicks `button` (Read All or Write All), sees "......" and then the
   // one notification the answer brings, with the status of its verdict;
-  // counts it in expected_. `verdict` is main_window_test::kSuccessful or
+  // counts it in m_expected. `verdict` is main_window_test::kSuccessful or
   // kCheckSum. The watch must be idle afterwards and stay so over a tick.
   testing::AssertionResult Request(QWidget* button, const QString& verdict);
 
@@ -79,10 +79,10 @@ class SoakTest : public main_window_test::MainWindowTest {
   // The end of a trace file, for failure messages.
   static std::string TraceTail(const std::string& traceFile);
 
-  CountingMainForm* counting_ = nullptr;
-  Expected expected_;
-  std::vector<QString> reports_;  // errors the window showed to the user
-  ScopedExceptionHandler capture_{[this](const QString& message) { reports_.push_back(message); }};
+  CountingMainForm* m_counting = nullptr;
+  Expected m_expected;
+  std::vector<QString> m_reports;  // errors the window showed to the user
+  ScopedExceptionHandler m_capture{[this](const QString& message) { m_reports.push_back(message); }};
 };
 
 }  // namespace soak_test

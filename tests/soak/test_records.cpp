@@ -23,10 +23,10 @@ Frame AnswerCarrying(const ModuleSettings& record, std::uint8_t command) {
 }
 
 bool IsOneFrame(const Frame& frame) {
-  const std::size_t lf = frame::LfOffset(frame::kPayloadLength);
-  for (std::size_t i = frame::kOffsetSync2; i + 1 < frame.size(); ++i) {
-    if (frame[i] == frame::kSync && frame[i + 1] == frame::kSync) return false;
-    if (frame[i] == frame::kCr && frame[i + 1] == frame::kLf && i + 1 != lf) return false;
+  const std::size_t lf = frames::LfOffset(frames::kPayloadLength);
+  for (std::size_t i = frames::kOffsetSync2; i + 1 < frame.size(); ++i) {
+    if (frame[i] == frames::kSync && frame[i + 1] == frames::kSync) return false;
+    if (frame[i] == frames::kCr && frame[i + 1] == frames::kLf && i + 1 != lf) return false;
   }
   return true;
 }
@@ -34,8 +34,8 @@ bool IsOneFrame(const Frame& frame) {
 }  // namespace
 
 bool TravelsAsOneFrame(const ModuleSettings& record) {
-  return IsOneFrame(AnswerCarrying(record, frame::kCommandRead)) &&
-         IsOneFrame(AnswerCarrying(record, frame::kCommandWrite));
+  return IsOneFrame(AnswerCarrying(record, frames::kCommandRead)) &&
+         IsOneFrame(AnswerCarrying(record, frames::kCommandWrite));
 }
 
 ModuleSettings RandomRecord(std::mt19937& random) {
@@ -49,17 +49,17 @@ ModuleSettings RandomRecord(std::mt19937& random) {
     const int hundredths = pick(0, 3) == 0 ? pick(kLowestHundredths, kBelowGapHundredths)
                                            : pick(kAboveGapHundredths, kHighestHundredths);
     s.RfFrequency = hundredths / 100.0;
-    s.McuBaudRate = static_cast<std::uint8_t>(pick(codes::kBaud115200, codes::kBaud57600));
-    s.McuParity = static_cast<std::uint8_t>(pick(codes::kParityNone, codes::kParityEven));
-    s.RfFactor = static_cast<std::uint8_t>(pick(codes::kSpreadingFactor7, codes::kSpreadingFactor12));
-    s.RfMode = static_cast<std::uint8_t>(pick(codes::kModeStandard, codes::kModeNode));
-    s.RfBw = static_cast<std::uint8_t>(pick(codes::kBandwidth62_5kHz, codes::kBandwidth500kHz));
+    s.McuBaudRate = static_cast<std::uint8_t>(pick(frames::kBaud115200, frames::kBaud57600));
+    s.McuParity = static_cast<std::uint8_t>(pick(frames::kParityNone, frames::kParityEven));
+    s.RfFactor = static_cast<std::uint8_t>(pick(frames::kSpreadingFactor7, frames::kSpreadingFactor12));
+    s.RfMode = static_cast<std::uint8_t>(pick(frames::kModeStandard, frames::kModeNode));
+    s.RfBw = static_cast<std::uint8_t>(pick(frames::kBandwidth62_5kHz, frames::kBandwidth500kHz));
     const int node = pick(0, 65535);
-    frame::SetNodeId(s, static_cast<std::uint16_t>(node));
+    frames::SetNodeId(s, static_cast<std::uint16_t>(node));
     s.NetID = static_cast<std::uint8_t>(pick(0, 255));
-    s.Power = static_cast<std::uint8_t>(pick(codes::kPowerLowest, codes::kPowerHighest));
-    s.SleepTime = static_cast<std::uint8_t>(pick(codes::kSleep2s, codes::kSleep10s));
-    s.BreathTime = static_cast<std::uint8_t>(pick(codes::kBreath2ms, codes::kBreath64ms));
+    s.Power = static_cast<std::uint8_t>(pick(frames::kPowerLowest, frames::kPowerHighest));
+    s.SleepTime = static_cast<std::uint8_t>(pick(frames::kSleep2s, frames::kSleep10s));
+    s.BreathTime = static_cast<std::uint8_t>(pick(frames::kBreath2ms, frames::kBreath64ms));
     if (TravelsAsOneFrame(s)) return s;
   }
 }

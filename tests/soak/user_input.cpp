@@ -14,7 +14,7 @@ namespace {
 constexpr int kBaud115200Item = 7;
 
 int BaudItem(std::uint8_t code) {
-  return code == codes::kBaud115200 ? kBaud115200Item : code - codes::kBaud1200;
+  return code == frames::kBaud115200 ? kBaud115200Item : code - frames::kBaud1200;
 }
 
 // "433.92", "5.07", "140.00": the frequency as a user types it.
@@ -44,16 +44,16 @@ void ChooseItem(TsuiComboBox* list, int index) {
 
 void EnterRecord(TMainForm& form, const ModuleSettings& record) {
   TypeNumber(form.suiNumberEdit_RfFrequency, FrequencyText(record.RfFrequency));
-  ChooseItem(form.suiComboBox_RfFactor, record.RfFactor - codes::kSpreadingFactor7);
-  ChooseItem(form.suiComboBox1, record.RfMode - codes::kModeStandard);
-  ChooseItem(form.suiComboBox_RFBW, record.RfBw - codes::kBandwidth62_5kHz);
-  TypeNumber(form.suiNumberEdit_CustID_H, QString::number(frame::NodeIdOf(record)));
+  ChooseItem(form.suiComboBox_RfFactor, record.RfFactor - frames::kSpreadingFactor7);
+  ChooseItem(form.suiComboBox1, record.RfMode - frames::kModeStandard);
+  ChooseItem(form.suiComboBox_RFBW, record.RfBw - frames::kBandwidth62_5kHz);
+  TypeNumber(form.suiNumberEdit_CustID_H, QString::number(frames::NodeIdOf(record)));
   TypeNumber(form.suiNumberEdit_NetID, QString::number(record.NetID));
-  ChooseItem(form.suiComboBox2, record.SleepTime - codes::kSleep2s);
-  ChooseItem(form.suiComboBox_Power, record.Power - codes::kPowerLowest);
-  ChooseItem(form.suiComboBox3, record.BreathTime - codes::kBreath2ms);
+  ChooseItem(form.suiComboBox2, record.SleepTime - frames::kSleep2s);
+  ChooseItem(form.suiComboBox_Power, record.Power - frames::kPowerLowest);
+  ChooseItem(form.suiComboBox3, record.BreathTime - frames::kBreath2ms);
   ChooseItem(form.suiComboBox_McuBaudRate, BaudItem(record.McuBaudRate));
-  ChooseItem(form.suiComboBox_McuParity, record.McuParity - codes::kParityNone);
+  ChooseItem(form.suiComboBox_McuParity, record.McuParity - frames::kParityNone);
 }
 
 }  // namespace soak_test

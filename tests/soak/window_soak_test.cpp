@@ -30,9 +30,9 @@ constexpr std::mt19937::result_type kSeed = 20240607;
 constexpr long kResidentGrowthKiB = 256;
 
 TEST_F(SoakTest, FiveHundredWriteAndReadCyclesAllSucceedAndMemoryStaysFlat) {
-  ASSERT_TRUE(StartModule(module_));
+  ASSERT_TRUE(StartModule(m_module));
   TMainForm& form = ShowCountingWindow();
-  ASSERT_TRUE(OpenPort(module_.Name()));
+  ASSERT_TRUE(OpenPort(m_module.Name()));
   std::mt19937 random(kSeed);
 
   long residentAfterWarmUp = -1;
@@ -60,8 +60,8 @@ TEST_F(SoakTest, FiveHundredWriteAndReadCyclesAllSucceedAndMemoryStaysFlat) {
     if (cycle == kCycles) residentAtEnd = ResidentKiB();
   }
   ASSERT_TRUE(ClosePortAndCheckCounts());
-  EXPECT_EQ(expected_.good, 2 * kCycles);
-  EXPECT_EQ(expected_.bad, 0);
+  EXPECT_EQ(m_expected.good, 2 * kCycles);
+  EXPECT_EQ(m_expected.bad, 0);
 
   std::printf("resident memory after %d cycles: %ld KiB, after %d: %ld KiB\n", kWarmUpCycles,
               residentAfterWarmUp, kCycles, residentAtEnd);

@@ -20,17 +20,17 @@ testing::AssertionResult Same(const ModuleSettings& actual, const ModuleSettings
   std::ostringstream out;
   out.precision(17);
   if (withCmd) Compare(out, "Cmd", actual.Cmd, expected.Cmd);
-  for (const frame::Field& field : frame::kFields) {
+  for (const frames::Field& field : frames::kFields) {
     switch (field.kind) {
-      case frame::FieldKind::kFrequency:
+      case frames::FieldKind::kFrequency:
         Compare(out, field.name, actual.RfFrequency, expected.RfFrequency);
         break;
-      case frame::FieldKind::kNodeId:
-        Compare(out, field.name, frame::NodeIdOf(actual), frame::NodeIdOf(expected));
+      case frames::FieldKind::kNodeId:
+        Compare(out, field.name, frames::NodeIdOf(actual), frames::NodeIdOf(expected));
         break;
-      case frame::FieldKind::kCoded:
-      case frame::FieldKind::kNetId:
-        Compare(out, field.name, actual.*frame::ByteMember(field), expected.*frame::ByteMember(field));
+      case frames::FieldKind::kCoded:
+      case frames::FieldKind::kNetId:
+        Compare(out, field.name, actual.*frames::ByteMember(field), expected.*frames::ByteMember(field));
         break;
     }
   }

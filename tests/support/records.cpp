@@ -10,10 +10,10 @@ namespace {
 // One row a record, in the record's field order: Cmd, baud rate, parity, MHz, spreading factor, mode,
 // bandwidth, node id high and low bytes, net id, power, sleep, breath.
 constexpr ModuleSettings kRecords[] = {
-    {0, codes::kBaud57600, codes::kParityEven, 868.00, codes::kSpreadingFactor7, codes::kModeNode,
-     codes::kBandwidth500kHz, 0x12, 0x34, 200, 3, codes::kSleep10s, codes::kBreath64ms},
-    {0, codes::kBaud115200, codes::kParityOdd, 470.50, codes::kSpreadingFactor9, codes::kModeCentral,
-     codes::kBandwidth62_5kHz, 1, 44, 17, codes::kPowerLowest, codes::kSleep8s, codes::kBreath4ms},
+    {0, frames::kBaud57600, frames::kParityEven, 868.00, frames::kSpreadingFactor7, frames::kModeNode,
+     frames::kBandwidth500kHz, 0x12, 0x34, 200, 3, frames::kSleep10s, frames::kBreath64ms},
+    {0, frames::kBaud115200, frames::kParityOdd, 470.50, frames::kSpreadingFactor9, frames::kModeCentral,
+     frames::kBandwidth62_5kHz, 1, 44, 17, frames::kPowerLowest, frames::kSleep8s, frames::kBreath4ms},
 };
 
 }  // namespace
@@ -27,12 +27,12 @@ ModuleSettings ReadBack(const ModuleSettings& written) {
 }
 
 Frame AnswerFrame(const ModuleSettings& record) {
-  return EncodeFrame(frame::kCommandRead, EncodePayload(record));
+  return EncodeFrame(frames::kCommandRead, EncodePayload(record));
 }
 
 Frame AnswerWithBadChecksum(const ModuleSettings& record) {
   Frame answer = AnswerFrame(record);
-  answer[frame::ChecksumOffset(frame::kPayloadLength)] ^= 0x01;
+  answer[frames::ChecksumOffset(frames::kPayloadLength)] ^= 0x01;
   return answer;
 }
 

@@ -165,9 +165,9 @@ std::vector<std::uint8_t> ScriptedLine::Heard() const {
 }
 
 Frame AnswerAsTheModule(const Frame& request, Payload& held) {
-  const std::uint8_t command = request[frame::kOffsetCommand];
-  if (command == frame::kCommandWrite) {
-    held = frame::PayloadOf(request);
+  const std::uint8_t command = request[frames::kOffsetCommand];
+  if (command == frames::kCommandWrite) {
+    held = frames::PayloadOf(request);
   }
   return EncodeFrame(command, held);
 }

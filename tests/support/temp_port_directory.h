@@ -13,21 +13,21 @@ class TempPortDirectory {
  public:
   TempPortDirectory() {
     std::string pattern = (std::filesystem::temp_directory_path() / "vesk7t-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) base_ = pattern;
+    if (::mkdtemp(pattern.data()) != nullptr) m_base = pattern;
     platform::SetPortDirectory(Path());
   }
   ~TempPortDirectory() {
     platform::SetPortDirectory("");
     std::error_code ec;
-    if (!base_.empty()) std::filesystem::remove_all(base_, ec);
+    if (!m_base.empty()) std::filesystem::remove_all(m_base, ec);
   }
   TempPortDirectory(const TempPortDirectory&) = delete;
   TempPortDirectory& operator=(const TempPortDirectory&) = delete;
 
-  bool ok() const { return !base_.empty(); }
-  std::string Path() const { return base_ + "/ports"; }
-  std::string Base() const { return base_; }
+  bool ok() const { return !m_base.empty(); }
+  std::string Path() const { return m_base + "/ports"; }
+  std::string Base() const { return m_base; }
 
  private:
-  std::string base_;
+  std::string m_base;
 };

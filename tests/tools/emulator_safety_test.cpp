@@ -41,23 +41,23 @@ long ResidentKiB(pid_t pid) {
 
 class EmulatorSafety : public testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(ports_.ok()); }
+  void SetUp() override { ASSERT_TRUE(m_ports.ok()); }
 
   testing::AssertionResult Start(EmulatorProcess& module, std::vector<std::string> more = {}) {
-    std::vector<std::string> args = {"--port-dir", ports_.Path()};
+    std::vector<std::string> args = {"--port-dir", m_ports.Path()};
     args.insert(args.end(), more.begin(), more.end());
-    return module.Start(args, ports_.Base() + "/emulator-" + std::to_string(started_++) + ".err");
+    return module.Start(args, m_ports.Base() + "/emulator-" + std::to_string(m_started++) + ".err");
   }
 
   bool LinkExists(std::uint32_t n) const {
-    return fs::is_symlink(fs::symlink_status(ports_.Path() + "/COM" + std::to_string(n)));
+    return fs::is_symlink(fs::symlink_status(m_ports.Path() + "/COM" + std::to_string(n)));
   }
   bool LockExists(std::uint32_t n) const {
-    return fs::exists(fs::symlink_status(ports_.Path() + "/.COM" + std::to_string(n) + ".lock"));
+    return fs::exists(fs::symlink_status(m_ports.Path() + "/.COM" + std::to_string(n) + ".lock"));
   }
 
-  TempPortDirectory ports_;
-  int started_ = 0;
+  TempPortDirectory m_ports;
+  int m_started = 0;
 };
 
 TEST_F(EmulatorSafety, KilledEmulatorsLinksLeadNowhereAndTheNextStartClearsThemAll) {

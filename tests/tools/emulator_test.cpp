@@ -117,7 +117,7 @@ TEST_F(EmulatorEndToEnd, ReadAllBringsTheEmulatorsRecord) {
   ASSERT_TRUE(m_window.WaitForCount(1));
   EXPECT_EQ(m_window.Verdicts(), Verdicts{kMatched});
   const ModuleSettings got = m_serial.Settings();
-  EXPECT_EQ(got.Cmd, frame::kCommandRead);
+  EXPECT_EQ(got.Cmd, frames::kCommandRead);
   EXPECT_TRUE(test_support::SameParameters(got, test_support::OtherRecord()));
 }
 
@@ -129,13 +129,13 @@ TEST_F(EmulatorEndToEnd, WriteAllChangesTheModuleAndReadAllBringsTheWrittenValue
   const ModuleSettings written = test_support::OtherRecord();
   ASSERT_EQ(m_serial.WriteAll(&written), 1);
   ASSERT_TRUE(m_window.WaitForCount(1));
-  EXPECT_EQ(m_serial.Settings().Cmd, frame::kCommandWrite);
+  EXPECT_EQ(m_serial.Settings().Cmd, frames::kCommandWrite);
   EXPECT_TRUE(test_support::SameParameters(m_serial.Settings(), written));
 
   ASSERT_EQ(m_serial.ReadAll(), 1);
   ASSERT_TRUE(m_window.WaitForCount(2));
   EXPECT_EQ(m_window.Verdicts(), (Verdicts{kMatched, kMatched}));
-  EXPECT_EQ(m_serial.Settings().Cmd, frame::kCommandRead);
+  EXPECT_EQ(m_serial.Settings().Cmd, frames::kCommandRead);
   EXPECT_TRUE(test_support::SameParameters(m_serial.Settings(), written));
 }
 
@@ -145,7 +145,7 @@ TEST_F(EmulatorEndToEnd, GarbageAndBrokenFramesDoNotStopIt) {
   ASSERT_TRUE(Open(module));
 
   Frame badChecksum = ReadRequest();
-  badChecksum[frame::ChecksumOffset(frame::kPayloadLength)] ^= 0x01;
+  badChecksum[frames::ChecksumOffset(frames::kPayloadLength)] ^= 0x01;
   const Frame& read = ReadRequest();
   const test_support::Bytes garbage = test_support::Concat({
       test_support::Hex("00 FF 0D 0A AF 13 AF AF 42"),
@@ -249,7 +249,7 @@ TEST_P(EmulatorFaults, AnswerArrivesWithTheExpectedVerdict) {
   ASSERT_TRUE(m_window.WaitForCount(1));
   EXPECT_EQ(m_window.Verdicts(), Verdicts{GetParam().verdict});
   if (GetParam().verdict == kMatched) {
-    EXPECT_EQ(m_serial.Settings().Cmd, frame::kCommandRead);
+    EXPECT_EQ(m_serial.Settings().Cmd, frames::kCommandRead);
     EXPECT_TRUE(test_support::SameParameters(m_serial.Settings(), kDefaultSettings));
   } else {
     EXPECT_EQ(m_serial.Settings().Cmd, 0);  // the record stays as it was

@@ -28,7 +28,7 @@ using test_support::Concat;
 using test_support::Hex;
 using test_support::OtherRecord;
 
-constexpr std::size_t kChecksumAt = frame::ChecksumOffset(frame::kPayloadLength);
+constexpr std::size_t kChecksumAt = frames::ChecksumOffset(frames::kPayloadLength);
 
 // The answer to a read request with the default parameters.
 const Bytes kDefaultReadAnswer =
@@ -85,7 +85,7 @@ TEST(ModuleModelAnswers, WriteRequestIsStoredAndAnsweredWithTheWrittenParameters
 
   const std::vector<Reply> reread = model.Feed(ReadBytes());
   ASSERT_EQ(reread.size(), 1U);
-  EXPECT_EQ(reread[0].parts.at(0), Patched(write, frame::kOffsetCommand, frame::kCommandRead));
+  EXPECT_EQ(reread[0].parts.at(0), Patched(write, frames::kOffsetCommand, frames::kCommandRead));
 }
 
 struct FrequencyCase {
@@ -134,11 +134,11 @@ std::vector<BadInput> BadInputs() {
       {"LoneSyncBytes", Hex("AF 00 AF 01 AF")},
       {"HalfAReadRequest", Bytes(read.begin(), read.begin() + 12)},
       {"ReadRequestWrongChecksum", Patched(read, kChecksumAt, 0x9E, false)},
-      {"WriteRequestPayloadChanged", Patched(write, frame::kOffsetNetId, 7, false)},
-      {"UnknownCommand", Patched(read, frame::kOffsetCommand, 0x03)},
-      {"WrongLengthByte", Patched(read, frame::kOffsetLength, 0x0D)},
-      {"NoCr", Patched(read, frame::CrOffset(frame::kPayloadLength), 0x00)},
-      {"NoLf", Patched(read, frame::LfOffset(frame::kPayloadLength), 0x00)},
+      {"WriteRequestPayloadChanged", Patched(write, frames::kOffsetNetId, 7, false)},
+      {"UnknownCommand", Patched(read, frames::kOffsetCommand, 0x03)},
+      {"WrongLengthByte", Patched(read, frames::kOffsetLength, 0x0D)},
+      {"NoCr", Patched(read, frames::CrOffset(frames::kPayloadLength), 0x00)},
+      {"NoLf", Patched(read, frames::LfOffset(frames::kPayloadLength), 0x00)},
       {"WriteCutShort", Bytes(write.begin(), write.begin() + 15)},
       {"SyncPairAlone", Hex("AF AF")},
   };
@@ -204,9 +204,9 @@ TEST(ModuleModelFinds, EveryRequestInAStreamInOrder) {
   const std::vector<Reply> replies =
       model.Feed(Concat({WriteBytes(OtherRecord()), Hex("AF"), ReadBytes(), Hex("00 AF AF 01")}));
   ASSERT_EQ(replies.size(), 2U);
-  EXPECT_EQ(replies[0].request[frame::kOffsetCommand], frame::kCommandWrite);
-  EXPECT_EQ(replies[1].request[frame::kOffsetCommand], frame::kCommandRead);
-  EXPECT_EQ(replies[1].parts.at(0)[frame::kOffsetNetId], OtherRecord().NetID);
+  EXPECT_EQ(replies[0].request[frames::kOffsetCommand], frames::kCommandWrite);
+  EXPECT_EQ(replies[1].request[frames::kOffsetCommand], frames::kCommandRead);
+  EXPECT_EQ(replies[1].parts.at(0)[frames::kOffsetNetId], OtherRecord().NetID);
 }
 
 TEST(ModuleModelFinds, EveryRequestHiddenInRandomGarbage) {
@@ -223,7 +223,7 @@ TEST(ModuleModelFinds, EveryRequestHiddenInRandomGarbage) {
   for (int i = 0; i < 300; ++i) {
     for (int n = garbageLength(random); n > 0; --n) {
       // Sync bytes are frequent, so that false starts are common.
-      stream.push_back(byteValue(random) < 64 ? frame::kSync
+      stream.push_back(byteValue(random) < 64 ? frames::kSync
                                               : static_cast<std::uint8_t>(byteValue(random)));
     }
     ModuleSettings settings = OtherRecord();
@@ -238,7 +238,7 @@ TEST(ModuleModelFinds, EveryRequestHiddenInRandomGarbage) {
   for (std::size_t at = 0; at < stream.size();) {
     const std::size_t n = std::min(stream.size() - at, static_cast<std::size_t>(blockLength(random)));
     for (const Reply& r : model.Feed(std::span(stream.data() + at, n))) {
-      answeredNetIds.push_back(r.request[frame::kOffsetNetId]);
+      answeredNetIds.push_back(r.request[frames::kOffsetNetId]);
     }
     at += n;
     ASSERT_LT(model.HeldBytes(), kFrameLength);
@@ -290,8 +290,8 @@ TEST_P(ModuleModelBadChecksum, ChangesOnlyTheChecksumAndNeverToLfOrSync) {
   const Bytes& answer = replies[0].parts[0];
   ASSERT_EQ(answer.size(), write.size());
   EXPECT_NE(answer[kChecksumAt], c.rightChecksum);
-  EXPECT_NE(answer[kChecksumAt], frame::kLf);
-  EXPECT_NE(answer[kChecksumAt], frame::kSync);
+  EXPECT_NE(answer[kChecksumAt], frames::kLf);
+  EXPECT_NE(answer[kChecksumAt], frames::kSync);
   EXPECT_EQ(Patched(answer, kChecksumAt, 0), Patched(write, kChecksumAt, 0));
   EXPECT_TRUE(test_support::SameParameters(model.Settings(), zero));  // the write itself was good
 }
@@ -323,7 +323,7 @@ TEST(ModuleModelFaults, NoiseLeadsEachAnswerAndHoldsNoFrameStartUnlessAsked) {
         const Bytes prefix(all.begin(),
                            all.end() - static_cast<std::ptrdiff_t>(kDefaultReadAnswer.size()));
 
-        const auto firstSync = std::find(prefix.begin(), prefix.end(), frame::kSync);
+        const auto firstSync = std::find(prefix.begin(), prefix.end(), frames::kSync);
         if (noise == Noise::kPlain) {
           EXPECT_EQ(firstSync, prefix.end());
           continue;
@@ -332,11 +332,11 @@ TEST(ModuleModelFaults, NoiseLeadsEachAnswerAndHoldsNoFrameStartUnlessAsked) {
         // sync byte nor LF after it.
         ASSERT_NE(firstSync, prefix.end());
         ASSERT_NE(firstSync + 1, prefix.end());
-        EXPECT_EQ(*(firstSync + 1), frame::kSync);
+        EXPECT_EQ(*(firstSync + 1), frames::kSync);
         const Bytes after(firstSync + 2, prefix.end());
         EXPECT_FALSE(after.empty());
-        EXPECT_EQ(std::count(after.begin(), after.end(), frame::kSync), 0);
-        EXPECT_EQ(std::count(after.begin(), after.end(), frame::kLf), 0);
+        EXPECT_EQ(std::count(after.begin(), after.end(), frames::kSync), 0);
+        EXPECT_EQ(std::count(after.begin(), after.end(), frames::kLf), 0);
       }
     }
   }

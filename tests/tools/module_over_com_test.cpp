@@ -36,13 +36,13 @@ TEST_F(ModuleOverCom, WriteAllThenReadAllBringTheWrittenRecord) {
   const ModuleSettings written = test_support::OtherRecord();
   ASSERT_EQ(m_serial.WriteAll(&written), 1) << m_serial.LastErrorText();
   ASSERT_TRUE(m_window.WaitForCount(1));
-  EXPECT_EQ(m_serial.Settings().Cmd, frame::kCommandWrite);
+  EXPECT_EQ(m_serial.Settings().Cmd, frames::kCommandWrite);
   EXPECT_TRUE(test_support::SameParameters(m_serial.Settings(), written));
 
   ASSERT_EQ(m_serial.ReadAll(), 1) << m_serial.LastErrorText();
   ASSERT_TRUE(m_window.WaitForCount(2));
   EXPECT_EQ(m_window.Verdicts(), (Verdicts{kMatched, kMatched}));
-  EXPECT_EQ(m_serial.Settings().Cmd, frame::kCommandRead);
+  EXPECT_EQ(m_serial.Settings().Cmd, frames::kCommandRead);
   EXPECT_TRUE(test_support::SameParameters(m_serial.Settings(), written));
 }
 

@@ -20,12 +20,12 @@ namespace {
 class ComboBoxTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    list_.addItems({QStringLiteral("NO"), QStringLiteral("ODD"), QStringLiteral("EVEN")});
-    list_.resize(57, 21);
-    list_.move(100, 100);
+    m_list.addItems({QStringLiteral("NO"), QStringLiteral("ODD"), QStringLiteral("EVEN")});
+    m_list.resize(57, 21);
+    m_list.move(100, 100);
   }
 
-  TsuiComboBox list_;
+  TsuiComboBox m_list;
 };
 
 TEST(ComboBoxEmptyTest, AnEmptyListHasNothingSelected) {
@@ -61,69 +61,69 @@ INSTANTIATE_TEST_SUITE_P(Indexes, ComboBoxItemIndex,
 
 TEST_P(ComboBoxItemIndex, SelectsWithinTheListAndNothingOutsideIt) {
   const ItemIndexCase& c = GetParam();
-  list_.SetItemIndex(c.before);
-  ASSERT_EQ(list_.ItemIndex(), c.before);
-  list_.SetItemIndex(c.set);
-  EXPECT_EQ(list_.ItemIndex(), c.itemIndex);
-  EXPECT_EQ(list_.Text(), QString::fromLatin1(c.text));
+  m_list.SetItemIndex(c.before);
+  ASSERT_EQ(m_list.ItemIndex(), c.before);
+  m_list.SetItemIndex(c.set);
+  EXPECT_EQ(m_list.ItemIndex(), c.itemIndex);
+  EXPECT_EQ(m_list.Text(), QString::fromLatin1(c.text));
 }
 
 TEST_F(ComboBoxTest, ItemIndexIsAPropertyForTheFormResource) {
-  EXPECT_TRUE(list_.setProperty("ItemIndex", 2));
-  EXPECT_EQ(list_.property("ItemIndex").toInt(), 2);
-  EXPECT_EQ(list_.Items(), (QStringList{"NO", "ODD", "EVEN"}));
+  EXPECT_TRUE(m_list.setProperty("ItemIndex", 2));
+  EXPECT_EQ(m_list.property("ItemIndex").toInt(), 2);
+  EXPECT_EQ(m_list.Items(), (QStringList{"NO", "ODD", "EVEN"}));
 }
 
 TEST_F(ComboBoxTest, IsPickOnly) {
-  EXPECT_FALSE(list_.isEditable());
-  EXPECT_EQ(list_.lineEdit(), nullptr);
-  list_.SetItemIndex(0);
-  QTest::keyClicks(&list_, QStringLiteral("zzz"));
-  EXPECT_EQ(list_.ItemIndex(), 0);
-  EXPECT_EQ(list_.Text(), QStringLiteral("NO"));
+  EXPECT_FALSE(m_list.isEditable());
+  EXPECT_EQ(m_list.lineEdit(), nullptr);
+  m_list.SetItemIndex(0);
+  QTest::keyClicks(&m_list, QStringLiteral("zzz"));
+  EXPECT_EQ(m_list.ItemIndex(), 0);
+  EXPECT_EQ(m_list.Text(), QStringLiteral("NO"));
 }
 
 TEST_F(ComboBoxTest, TheKeyboardPicksItems) {
-  list_.SetItemIndex(0);
-  QTest::keyClick(&list_, Qt::Key_Down);
-  EXPECT_EQ(list_.Text(), QStringLiteral("ODD"));
-  QTest::keyClick(&list_, Qt::Key_Down);
-  QTest::keyClick(&list_, Qt::Key_Down);  // stays on the last item
-  EXPECT_EQ(list_.ItemIndex(), 2);
-  QTest::keyClick(&list_, Qt::Key_Up);
-  EXPECT_EQ(list_.Text(), QStringLiteral("ODD"));
+  m_list.SetItemIndex(0);
+  QTest::keyClick(&m_list, Qt::Key_Down);
+  EXPECT_EQ(m_list.Text(), QStringLiteral("ODD"));
+  QTest::keyClick(&m_list, Qt::Key_Down);
+  QTest::keyClick(&m_list, Qt::Key_Down);  // stays on the last item
+  EXPECT_EQ(m_list.ItemIndex(), 2);
+  QTest::keyClick(&m_list, Qt::Key_Up);
+  EXPECT_EQ(m_list.Text(), QStringLiteral("ODD"));
 }
 
 TEST_F(ComboBoxTest, TheOpenedListHasThirteenPixelItemsInTheListColour) {
-  list_.SetColor(QColor(0x00, 0xFF, 0x00));
-  list_.SetItemIndex(2);  // a style may centre the list on this item
-  list_.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&list_));
-  list_.showPopup();
-  QAbstractItemView* view = list_.view();
+  m_list.SetColor(QColor(0x00, 0xFF, 0x00));
+  m_list.SetItemIndex(2);  // a style may centre the list on this item
+  m_list.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_list));
+  m_list.showPopup();
+  QAbstractItemView* view = m_list.view();
   ASSERT_TRUE(view->isVisible());
-  EXPECT_EQ(view->visualRect(list_.model()->index(0, 0)).height(), 13);
+  EXPECT_EQ(view->visualRect(m_list.model()->index(0, 0)).height(), 13);
   EXPECT_EQ(view->sizeHintForRow(1), 13);
   EXPECT_EQ(view->palette().color(QPalette::Base), QColor(0x00, 0xFF, 0x00));
   // It drops down below the list, its first item first.
-  EXPECT_EQ(view->window()->y(), list_.mapToGlobal(QPoint(0, list_.height())).y());
+  EXPECT_EQ(view->window()->y(), m_list.mapToGlobal(QPoint(0, m_list.height())).y());
   EXPECT_EQ(view->indexAt(QPoint(2, 2)).row(), 0);
   // A click on an item picks it and closes the list.
-  const QRect evenRect = view->visualRect(list_.model()->index(2, 0));
+  const QRect evenRect = view->visualRect(m_list.model()->index(2, 0));
   QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, evenRect.center());
-  EXPECT_EQ(list_.Text(), QStringLiteral("EVEN"));
+  EXPECT_EQ(m_list.Text(), QStringLiteral("EVEN"));
   EXPECT_FALSE(view->isVisible());
 }
 
 TEST_F(ComboBoxTest, DrawsLimeWithABlackBorderAndArrow) {
-  list_.SetColor(QColor(0x00, 0xFF, 0x00));
-  list_.SetButtonColor(QColor(251, 251, 251));
-  list_.SetItemIndex(-1);  // no text in the way
-  const QImage image = list_.grab().toImage();
+  m_list.SetColor(QColor(0x00, 0xFF, 0x00));
+  m_list.SetButtonColor(QColor(251, 251, 251));
+  m_list.SetItemIndex(-1);  // no text in the way
+  const QImage image = m_list.grab().toImage();
   EXPECT_EQ(QColor(image.pixel(0, 0)), QColor(Qt::black));
   EXPECT_EQ(QColor(image.pixel(image.width() - 1, image.height() - 1)), QColor(Qt::black));
   EXPECT_EQ(QColor(image.pixel(5, image.height() / 2)), QColor(0x00, 0xFF, 0x00));
-  const QRect button = list_.ButtonRect();
+  const QRect button = m_list.ButtonRect();
   EXPECT_EQ(QColor(image.pixel(button.center())), QColor(Qt::black));  // the arrow
   EXPECT_EQ(QColor(image.pixel(button.left() + 1, button.top() + 1)), QColor(251, 251, 251));
 }
@@ -132,18 +132,18 @@ TEST_F(ComboBoxTest, DrawsLimeWithABlackBorderAndArrow) {
 class PortListLook : public ::testing::Test {
  protected:
   void SetUp() override {
-    list_.setFont(skin::DesignFont(QStringLiteral("MS Sans Serif"), 11));
-    list_.resize(57, 21);  // the port list's size in the window
+    m_list.setFont(skin::DesignFont(QStringLiteral("MS Sans Serif"), 11));
+    m_list.resize(57, 21);  // the port list's size in the window
   }
 
-  TsuiComboBox list_;
+  TsuiComboBox m_list;
 };
 
 TEST_F(PortListLook, TextAndButtonLieApartWithinTheBorder) {
-  const QRect inside = list_.rect().adjusted(1, 1, -1, -1);  // within the border
-  ASSERT_TRUE(inside.contains(list_.TextRect()));
-  ASSERT_TRUE(inside.contains(list_.ButtonRect()));
-  ASSERT_FALSE(list_.TextRect().intersects(list_.ButtonRect()));
+  const QRect inside = m_list.rect().adjusted(1, 1, -1, -1);  // within the border
+  ASSERT_TRUE(inside.contains(m_list.TextRect()));
+  ASSERT_TRUE(inside.contains(m_list.ButtonRect()));
+  ASSERT_FALSE(m_list.TextRect().intersects(m_list.ButtonRect()));
 }
 
 struct PortNameCase {
@@ -159,17 +159,17 @@ INSTANTIATE_TEST_SUITE_P(UpToCom255, PortNameLook,
 
 TEST_P(PortNameLook, ShowsWholeInTheFiftySevenPixelList) {
   const QString name = QString::fromLatin1(GetParam().name);
-  list_.addItem(name);
-  list_.SetItemIndex(0);
-  EXPECT_LE(list_.fontMetrics().horizontalAdvance(name), list_.TextRect().width());
-  EXPECT_EQ(list_.ShownText().toStdString(), name.toStdString());
+  m_list.addItem(name);
+  m_list.SetItemIndex(0);
+  EXPECT_LE(m_list.fontMetrics().horizontalAdvance(name), m_list.TextRect().width());
+  EXPECT_EQ(m_list.ShownText().toStdString(), name.toStdString());
 }
 
 TEST_F(PortListLook, WhatDoesNotFitIsCutNotDrawnOverTheButton) {
-  list_.addItem(QStringLiteral("A much longer item"));
-  list_.SetItemIndex(0);
-  EXPECT_NE(list_.ShownText().toStdString(), "A much longer item");
-  EXPECT_LE(list_.fontMetrics().horizontalAdvance(list_.ShownText()), list_.TextRect().width());
+  m_list.addItem(QStringLiteral("A much longer item"));
+  m_list.SetItemIndex(0);
+  EXPECT_NE(m_list.ShownText().toStdString(), "A much longer item");
+  EXPECT_LE(m_list.fontMetrics().horizontalAdvance(m_list.ShownText()), m_list.TextRect().width());
 }
 
 // Relative luminance and contrast ratio as in the usual accessibility rules;

@@ -26,15 +26,15 @@ class HandlerExceptionTest : public ::testing::Test {
   // The handler: its first call throws a std::exception, its second any
   // other object, and from then on it just counts.
   void Handle() {
-    ++calls_;
-    if (calls_ == 1) throw std::runtime_error("handler failed");
-    if (calls_ == 2) throw 42;
+    ++m_calls;
+    if (m_calls == 1) throw std::runtime_error("handler failed");
+    if (m_calls == 2) throw 42;
   }
 
   // What the report must have shown once the handler has run three times.
   void ExpectBothReportedAndThirdCallServed() {
-    EXPECT_EQ(calls_, 3);
-    EXPECT_EQ(reports_, (QStringList{QStringLiteral("handler failed"), QString()}));
+    EXPECT_EQ(m_calls, 3);
+    EXPECT_EQ(m_reports, (QStringList{QStringLiteral("handler failed"), QString()}));
   }
 
   // Connects the handler to `widget`'s OnClick, clicks it three times and
@@ -46,9 +46,9 @@ class HandlerExceptionTest : public ::testing::Test {
     ExpectBothReportedAndThirdCallServed();
   }
 
-  int calls_ = 0;
-  QStringList reports_;
-  ScopedExceptionHandler capture_{[this](const QString& message) { reports_ << message; }};
+  int m_calls = 0;
+  QStringList m_reports;
+  ScopedExceptionHandler m_capture{[this](const QString& message) { m_reports << message; }};
 };
 
 TEST_F(HandlerExceptionTest, ButtonClick) {
@@ -69,10 +69,10 @@ TEST_F(HandlerExceptionTest, TimerTick) {
   timer.SetInterval(1);
   QObject::connect(&timer, &TTimer::OnTimer, [this] { Handle(); });
   // Ticks delivered by the event loop, as the window gets them.
-  ASSERT_TRUE(QTest::qWaitFor([this] { return calls_ >= 3; }, kPatienceMs));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return m_calls >= 3; }, kPatienceMs));
   timer.SetEnabled(false);
-  EXPECT_GE(calls_, 3);
-  EXPECT_EQ(reports_, (QStringList{QStringLiteral("handler failed"), QString()}));
+  EXPECT_GE(m_calls, 3);
+  EXPECT_EQ(m_reports, (QStringList{QStringLiteral("handler failed"), QString()}));
 }
 
 TEST_F(HandlerExceptionTest, NumberEditChangeWhileTyping) {

@@ -23,73 +23,73 @@ namespace {
 class NumberEditTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto* layout = new QHBoxLayout(&window_);
-    edit_ = new TsuiNumberEdit(&window_);
-    other_ = new QLineEdit(&window_);
-    layout->addWidget(edit_);
-    layout->addWidget(other_);
-    QObject::connect(edit_, &TsuiNumberEdit::OnChange, [this] {
-      ++changes_;
-      valuesSeen_.push_back(edit_->Value());
+    auto* layout = new QHBoxLayout(&m_window);
+    m_edit = new TsuiNumberEdit(&m_window);
+    m_other = new QLineEdit(&m_window);
+    layout->addWidget(m_edit);
+    layout->addWidget(m_other);
+    QObject::connect(m_edit, &TsuiNumberEdit::OnChange, [this] {
+      ++m_changes;
+      m_valuesSeen.push_back(m_edit->Value());
     });
-    ASSERT_TRUE(test_support::ShowActive(window_));
-    other_->setFocus();
+    ASSERT_TRUE(test_support::ShowActive(m_window));
+    m_other->setFocus();
   }
 
   // Empties the edit the way a user does: select everything, backspace.
   void Empty() {
-    edit_->selectAll();
-    QTest::keyClick(edit_, Qt::Key_Backspace);
-    ASSERT_EQ(edit_->Text(), QString());
+    m_edit->selectAll();
+    QTest::keyClick(m_edit, Qt::Key_Backspace);
+    ASSERT_EQ(m_edit->Text(), QString());
   }
 
   void Type(const std::string& keys) {
-    for (char key : keys) QTest::keyClick(edit_, key);
+    for (char key : keys) QTest::keyClick(m_edit, key);
   }
 
   void Enter() {
-    edit_->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(edit_->hasFocus());
+    m_edit->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(m_edit->hasFocus());
   }
 
   void LeaveByTab() {
-    QTest::keyClick(edit_, Qt::Key_Tab);
-    ASSERT_FALSE(edit_->hasFocus());
+    QTest::keyClick(m_edit, Qt::Key_Tab);
+    ASSERT_FALSE(m_edit->hasFocus());
   }
 
   // The edit in `mask`, entered and emptied, ready for typing.
   void StartTyping(const char* mask) {
-    edit_->SetMask(QString::fromLatin1(mask));
-    edit_->SetValue(99.0);
+    m_edit->SetMask(QString::fromLatin1(mask));
+    m_edit->SetValue(99.0);
     Enter();
     Empty();
   }
 
   void ResetCounts() {
-    changes_ = 0;
-    valuesSeen_.clear();
-    reports_.clear();
+    m_changes = 0;
+    m_valuesSeen.clear();
+    m_reports.clear();
   }
 
   // Declared before the window, so they outlive the edit that reports to them.
-  int changes_ = 0;
-  std::vector<double> valuesSeen_;
-  std::vector<QString> reports_;
-  ScopedExceptionHandler capture_{[this](const QString& message) { reports_.push_back(message); }};
-  QWidget window_;
-  TsuiNumberEdit* edit_ = nullptr;
-  QLineEdit* other_ = nullptr;
+  int m_changes = 0;
+  std::vector<double> m_valuesSeen;
+  std::vector<QString> m_reports;
+  ScopedExceptionHandler m_capture{[this](const QString& message) { m_reports.push_back(message); }};
+  QWidget m_window;
+  TsuiNumberEdit* m_edit = nullptr;
+  QLineEdit* m_other = nullptr;
 };
 
 using test_support::RowName;
 
 TEST_F(NumberEditTest, StartsAtZeroInTheDefaultMask) {
-  EXPECT_EQ(edit_->Mask(), QStringLiteral("0.00"));
-  EXPECT_EQ(edit_->Value(), 0.0);
-  EXPECT_EQ(edit_->Text(), QStringLiteral("0.00"));
-  EXPECT_EQ(edit_->AutoSelectSigns(), 2);
-  EXPECT_EQ(edit_->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
-  EXPECT_FALSE(edit_->hasFrame());
+  EXPECT_EQ(m_edit->Mask(), QStringLiteral("0.00"));
+  EXPECT_EQ(m_edit->Value(), 0.0);
+  EXPECT_EQ(m_edit->Text(), QStringLiteral("0.00"));
+  EXPECT_EQ(m_edit->AutoSelectSigns(), 2);
+  EXPECT_EQ(m_edit->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+  EXPECT_FALSE(m_edit->hasFrame());
 }
 
 struct SetValueCase {
@@ -115,22 +115,22 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_P(NumberEditSetValue, ShowsItInTheMaskAndReadsTheShownNumberBack) {
   const SetValueCase& c = GetParam();
-  edit_->SetMask(QString::fromLatin1(c.mask));
-  edit_->SetValue(-1.0);  // a different text, so the next set changes it
+  m_edit->SetMask(QString::fromLatin1(c.mask));
+  m_edit->SetValue(-1.0);  // a different text, so the next set changes it
   ResetCounts();
-  edit_->SetValue(c.value);
-  EXPECT_EQ(edit_->Text(), QString::fromLatin1(c.text));
-  EXPECT_EQ(edit_->Value(), c.valueAfter);
-  EXPECT_EQ(changes_, 1);
+  m_edit->SetValue(c.value);
+  EXPECT_EQ(m_edit->Text(), QString::fromLatin1(c.text));
+  EXPECT_EQ(m_edit->Value(), c.valueAfter);
+  EXPECT_EQ(m_changes, 1);
 }
 
 TEST_F(NumberEditTest, SettingValueThatShowsTheSameTextStoresItWithoutAChange) {
-  edit_->SetValue(434.0);
+  m_edit->SetValue(434.0);
   ResetCounts();
-  edit_->SetValue(434.001);
-  EXPECT_EQ(edit_->Text(), QStringLiteral("434.00"));
-  EXPECT_EQ(edit_->Value(), 434.001);
-  EXPECT_EQ(changes_, 0);
+  m_edit->SetValue(434.001);
+  EXPECT_EQ(m_edit->Text(), QStringLiteral("434.00"));
+  EXPECT_EQ(m_edit->Value(), 434.001);
+  EXPECT_EQ(m_changes, 0);
 }
 
 struct NoNumberCase {
@@ -148,20 +148,20 @@ INSTANTIATE_TEST_SUITE_P(
     RowName<NoNumberCase>);
 
 TEST_P(NumberEditNoNumber, IsNotTaken) {
-  edit_->SetValue(42.0);
+  m_edit->SetValue(42.0);
   ResetCounts();
-  edit_->SetValue(GetParam().value);
-  EXPECT_EQ(edit_->Value(), 42.0);
-  EXPECT_EQ(edit_->Text(), QStringLiteral("42.00"));
-  EXPECT_EQ(changes_, 0);
+  m_edit->SetValue(GetParam().value);
+  EXPECT_EQ(m_edit->Value(), 42.0);
+  EXPECT_EQ(m_edit->Text(), QStringLiteral("42.00"));
+  EXPECT_EQ(m_changes, 0);
 }
 
 TEST_F(NumberEditTest, ChangingTheMaskReformatsTheValue) {
-  edit_->SetValue(12.0);
-  edit_->SetMask(QStringLiteral("0"));
-  EXPECT_EQ(edit_->Text(), QStringLiteral("12"));
-  edit_->SetMask(QStringLiteral("0.00"));
-  EXPECT_EQ(edit_->Text(), QStringLiteral("12.00"));
+  m_edit->SetValue(12.0);
+  m_edit->SetMask(QStringLiteral("0"));
+  EXPECT_EQ(m_edit->Text(), QStringLiteral("12"));
+  m_edit->SetMask(QStringLiteral("0.00"));
+  EXPECT_EQ(m_edit->Text(), QStringLiteral("12.00"));
 }
 
 struct TypingCase {
@@ -187,13 +187,13 @@ TEST_P(NumberEditTyping, EveryCharacterIsReadIntoValueBeforeOnChange) {
   StartTyping(c.mask);
   ResetCounts();
   for (std::size_t i = 0; i < c.keys.size(); ++i) {
-    QTest::keyClick(edit_, c.keys[i]);
-    EXPECT_EQ(edit_->Text(), QString::fromLatin1(c.texts[i])) << "after key " << i;
-    EXPECT_EQ(edit_->Value(), c.values[i]) << "after key " << i;
+    QTest::keyClick(m_edit, c.keys[i]);
+    EXPECT_EQ(m_edit->Text(), QString::fromLatin1(c.texts[i])) << "after key " << i;
+    EXPECT_EQ(m_edit->Value(), c.values[i]) << "after key " << i;
   }
   // One change per key, each seeing the value already read.
-  EXPECT_EQ(valuesSeen_, c.values);
-  EXPECT_TRUE(reports_.empty());
+  EXPECT_EQ(m_valuesSeen, c.values);
+  EXPECT_TRUE(m_reports.empty());
 }
 
 struct KeptValueCase {
@@ -208,24 +208,24 @@ INSTANTIATE_TEST_SUITE_P(Texts, NumberEditKeepsValue,
                          RowName<KeptValueCase>);
 
 TEST_P(NumberEditKeepsValue, AndStillRaisesOnChange) {
-  edit_->SetValue(42.0);
+  m_edit->SetValue(42.0);
   ResetCounts();
-  edit_->SetText(QString::fromLatin1(GetParam().text));
-  EXPECT_EQ(edit_->Value(), 42.0);
-  EXPECT_EQ(changes_, 1);
-  EXPECT_TRUE(reports_.empty());
+  m_edit->SetText(QString::fromLatin1(GetParam().text));
+  EXPECT_EQ(m_edit->Value(), 42.0);
+  EXPECT_EQ(m_changes, 1);
+  EXPECT_TRUE(m_reports.empty());
 }
 
 TEST_F(NumberEditTest, BackspacingToEmptyKeepsTheLastValue) {
-  edit_->SetMask(QStringLiteral("0"));
-  edit_->SetValue(57.0);
+  m_edit->SetMask(QStringLiteral("0"));
+  m_edit->SetValue(57.0);
   Enter();
-  QTest::keyClick(edit_, Qt::Key_End);
-  QTest::keyClick(edit_, Qt::Key_Backspace);
-  EXPECT_EQ(edit_->Value(), 5.0);
-  QTest::keyClick(edit_, Qt::Key_Backspace);
-  EXPECT_EQ(edit_->Text(), QString());
-  EXPECT_EQ(edit_->Value(), 5.0);
+  QTest::keyClick(m_edit, Qt::Key_End);
+  QTest::keyClick(m_edit, Qt::Key_Backspace);
+  EXPECT_EQ(m_edit->Value(), 5.0);
+  QTest::keyClick(m_edit, Qt::Key_Backspace);
+  EXPECT_EQ(m_edit->Text(), QString());
+  EXPECT_EQ(m_edit->Value(), 5.0);
 }
 
 struct RefusedCase {
@@ -252,25 +252,25 @@ TEST_P(NumberEditTypingAccepts, OnlyDigitsAndWhatTheMaskAllows) {
   const RefusedCase& c = GetParam();
   StartTyping(c.mask);
   Type(c.keys);
-  EXPECT_EQ(edit_->Text(), QString::fromLatin1(c.text));
-  EXPECT_TRUE(reports_.empty());
+  EXPECT_EQ(m_edit->Text(), QString::fromLatin1(c.text));
+  EXPECT_TRUE(m_reports.empty());
 }
 
 TEST_F(NumberEditTest, ADecimalSeparatorMayReplaceASelectedOne) {
-  edit_->SetValue(1.5);
+  m_edit->SetValue(1.5);
   Enter();
-  edit_->setSelection(1, 1);  // the "."
-  QTest::keyClick(edit_, '.');
-  EXPECT_EQ(edit_->Text(), QStringLiteral("1.50"));
+  m_edit->setSelection(1, 1);  // the "."
+  QTest::keyClick(m_edit, '.');
+  EXPECT_EQ(m_edit->Text(), QStringLiteral("1.50"));
 }
 
 TEST_F(NumberEditTest, EditingKeysStillWork) {
-  edit_->SetValue(123.0);
+  m_edit->SetValue(123.0);
   Enter();
-  QTest::keyClick(edit_, Qt::Key_Home);
-  QTest::keyClick(edit_, Qt::Key_Delete);
-  EXPECT_EQ(edit_->Text(), QStringLiteral("23.00"));
-  EXPECT_EQ(edit_->Value(), 23.0);
+  QTest::keyClick(m_edit, Qt::Key_Home);
+  QTest::keyClick(m_edit, Qt::Key_Delete);
+  EXPECT_EQ(m_edit->Text(), QStringLiteral("23.00"));
+  EXPECT_EQ(m_edit->Value(), 23.0);
 }
 
 struct BadTextCase {
@@ -292,30 +292,30 @@ INSTANTIATE_TEST_SUITE_P(Texts, NumberEditBadText,
 
 TEST_P(NumberEditBadText, IsPutBackAndReported) {
   const BadTextCase& c = GetParam();
-  edit_->SetValue(42.0);
+  m_edit->SetValue(42.0);
   Enter();
   Empty();
   ResetCounts();
   if (c.typed) {
     Type(c.text);
   } else {
-    edit_->insert(QString::fromLatin1(c.text));
+    m_edit->insert(QString::fromLatin1(c.text));
   }
-  EXPECT_EQ(edit_->Text(), QStringLiteral("42.00"));
-  EXPECT_EQ(edit_->Value(), 42.0);
-  ASSERT_EQ(reports_.size(), 1u);
-  EXPECT_EQ(reports_[0],
+  EXPECT_EQ(m_edit->Text(), QStringLiteral("42.00"));
+  EXPECT_EQ(m_edit->Value(), 42.0);
+  ASSERT_EQ(m_reports.size(), 1u);
+  EXPECT_EQ(m_reports[0],
             QStringLiteral("'%1' is not a valid floating point value").arg(QString::fromLatin1(c.text)));
   // The put-back text is a change like any other.
-  EXPECT_EQ(valuesSeen_, std::vector<double>{42.0});
+  EXPECT_EQ(m_valuesSeen, std::vector<double>{42.0});
 }
 
 TEST_F(NumberEditTest, PastedNumbersIgnoreGroupSeparators) {
   Enter();
   Empty();
-  edit_->insert(QStringLiteral("1,234.5"));
-  EXPECT_EQ(edit_->Value(), 1234.5);
-  EXPECT_TRUE(reports_.empty());
+  m_edit->insert(QStringLiteral("1,234.5"));
+  EXPECT_EQ(m_edit->Value(), 1234.5);
+  EXPECT_TRUE(m_reports.empty());
 }
 
 struct LeaveCase {
@@ -343,28 +343,28 @@ TEST_P(NumberEditLeaving, RewritesTheTextInTheMasksFormat) {
   StartTyping(c.mask);
   Type(c.keys);
   LeaveByTab();
-  EXPECT_EQ(edit_->Text(), QString::fromLatin1(c.shown));
-  EXPECT_EQ(edit_->Value(), c.value);
+  EXPECT_EQ(m_edit->Text(), QString::fromLatin1(c.shown));
+  EXPECT_EQ(m_edit->Value(), c.value);
 }
 
 TEST_F(NumberEditTest, AnEmptiedEditKeepsItsValueUntilItLosesTheFocus) {
-  edit_->SetValue(434.0);
+  m_edit->SetValue(434.0);
   Enter();
   Empty();
-  EXPECT_EQ(edit_->Value(), 434.0);
+  EXPECT_EQ(m_edit->Value(), 434.0);
   LeaveByTab();
-  EXPECT_EQ(edit_->Text(), QStringLiteral("0.00"));
-  EXPECT_EQ(edit_->Value(), 0.0);
+  EXPECT_EQ(m_edit->Text(), QStringLiteral("0.00"));
+  EXPECT_EQ(m_edit->Value(), 0.0);
 }
 
 TEST_F(NumberEditTest, AnotherWindowTakingTheFocusDoesNotEndTheEditing) {
-  edit_->SetValue(434.0);
+  m_edit->SetValue(434.0);
   Enter();
   Empty();
   QWidget elsewhere;
   ASSERT_TRUE(test_support::ShowActive(elsewhere));
-  EXPECT_EQ(edit_->Text(), QString());
-  EXPECT_EQ(edit_->Value(), 434.0);
+  EXPECT_EQ(m_edit->Text(), QString());
+  EXPECT_EQ(m_edit->Value(), 434.0);
 }
 
 struct EnterCase {
@@ -386,53 +386,53 @@ INSTANTIATE_TEST_SUITE_P(Signs, NumberEditEntering,
 
 TEST_P(NumberEditEntering, ByKeyboardSelectsTheLastSigns) {
   const EnterCase& c = GetParam();
-  edit_->SetMask(QString::fromLatin1(c.mask));
-  edit_->SetValue(c.value);
-  edit_->SetAutoSelectSigns(c.signs);
-  other_->setFocus();
-  QTest::keyClick(other_, Qt::Key_Backtab);  // back into the edit
-  ASSERT_TRUE(edit_->hasFocus());
-  EXPECT_EQ(edit_->selectedText(), QString::fromLatin1(c.selected));
-  EXPECT_EQ(edit_->cursorPosition(), edit_->Text().size());
+  m_edit->SetMask(QString::fromLatin1(c.mask));
+  m_edit->SetValue(c.value);
+  m_edit->SetAutoSelectSigns(c.signs);
+  m_other->setFocus();
+  QTest::keyClick(m_other, Qt::Key_Backtab);  // back into the edit
+  ASSERT_TRUE(m_edit->hasFocus());
+  EXPECT_EQ(m_edit->selectedText(), QString::fromLatin1(c.selected));
+  EXPECT_EQ(m_edit->cursorPosition(), m_edit->Text().size());
 }
 
 TEST_F(NumberEditTest, ClickingSelectsTheLastSigns) {
-  edit_->SetValue(868.5);
-  QTest::mouseClick(edit_, Qt::LeftButton, Qt::NoModifier, QPoint(5, edit_->height() / 2));
-  EXPECT_TRUE(edit_->hasFocus());
-  EXPECT_EQ(edit_->selectedText(), QStringLiteral("50"));
+  m_edit->SetValue(868.5);
+  QTest::mouseClick(m_edit, Qt::LeftButton, Qt::NoModifier, QPoint(5, m_edit->height() / 2));
+  EXPECT_TRUE(m_edit->hasFocus());
+  EXPECT_EQ(m_edit->selectedText(), QStringLiteral("50"));
   // A second click, already inside, selects them again.
-  edit_->deselect();
-  QTest::mouseClick(edit_, Qt::LeftButton, Qt::NoModifier, QPoint(5, edit_->height() / 2));
-  EXPECT_EQ(edit_->selectedText(), QStringLiteral("50"));
+  m_edit->deselect();
+  QTest::mouseClick(m_edit, Qt::LeftButton, Qt::NoModifier, QPoint(5, m_edit->height() / 2));
+  EXPECT_EQ(m_edit->selectedText(), QStringLiteral("50"));
 }
 
 TEST_F(NumberEditTest, TypingAfterEnteringReplacesTheDecimals) {
-  edit_->SetValue(434.0);
+  m_edit->SetValue(434.0);
   Enter();
   Type("25");
-  EXPECT_EQ(edit_->Text(), QStringLiteral("434.25"));
-  EXPECT_EQ(edit_->Value(), 434.25);
+  EXPECT_EQ(m_edit->Text(), QStringLiteral("434.25"));
+  EXPECT_EQ(m_edit->Value(), 434.25);
 }
 
 TEST_F(NumberEditTest, FollowsTheDecimalSeparatorOfItsLocale) {
-  edit_->setLocale(QLocale(QLocale::German, QLocale::Germany));
-  edit_->SetValue(434.5);
-  EXPECT_EQ(edit_->Text(), QStringLiteral("434,50"));
+  m_edit->setLocale(QLocale(QLocale::German, QLocale::Germany));
+  m_edit->SetValue(434.5);
+  EXPECT_EQ(m_edit->Text(), QStringLiteral("434,50"));
   Enter();
   Empty();
   Type("1.2,5");  // the point is refused, the comma taken
-  EXPECT_EQ(edit_->Text(), QStringLiteral("12,5"));
-  EXPECT_EQ(edit_->Value(), 12.5);
-  edit_->SetText(QStringLiteral("1.234,5"));  // group separator ignored
-  EXPECT_EQ(edit_->Value(), 1234.5);
-  EXPECT_TRUE(reports_.empty());
+  EXPECT_EQ(m_edit->Text(), QStringLiteral("12,5"));
+  EXPECT_EQ(m_edit->Value(), 12.5);
+  m_edit->SetText(QStringLiteral("1.234,5"));  // group separator ignored
+  EXPECT_EQ(m_edit->Value(), 1234.5);
+  EXPECT_TRUE(m_reports.empty());
 }
 
 TEST_F(NumberEditTest, DrawsItsColourAndABlackBorder) {
-  edit_->SetColor(QColor(0xC0, 0xDC, 0xC0));
-  edit_->SetValue(1.0);
-  const QImage image = edit_->grab().toImage();
+  m_edit->SetColor(QColor(0xC0, 0xDC, 0xC0));
+  m_edit->SetValue(1.0);
+  const QImage image = m_edit->grab().toImage();
   EXPECT_EQ(QColor(image.pixel(0, 0)), QColor(Qt::black));
   EXPECT_EQ(QColor(image.pixel(image.width() - 1, image.height() - 1)), QColor(Qt::black));
   EXPECT_EQ(QColor(image.pixel(3, image.height() / 2)), QColor(0xC0, 0xDC, 0xC0));

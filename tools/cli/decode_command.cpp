@@ -31,8 +31,8 @@ struct Row {
 };
 
 std::string CommandMeaning(std::uint8_t command) {
-  if (command == frame::kCommandWrite) return "write (a write request, or the answer to one)";
-  if (command == frame::kCommandRead) return "read (a read request, or the answer to one)";
+  if (command == frames::kCommandWrite) return "write (a write request, or the answer to one)";
+  if (command == frames::kCommandRead) return "read (a read request, or the answer to one)";
   return "not a command the window sends";
 }
 
@@ -49,12 +49,13 @@ std::size_t FrameStart(const ResponseReader& reader, const std::optional<Respons
 
 std::vector<Row> Layout(const std::vector<std::uint8_t>& bytes, std::size_t start) {
   std::vector<Row> rows;
-  const bool hasLength = start + frame::kOffsetLength < bytes.size();
-  const std::size_t length = hasLength ? bytes[start + frame::kOffsetLength] : frame::kPayloadLength;
-  const std::size_t checksumAt = frame::ChecksumOffset(length);
+  const bool hasLength = start + frames::kOffsetLength < bytes.size();
+  const std::size_t length = hasLength ? bytes[start + frames::kOffsetLength] : frames::kPayloadLength;
+  const std::size_t checksumAt = frames::ChecksumOffset(length);
   Payload payload{};
-  const bool wholePayload = length == frame::kPayloadLength && start + frame::kPayloadEnd <= bytes.size();
-  if (wholePayload) payload = frame::PayloadOf(std::span(bytes).subspan(start));
+  const bool wholePayload =
+      length == frames::kPayloadLength && start + frames::kPayloadEnd <= bytes.size();
+  if (wholePayload) payload = frames::PayloadOf(std::span(bytes).subspan(start));
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     Row row{i, bytes[i], "", ""};
     if (i < start) {
@@ -63,22 +64,22 @@ std::vector<Row> Layout(const std::vector<std::uint8_t>& bytes, std::size_t star
       continue;
     }
     const std::size_t k = i - start;
-    if (k <= frame::kOffsetSync2) {
+    if (k <= frames::kOffsetSync2) {
       row.field = "sync";
-    } else if (k < frame::kOffsetCommand) {
+    } else if (k < frames::kOffsetCommand) {
       row.field = "fixed";
-    } else if (k == frame::kOffsetCommand) {
+    } else if (k == frames::kOffsetCommand) {
       row.field = "command";
       row.meaning = CommandMeaning(bytes[i]);
-    } else if (k == frame::kOffsetLength) {
+    } else if (k == frames::kOffsetLength) {
       row.field = "payload length";
       row.meaning = std::to_string(bytes[i]) + " bytes: the frame is " +
-                    std::to_string(frame::FrameLength(bytes[i])) + " bytes long";
+                    std::to_string(frames::FrameLength(bytes[i])) + " bytes long";
     } else if (k < checksumAt) {
-      const frame::Field* field = length == frame::kPayloadLength ? frame::FieldAt(k) : nullptr;
+      const frames::Field* field = length == frames::kPayloadLength ? frames::FieldAt(k) : nullptr;
       row.field = field != nullptr ? std::string(field->label)
-                                   : "payload byte " + std::to_string(frame::PayloadIndex(k));
-      if (field != nullptr && field->kind == frame::FieldKind::kFrequency) row.field = "frequency code";
+                                   : "payload byte " + std::to_string(frames::PayloadIndex(k));
+      if (field != nullptr && field->kind == frames::FieldKind::kFrequency) row.field = "frequency code";
       // A field of several bytes is read out at its first.
       if (field != nullptr && wholePayload && k == field->offset) {
         row.meaning = PlainText(*field, payload);
@@ -88,12 +89,12 @@ std::vector<Row> Layout(const std::vector<std::uint8_t>& bytes, std::size_t star
       const std::uint8_t sum = FrameChecksum(bytes.data() + start, checksumAt);
       row.meaning = std::string(sum == bytes[i] ? "matches" : "does not match") + ": offsets 0 to " +
                     std::to_string(checksumAt - 1) + " of the frame sum to " + HexByte(sum);
-    } else if (k == frame::CrOffset(length)) {
+    } else if (k == frames::CrOffset(length)) {
       row.field = "CR";
-      if (bytes[i] != frame::kCr) row.meaning = "should be 0x0D";
-    } else if (k == frame::LfOffset(length)) {
+      if (bytes[i] != frames::kCr) row.meaning = "should be 0x0D";
+    } else if (k == frames::LfOffset(length)) {
       row.field = "LF";
-      if (bytes[i] != frame::kLf) row.meaning = "should be 0x0A";
+      if (bytes[i] != frames::kLf) row.meaning = "should be 0x0A";
     } else {
       row.field = "(after the frame)";
     }
@@ -130,7 +131,7 @@ void RunDecode(const DecodeArguments& args) {
   if (bytes.size() > kMostBytes) {
     throw Failure(ExitStatus::kInvalidValue, "more than " + std::to_string(kMostBytes) +
                                                  " bytes: decode explains a frame (at most " +
-                                                 std::to_string(frame::FrameLength(kLongestPayload)) +
+                                                 std::to_string(frames::FrameLength(kLongestPayload)) +
                                                  " bytes) and the bytes around it");
   }
   ResponseReader reader;
@@ -144,8 +145,8 @@ void RunDecode(const DecodeArguments& args) {
   const WindowAssemblerReport window = RunWindowAssembler(bytes);
 
   std::optional<Payload> payload;
-  if (found && found->payloadLength() == frame::kPayloadLength) {
-    payload = frame::PayloadOf(found->bytes);
+  if (found && found->payloadLength() == frames::kPayloadLength) {
+    payload = frames::PayloadOf(found->bytes);
   }
 
   if (args.json) {

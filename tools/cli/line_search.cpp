@@ -90,7 +90,7 @@ std::array<LineSetting, kSearchRates.size() * kSearchParities.size()> SearchOrde
 
 std::chrono::milliseconds AnswerTime(const LineSetting& setting, std::chrono::milliseconds margin) {
   constexpr std::int64_t kAnswerBytes =
-      frame::kHeaderLength + frame::kPayloadLength + frame::kTrailerLength;
+      frames::kHeaderLength + frames::kPayloadLength + frames::kTrailerLength;
   const std::int64_t bytes = static_cast<std::int64_t>(ReadRequest().size()) + kAnswerBytes;
   const std::int64_t bitsPerByte = setting.parity == Parity::kNone ? 10 : 11;
   const std::int64_t lineMicroseconds = bytes * bitsPerByte * 1'000'000 / setting.baud;

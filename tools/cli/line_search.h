@@ -21,7 +21,7 @@ namespace cli {
 // The module's baud rates, the likeliest first.
 inline constexpr auto kSearchRates =
     std::to_array<std::int32_t>({9600, 115200, 57600, 38400, 19200, 4800, 2400, 1200});
-static_assert(kSearchRates.size() == codes::kMcuBaudRate.Rows().size(),
+static_assert(kSearchRates.size() == frames::kMcuBaudRate.Rows().size(),
               "every rate of the module's table");
 inline constexpr std::array<Parity, 3> kSearchParities = {Parity::kNone, Parity::kEven, Parity::kOdd};
 

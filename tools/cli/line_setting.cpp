@@ -18,10 +18,10 @@ Json SettingJson(const LineSetting& setting) {
 
 std::optional<LineSetting> ModuleLineOf(const Payload& payload) {
   const std::optional<std::uint32_t> baud =
-      frame::BitRateOf(payload[frame::PayloadIndex(frame::kOffsetMcuBaudRate)]);
+      frames::BitRateOf(payload[frames::PayloadIndex(frames::kOffsetMcuBaudRate)]);
   // The module's parity code stands for the PC side's parity of the same name.
   const auto parityRow =
-      codes::kMcuParity.FindCode(payload[frame::PayloadIndex(frame::kOffsetMcuParity)]);
+      frames::kMcuParity.FindCode(payload[frames::PayloadIndex(frames::kOffsetMcuParity)]);
   if (!baud || !parityRow) return std::nullopt;
   const std::optional<Parity> parity = platform::ParityNamed(parityRow->value);
   if (!parity) return std::nullopt;

@@ -13,10 +13,10 @@ namespace cli {
 
 namespace {
 
-using codes::CodeRow;
-using frame::Field;
-using frame::FieldKind;
-using frame::ValueForm;
+using frames::CodeRow;
+using frames::Field;
+using frames::FieldKind;
+using frames::ValueForm;
 
 constexpr std::uint32_t kHighestCode = 255;
 
@@ -46,13 +46,13 @@ std::string PlainText(const Field& field, const Payload& payload) {
       return MhzText(FreqCodeToMhz(code)) + " (code " + std::to_string(code) + ", " + hex + ")";
     }
     case FieldKind::kNodeId:
-      return std::to_string(frame::NodeIdOf(payload));
+      return std::to_string(frames::NodeIdOf(payload));
     case FieldKind::kNetId:
-      return std::to_string(frame::ByteOf(field, payload));
+      return std::to_string(frames::ByteOf(field, payload));
     case FieldKind::kCoded:
       break;
   }
-  const std::uint8_t code = frame::ByteOf(field, payload);
+  const std::uint8_t code = frames::ByteOf(field, payload);
   const std::optional<CodeRow> row = field.table->FindCode(code);
   if (!row) return "code " + std::to_string(code) + " (not in the table)";
   const std::string unit(field.table->Unit());
@@ -66,13 +66,13 @@ Json JsonValue(const Field& field, const Payload& payload) {
     case FieldKind::kFrequency:
       return FreqCodeToMhz(FreqCodeOf(payload));
     case FieldKind::kNodeId:
-      return frame::NodeIdOf(payload);
+      return frames::NodeIdOf(payload);
     case FieldKind::kNetId:
-      return frame::ByteOf(field, payload);
+      return frames::ByteOf(field, payload);
     case FieldKind::kCoded:
       break;
   }
-  const std::uint8_t code = frame::ByteOf(field, payload);
+  const std::uint8_t code = frames::ByteOf(field, payload);
   const std::optional<CodeRow> row = field.table->FindCode(code);
   if (!row) return Json{{"code", code}};
   switch (field.form) {
@@ -87,7 +87,7 @@ Json JsonValue(const Field& field, const Payload& payload) {
 }
 
 void SetFromOption(const Field& field, std::string_view text, Payload& payload) {
-  if (const std::optional<frame::TextRefusal> refusal = frame::SetFromText(field, text, payload)) {
+  if (const std::optional<frames::TextRefusal> refusal = frames::SetFromText(field, text, payload)) {
     Refuse(field.option, refusal->namesText ? Quoted(text) + " " + refusal->reason : refusal->reason);
   }
 }
@@ -100,16 +100,16 @@ void SetFromJson(const Field& field, const Json& value, Payload& payload) {
     case FieldKind::kNodeId:
     case FieldKind::kNetId: {
       const bool node = field.kind == FieldKind::kNodeId;
-      const std::uint32_t highest = node ? limits::kNodeIdMax : limits::kNetIdMax;
+      const std::uint32_t highest = node ? frames::kNodeIdMax : frames::kNetIdMax;
       const std::optional<std::uint64_t> whole = WholeJsonNumber(value);
       if (!whole || *whole > highest) {
         Refuse(key, ShownJson(value) + " is not allowed: give a whole number from 0 to " +
                         std::to_string(highest));
       }
       if (node) {
-        frame::SetNodeId(payload, static_cast<std::uint16_t>(*whole));
+        frames::SetNodeId(payload, static_cast<std::uint16_t>(*whole));
       } else {
-        frame::ByteOf(field, payload) = static_cast<std::uint8_t>(*whole);
+        frames::ByteOf(field, payload) = static_cast<std::uint8_t>(*whole);
       }
       return;
     }
@@ -123,7 +123,7 @@ void SetFromJson(const Field& field, const Json& value, Payload& payload) {
     if (!code || *code > kHighestCode) {
       Refuse(key, ShownJson(value) + " is not allowed: an object must be {\"code\": N}, N from 0 to 255");
     }
-    frame::ByteOf(field, payload) = static_cast<std::uint8_t>(*code);
+    frames::ByteOf(field, payload) = static_cast<std::uint8_t>(*code);
     return;
   }
   const bool names = field.form == ValueForm::kName;
@@ -131,17 +131,17 @@ void SetFromJson(const Field& field, const Json& value, Payload& payload) {
   if (names && value.is_string()) {
     row = field.table->FindValue(value.get<std::string>());
   } else if (!names && value.is_number()) {
-    row = frame::RowForNumber(field, value.get<double>());
+    row = frames::RowForNumber(field, value.get<double>());
   }
   if (!row) {
-    Refuse(key, ShownJson(value) + " is not allowed: give one of " + frame::AllowedValues(field) +
+    Refuse(key, ShownJson(value) + " is not allowed: give one of " + frames::AllowedValues(field) +
                     ", or {\"code\": N}");
   }
-  frame::ByteOf(field, payload) = row->code;
+  frames::ByteOf(field, payload) = row->code;
 }
 
 double CheckFrequency(double mhz, std::string_view where) {
-  if (const std::optional<std::string> refusal = frame::FrequencyRefusal(mhz)) Refuse(where, *refusal);
+  if (const std::optional<std::string> refusal = frames::FrequencyRefusal(mhz)) Refuse(where, *refusal);
   return mhz;
 }
 

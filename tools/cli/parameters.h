@@ -24,20 +24,20 @@ inline constexpr std::string_view kFrequencyCodeKey = "frequency_code";
 
 // The value in plain output: "9600 bit/s", "434.00 MHz", "11 (2048 chips)",
 // "code 255 (not in the table)".
-std::string PlainText(const frame::Field& field, const Payload& payload);
+std::string PlainText(const frames::Field& field, const Payload& payload);
 
 // The value in a profile: 9600, "none", 62.5, 434.0; {"code": 255} for a
 // code outside its table. The frequency gives its MHz value.
-Json JsonValue(const frame::Field& field, const Payload& payload);
+Json JsonValue(const frames::Field& field, const Payload& payload);
 
 // A write option's text as the payload bytes it sets; `payload` keeps
 // everything else. Throws Failure(kInvalidValue) naming the option and the
 // allowed values.
-void SetFromOption(const frame::Field& field, std::string_view text, Payload& payload);
+void SetFromOption(const frames::Field& field, std::string_view text, Payload& payload);
 
 // A profile value (as JsonValue gives it) into the payload. Throws
 // Failure(kInvalidValue) naming the key. The frequency is not set here.
-void SetFromJson(const frame::Field& field, const Json& value, Payload& payload);
+void SetFromJson(const frames::Field& field, const Json& value, Payload& payload);
 
 // A profile's whole number: a JSON number without fraction or exponent, 0 or
 // more (-0 is zero); nullopt for anything else.

@@ -15,7 +15,7 @@ namespace cli {
 
 namespace {
 
-constexpr std::uint32_t kHighestFrequencyCode = frame::kFreqCodeMask;
+constexpr std::uint32_t kHighestFrequencyCode = frames::kFreqCodeMask;
 // A profile is a few hundred bytes; a pipe or device must deliver it in this time.
 constexpr std::size_t kProfileMostBytes = 1 << 20;
 constexpr auto kProfilePatience = std::chrono::seconds(10);
@@ -121,9 +121,9 @@ Json ProfileOf(const Payload& payload) {
   Json profile;
   profile["format"] = kProfileFormat;
   profile["version"] = kProfileVersion;
-  for (const frame::Field& field : frame::kFields) {
+  for (const frames::Field& field : frames::kFields) {
     profile[std::string(field.key)] = JsonValue(field, payload);
-    if (field.kind == frame::FieldKind::kFrequency) {
+    if (field.kind == frames::FieldKind::kFrequency) {
       profile[std::string(kFrequencyCodeKey)] = FreqCodeOf(payload);
     }
   }
@@ -137,7 +137,7 @@ ImportedProfile PayloadOfProfile(const Json& profile, const std::string& source)
   // What read --json adds about the line it read from is no part of the record.
   const std::set<std::string> ignored = {"port", "comment", "baud", "parity"};
   std::set<std::string> known = {"format", "version", std::string(kFrequencyCodeKey)};
-  for (const frame::Field& field : frame::kFields) known.insert(std::string(field.key));
+  for (const frames::Field& field : frames::kFields) known.insert(std::string(field.key));
   for (const auto& [key, value] : profile.items()) {
     if (!known.contains(key) && !ignored.contains(key)) Refuse(source, "unknown key " + Quoted(key));
   }
@@ -160,14 +160,14 @@ ImportedProfile PayloadOfProfile(const Json& profile, const std::string& source)
   }
 
   ImportedProfile imported;
-  for (const frame::Field& field : frame::kFields) {
+  for (const frames::Field& field : frames::kFields) {
     try {
       SetFromJson(field, profile.at(std::string(field.key)), imported.payload);
     } catch (const Failure& f) {
       Refuse(source, f.what());
     }
   }
-  frame::SetFreqCode(imported.payload, FrequencyCodeOf(profile, source, imported.notes));
+  frames::SetFreqCode(imported.payload, FrequencyCodeOf(profile, source, imported.notes));
   return imported;
 }
 

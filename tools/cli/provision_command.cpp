@@ -38,15 +38,15 @@ struct PortResult {
 // profile's own for each. Refused unless the last of them is a node id.
 std::vector<std::uint16_t> NodeIds(const std::optional<std::string>& from, const Payload& profile,
                                    std::size_t count) {
-  if (!from) return std::vector<std::uint16_t>(count, frame::NodeIdOf(profile));
-  const std::uint32_t highestFirst = limits::kNodeIdMax - static_cast<std::uint32_t>(count - 1);
+  if (!from) return std::vector<std::uint16_t>(count, frames::NodeIdOf(profile));
+  const std::uint32_t highestFirst = frames::kNodeIdMax - static_cast<std::uint32_t>(count - 1);
   const std::optional<std::uint32_t> first = WholeNumber(*from);
   if (!first || *first > highestFirst) {
     throw Failure(ExitStatus::kInvalidValue,
                   "--node-from: " + Quoted(*from) + " is not allowed: with " + std::to_string(count) +
                       (count == 1 ? " port" : " ports") + " give a whole number from 0 to " +
                       std::to_string(highestFirst) + " (node ids end at " +
-                      std::to_string(limits::kNodeIdMax) + ")");
+                      std::to_string(frames::kNodeIdMax) + ")");
   }
   std::vector<std::uint16_t> ids;
   for (std::size_t i = 0; i < count; ++i) ids.push_back(static_cast<std::uint16_t>(*first + i));
@@ -84,7 +84,7 @@ PortResult ProvisionOne(const CheckedLine& line, Payload payload, std::uint16_t 
     return result;
   }
   try {
-    frame::SetNodeId(payload, nodeId);
+    frames::SetNodeId(payload, nodeId);
     const OpenedLine opened = OpenLine(line);
     const WriteOutcome outcome = WriteRecord(*opened.link, payload, true);
     result.lineNow = outcome.lineNow;

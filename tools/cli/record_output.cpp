@@ -11,14 +11,14 @@ constexpr int kLabelWidth = 18;
 }  // namespace
 
 void PrintRecord(std::ostream& out, const Payload& payload) {
-  for (const frame::Field& field : frame::kFields) {
+  for (const frames::Field& field : frames::kFields) {
     out << std::left << std::setw(kLabelWidth) << field.label << ' ' << PlainText(field, payload) << '\n';
   }
 }
 
 std::vector<Change> Changes(const Payload& from, const Payload& to) {
   std::vector<Change> changes;
-  for (const frame::Field& field : frame::kFields) {
+  for (const frames::Field& field : frames::kFields) {
     // The plain text holds every byte of the field (the frequency with its code).
     std::string before = PlainText(field, from);
     std::string after = PlainText(field, to);

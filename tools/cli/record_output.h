@@ -14,7 +14,7 @@ namespace cli {
 void PrintRecord(std::ostream& out, const Payload& payload);
 
 struct Change {
-  const frame::Field* parameter;
+  const frames::Field* parameter;
   std::string from;  // plain text
   std::string to;
   Json fromJson;

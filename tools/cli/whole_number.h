@@ -5,6 +5,6 @@
 
 namespace cli {
 
-using frame::WholeNumber;
+using frames::WholeNumber;
 
 }  // namespace cli

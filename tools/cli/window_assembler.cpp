@@ -19,7 +19,7 @@ class AssemblerProbe : public VeskSerial, private messages::MessageSink {
 
   bool InFrame() const { return m_bInFrame != 0; }
   int Held() const { return m_nRxLen; }
-  int LengthByte() const { return m_RxBuf[frame::kOffsetLength]; }
+  int LengthByte() const { return m_RxBuf[frames::kOffsetLength]; }
   std::vector<messages::WParam> TakeVerdicts() {
     std::lock_guard guard(m_lock);
     return std::exchange(m_verdicts, {});
@@ -57,7 +57,7 @@ WindowAssemblerReport RunWindowAssembler(std::span<const std::uint8_t> bytes) {
     if (!verdicts.empty()) {
       const bool good = protocol::VerdictOf(verdicts.front()) == protocol::FrameVerdict::kGood;
       const std::size_t held = static_cast<std::size_t>(heldBefore) + 1;
-      const std::size_t due = frame::FrameLength(static_cast<std::size_t>(lengthBefore));
+      const std::size_t due = frames::FrameLength(static_cast<std::size_t>(lengthBefore));
       std::string text = At(i) + "CR LF end the frame after " + std::to_string(held) + " bytes";
       if (held != due) {
         text += ", not the " + std::to_string(due) + " its length byte " + std::to_string(lengthBefore) +
@@ -74,11 +74,11 @@ WindowAssemblerReport RunWindowAssembler(std::span<const std::uint8_t> bytes) {
       }
       continue;
     }
-    if (probe.InFrame() && probe.Held() == 2 && bytes[i] == frame::kSync && i > 0) {
+    if (probe.InFrame() && probe.Held() == 2 && bytes[i] == frames::kSync && i > 0) {
       ++starts;
       if (wasInFrame) {
-        const std::size_t payloadFrom = frameStart + frame::kOffsetPayload;
-        const bool inPayload = heldBefore > static_cast<int>(frame::kOffsetLength) &&
+        const std::size_t payloadFrom = frameStart + frames::kOffsetPayload;
+        const bool inPayload = heldBefore > static_cast<int>(frames::kOffsetLength) &&
                                i - 1 >= payloadFrom &&
                                i - 1 < payloadFrom + static_cast<std::size_t>(lengthBefore);
         report.events.push_back(At(i - 1) + "two 0xAF in a row" +

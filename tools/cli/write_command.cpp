@@ -88,7 +88,7 @@ void RunWrite(const WriteArguments& args) {
   const std::vector<Change> changes = Changes(current, wanted);
 
   if (args.dryRun) {
-    const Frame request = EncodeFrame(frame::kCommandWrite, wanted);
+    const Frame request = EncodeFrame(frames::kCommandWrite, wanted);
     if (args.json) {
       PrintJson(WriteJson(checked.port.text, opened.found, nullptr, changes, request, wanted));
     } else {
@@ -113,13 +113,13 @@ Runner AddWriteCommand(CLI::App& app) {
       "new one, the setting to use from now on.");
   AddLineOptions(command.app, command.args->line);
 
-  for (const frame::Field& field : frame::kFields) {
+  for (const frames::Field& field : frames::kFields) {
     const std::string option(field.option);
     command.app
         .add_option_function<std::string>(
             option,
             [args = command.args, &field](const std::string& value) { args->values[&field] = value; },
-            frame::OptionHelp(field))
+            frames::OptionHelp(field))
         ->type_name("VALUE");
   }
   command.app.add_flag(

@@ -15,7 +15,7 @@ namespace cli {
 
 struct WriteArguments : JsonArguments {
   LineArguments line;
-  std::map<const frame::Field*, std::string> values;  // the parameter options given, as given
+  std::map<const frames::Field*, std::string> values;  // the parameter options given, as given
   bool dryRun = false;
   bool noVerify = false;
 };

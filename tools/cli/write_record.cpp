@@ -65,7 +65,7 @@ WriteOutcome WriteRecord(ModuleLink& link, const Payload& payload, bool verify) 
   // alone is not taken for a module that took the record.
   if (!link.Answered()) AnswerTo(link, ReadRequest());
   WriteOutcome outcome;
-  outcome.request = EncodeFrame(frame::kCommandWrite, payload);
+  outcome.request = EncodeFrame(frames::kCommandWrite, payload);
   StopIfInterrupted(link.Name(), "not written");
   const Answer echo = AnswerTo(link, outcome.request);
   if (echo.payload != payload) {
@@ -91,7 +91,7 @@ WriteOutcome WriteRecord(ModuleLink& link, const Payload& payload, bool verify) 
   }
   // The window's own assembler may not take the answer this record gives.
   // One write, as above.
-  const WindowAssemblerReport window = RunWindowAssembler(EncodeFrame(frame::kCommandRead, payload));
+  const WindowAssemblerReport window = RunWindowAssembler(EncodeFrame(frames::kCommandRead, payload));
   if (!window.readAsOneFrame) {
     std::cerr << "vesk7t-cli: note: the window cannot read this record back: " + window.Summary() + "\n";
   }

@@ -46,7 +46,7 @@ Emulator::Emulator(platform::PseudoTerminal& line, module_model::ModuleModel& mo
       m_model(model),
       m_pacing(pacing),
       m_uart(uart),
-      m_uartBaud(frame::BitRateOf(model.Settings().McuBaudRate).value_or(kFallbackBaud)),
+      m_uartBaud(frames::BitRateOf(model.Settings().McuBaudRate).value_or(kFallbackBaud)),
       m_uartParity(model.Settings().McuParity),
       m_random(uart.noiseSeed),
       m_log(log),
@@ -127,7 +127,7 @@ void Emulator::TakeRequests() {
     m_inboundFree = std::max(now, m_inboundFree) + m_paced.ByteTime() * static_cast<Clock::rep>(taken);
     for (const module_model::Reply& reply : replies) {
       Answer(reply, m_inboundFree);
-      if (reply.request[frame::kOffsetCommand] == frame::kCommandWrite) FollowRecordUart();
+      if (reply.request[frames::kOffsetCommand] == frames::kCommandWrite) FollowRecordUart();
     }
   }
 }
@@ -150,7 +150,7 @@ bool Emulator::HearsAtPortSpeed(std::size_t bytes, Clock::time_point now) {
 
 void Emulator::FollowRecordUart() {
   const ModuleSettings record = m_model.Settings();
-  const std::uint32_t baud = frame::BitRateOf(record.McuBaudRate).value_or(m_uartBaud);
+  const std::uint32_t baud = frames::BitRateOf(record.McuBaudRate).value_or(m_uartBaud);
   if (baud == m_uartBaud && record.McuParity == m_uartParity) return;
   m_uartBaud = baud;
   m_uartParity = record.McuParity;
@@ -161,7 +161,7 @@ void Emulator::FollowRecordUart() {
 }
 
 void Emulator::Answer(const module_model::Reply& reply, Clock::time_point now) {
-  const bool isWrite = reply.request[frame::kOffsetCommand] == frame::kCommandWrite;
+  const bool isWrite = reply.request[frames::kOffsetCommand] == frames::kCommandWrite;
   m_log.Bytes(isWrite ? "write request" : "read request ", reply.request);
   if (reply.parts.empty()) {
     m_log.Line("no answer (silent)");

@@ -45,14 +45,14 @@ constexpr const char* kFaultGroup = "Faults";
 constexpr const char* kOtherGroup = "Other";
 
 // What a parameter option takes, for the help: "--bw VALUE".
-const char* ValueName(const frame::Field& field) {
+const char* ValueName(const frames::Field& field) {
   switch (field.kind) {
-    case frame::FieldKind::kFrequency:
+    case frames::FieldKind::kFrequency:
       return "MHZ";
-    case frame::FieldKind::kNodeId:
-    case frame::FieldKind::kNetId:
+    case frames::FieldKind::kNodeId:
+    case frames::FieldKind::kNetId:
       return "ID";
-    case frame::FieldKind::kCoded:
+    case frames::FieldKind::kCoded:
       break;
   }
   return "VALUE";
@@ -60,8 +60,8 @@ const char* ValueName(const frame::Field& field) {
 
 // The option that takes a field as its code, any code, table or not:
 // "--bw-code", "--freq-code". Numbers (node and net id) have none.
-std::optional<std::string> CodeOption(const frame::Field& field) {
-  if (field.kind != frame::FieldKind::kCoded && field.kind != frame::FieldKind::kFrequency) {
+std::optional<std::string> CodeOption(const frames::Field& field) {
+  if (field.kind != frames::FieldKind::kCoded && field.kind != frames::FieldKind::kFrequency) {
     return std::nullopt;
   }
   return std::string(field.option) + "-code";
@@ -178,28 +178,28 @@ void Describe(CLI::App& app, Options& o) {
       ->group(kPortGroup);
 
   const Payload defaults = o.initial;
-  for (const frame::Field& field : frame::kFields) {
+  for (const frames::Field& field : frames::kFields) {
     app.add_option_function<std::string>(
            std::string(field.option),
-           [&o, &field](const std::string& text) { frame::SetFromText(field, text, o.initial); })
+           [&o, &field](const std::string& text) { frames::SetFromText(field, text, o.initial); })
         ->check([&field](const std::string& text) {
           Payload scratch{};
-          const std::optional<frame::TextRefusal> refusal = frame::SetFromText(field, text, scratch);
+          const std::optional<frames::TextRefusal> refusal = frames::SetFromText(field, text, scratch);
           if (!refusal) return std::string();
           return (refusal->namesText ? text + " " : std::string()) + refusal->reason;
         })
         ->option_text(ValueName(field))
-        ->description(frame::OptionHelp(field) + " (default " + frame::ValueText(field, defaults) + ")")
+        ->description(frames::OptionHelp(field) + " (default " + frames::ValueText(field, defaults) + ")")
         ->group(kParameterGroup);
     if (const std::optional<std::string> codeOption = CodeOption(field)) {
-      const bool frequency = field.kind == frame::FieldKind::kFrequency;
-      const std::uint32_t highest = frequency ? frame::kFreqCodeMask : kByteMax;
+      const bool frequency = field.kind == frames::FieldKind::kFrequency;
+      const std::uint32_t highest = frequency ? frames::kFreqCodeMask : kByteMax;
       AddWhole(app, *codeOption, 0, highest,
                [&o, &field, frequency](std::uint32_t n) {
                  if (frequency) {
-                   frame::SetFreqCode(o.initial, n);
+                   frames::SetFreqCode(o.initial, n);
                  } else {
-                   frame::ByteOf(field, o.initial) = static_cast<std::uint8_t>(n);
+                   frames::ByteOf(field, o.initial) = static_cast<std::uint8_t>(n);
                  }
                })
           ->option_text("CODE")

@@ -13,7 +13,7 @@ namespace {
 // a 0xAF payload byte it would restart the frame).
 std::uint8_t WrongChecksum(std::uint8_t right) {
   auto wrong = static_cast<std::uint8_t>(right + 1);
-  while (wrong == frame::kLf || wrong == frame::kSync) wrong = static_cast<std::uint8_t>(wrong + 1);
+  while (wrong == frames::kLf || wrong == frames::kSync) wrong = static_cast<std::uint8_t>(wrong + 1);
   return wrong;
 }
 
@@ -32,21 +32,21 @@ std::vector<Reply> ModuleModel::Feed(std::span<const std::uint8_t> bytes) {
 }
 
 Reply ModuleModel::Answer(const Frame& request) {
-  const std::uint8_t command = request[frame::kOffsetCommand];
-  if (command == frame::kCommandWrite) {
-    m_parameters = frame::PayloadOf(request);
+  const std::uint8_t command = request[frames::kOffsetCommand];
+  if (command == frames::kCommandWrite) {
+    m_parameters = frames::PayloadOf(request);
   }
 
   Reply reply{request, {}};
   if (m_faults.silent) return reply;
 
   Frame response = EncodeFrame(command, m_parameters);
-  if (command == frame::kCommandWrite && m_faults.storesOther) {
-    std::uint8_t& netId = m_parameters[frame::PayloadIndex(frame::kOffsetNetId)];
+  if (command == frames::kCommandWrite && m_faults.storesOther) {
+    std::uint8_t& netId = m_parameters[frames::PayloadIndex(frames::kOffsetNetId)];
     netId = static_cast<std::uint8_t>(netId + 1);
   }
   if (m_faults.badChecksum) {
-    std::uint8_t& checksum = response[frame::ChecksumOffset(frame::kPayloadLength)];
+    std::uint8_t& checksum = response[frames::ChecksumOffset(frames::kPayloadLength)];
     checksum = WrongChecksum(checksum);
   }
 

@@ -51,7 +51,7 @@ class ModuleModel {
   std::size_t HeldBytes() const { return m_finder.HeldBytes(); }
 
   // Where a split answer is cut: inside the payload, so that neither part is a frame.
-  static constexpr std::size_t kSplitAt = frame::kOffsetFreqCodeLow;
+  static constexpr std::size_t kSplitAt = frames::kOffsetFreqCodeLow;
 
  private:
   Reply Answer(const Frame& request);

@@ -31,13 +31,13 @@ std::vector<std::uint8_t> MakeNoise(Noise kind, std::mt19937& random) {
     case Noise::kOff:
       break;
     case Noise::kPlain:
-      AppendRun(out, random, {frame::kSync});
+      AppendRun(out, random, {frames::kSync});
       break;
     case Noise::kFalseStart:
-      AppendRun(out, random, {frame::kSync});
-      out.push_back(frame::kSync);
-      out.push_back(frame::kSync);
-      AppendRun(out, random, {frame::kSync, frame::kLf});
+      AppendRun(out, random, {frames::kSync});
+      out.push_back(frames::kSync);
+      out.push_back(frames::kSync);
+      AppendRun(out, random, {frames::kSync, frames::kLf});
       break;
   }
   return out;

@@ -13,7 +13,7 @@ constexpr std::size_t kNotFound = static_cast<std::size_t>(-1);
 // Index of the first AF AF at or after `from`, or kNotFound.
 std::size_t FindSyncPair(const std::vector<std::uint8_t>& bytes, std::size_t from) {
   for (std::size_t i = from; i + 1 < bytes.size(); ++i) {
-    if (bytes[i] == frame::kSync && bytes[i + 1] == frame::kSync) return i;
+    if (bytes[i] == frames::kSync && bytes[i + 1] == frames::kSync) return i;
   }
   return kNotFound;
 }
@@ -21,14 +21,14 @@ std::size_t FindSyncPair(const std::vector<std::uint8_t>& bytes, std::size_t fro
 }  // namespace
 
 bool RequestFinder::IsRequest(const std::uint8_t* bytes) {
-  constexpr std::size_t kChecksumAt = frame::ChecksumOffset(frame::kPayloadLength);
-  const std::uint8_t command = bytes[frame::kOffsetCommand];
-  return bytes[frame::kOffsetSync1] == frame::kSync && bytes[frame::kOffsetSync2] == frame::kSync &&
-         (command == frame::kCommandRead || command == frame::kCommandWrite) &&
-         bytes[frame::kOffsetLength] == frame::kPayloadLength &&
+  constexpr std::size_t kChecksumAt = frames::ChecksumOffset(frames::kPayloadLength);
+  const std::uint8_t command = bytes[frames::kOffsetCommand];
+  return bytes[frames::kOffsetSync1] == frames::kSync && bytes[frames::kOffsetSync2] == frames::kSync &&
+         (command == frames::kCommandRead || command == frames::kCommandWrite) &&
+         bytes[frames::kOffsetLength] == frames::kPayloadLength &&
          bytes[kChecksumAt] == FrameChecksum(bytes, kChecksumAt) &&
-         bytes[frame::CrOffset(frame::kPayloadLength)] == frame::kCr &&
-         bytes[frame::LfOffset(frame::kPayloadLength)] == frame::kLf;
+         bytes[frames::CrOffset(frames::kPayloadLength)] == frames::kCr &&
+         bytes[frames::LfOffset(frames::kPayloadLength)] == frames::kLf;
 }
 
 std::vector<Frame> RequestFinder::Feed(std::span<const std::uint8_t> bytes) {
@@ -39,7 +39,7 @@ std::vector<Frame> RequestFinder::Feed(std::span<const std::uint8_t> bytes) {
     const std::size_t sync = FindSyncPair(m_held, start);
     if (sync == kNotFound) {
       // A last lone AF may become a frame start with the next byte.
-      const bool keepLast = m_held.size() > start && m_held.back() == frame::kSync;
+      const bool keepLast = m_held.size() > start && m_held.back() == frames::kSync;
       const std::size_t keepFrom = keepLast ? m_held.size() - 1 : m_held.size();
       m_ignored += keepFrom - start;
       start = keepFrom;

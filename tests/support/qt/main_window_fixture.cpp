@@ -16,7 +16,7 @@ std::vector<std::string> ParameterArgs(const ModuleSettings& s) {
       {"--sf-code", text(s.RfFactor)},
       {"--mode-code", text(s.RfMode)},
       {"--bw-code", text(s.RfBw)},
-      {"--node", text(frame::NodeIdOf(s))},
+      {"--node", text(frames::NodeIdOf(s))},
       {"--net", text(s.NetID)},
       {"--power-code", text(s.Power)},
       {"--sleep-code", text(s.SleepTime)},
@@ -28,36 +28,36 @@ std::vector<std::string> ParameterArgs(const ModuleSettings& s) {
 }
 
 void MainWindowTest::SetUp() {
-  ASSERT_TRUE(ports_.ok());
+  ASSERT_TRUE(m_ports.ok());
   // Only the private directory's ports exist, whatever the machine has.
   platform::SetFixedTableEnabled(false);
 }
 
 void MainWindowTest::TearDown() {
-  form_.reset();
+  m_form.reset();
   platform::SetFixedTableEnabled(true);
 }
 
 testing::AssertionResult MainWindowTest::StartModule(test_support::EmulatorProcess& module,
                                                      const std::vector<std::string>& more) {
-  std::vector<std::string> args = {"--port-dir", ports_.Path(), "--baud", "115200", "--verbose"};
+  std::vector<std::string> args = {"--port-dir", m_ports.Path(), "--baud", "115200", "--verbose"};
   args.insert(args.end(), more.begin(), more.end());
-  ++started_;
+  ++m_started;
   return module.Start(args, TraceFile());
 }
 
 std::string MainWindowTest::TraceFile() const {
-  return ports_.Base() + "/module-" + std::to_string(started_) + ".err";
+  return m_ports.Base() + "/module-" + std::to_string(m_started) + ".err";
 }
 
 testing::AssertionResult MainWindowTest::OpenPort(const std::string& portName) {
-  const int index = form_->suiComboBox_PcPort->findText(QString::fromStdString(portName));
+  const int index = m_form->suiComboBox_PcPort->findText(QString::fromStdString(portName));
   if (index < 0) return testing::AssertionFailure() << portName << " is not listed";
-  form_->suiComboBox_PcPort->SetItemIndex(index);
-  Click(form_->suiButton_OpenPort);
+  m_form->suiComboBox_PcPort->SetItemIndex(index);
+  Click(m_form->suiButton_OpenPort);
   if (Panel(0) != kOpened) {
     return testing::AssertionFailure()
-           << portName << " did not open: " << MainWindowTestAccess::PortError(*form_).toStdString();
+           << portName << " did not open: " << MainWindowTestAccess::PortError(*m_form).toStdString();
   }
   return testing::AssertionSuccess();
 }
@@ -76,11 +76,11 @@ testing::AssertionResult MainWindowTest::PortControlsFit(bool portOpen) const {
       wrong.append(enabled ? " disabled;" : " enabled;");
     }
   };
-  expect(form_->suiComboBox_PcPort, !portOpen);
-  expect(form_->suiComboBox_PcBaudRate, !portOpen);
-  expect(form_->suiComboBox_PcParity, !portOpen);
-  expect(form_->btn_ReadAll, portOpen);
-  expect(form_->btn_WriteAll, portOpen);
+  expect(m_form->suiComboBox_PcPort, !portOpen);
+  expect(m_form->suiComboBox_PcBaudRate, !portOpen);
+  expect(m_form->suiComboBox_PcParity, !portOpen);
+  expect(m_form->btn_ReadAll, portOpen);
+  expect(m_form->btn_WriteAll, portOpen);
   if (wrong.empty()) return testing::AssertionSuccess();
   return testing::AssertionFailure() << (portOpen ? "port open," : "port closed,") << wrong;
 }
@@ -90,9 +90,9 @@ testing::AssertionResult MainWindowTest::ShowsThePortClosed() const {
     return testing::AssertionFailure() << "panels 0 and 1 show \"" << Panel(0).toStdString() << "\", \""
                                        << Panel(1).toStdString() << "\"";
   }
-  if (form_->suiButton_OpenPort->Caption() != QStringLiteral("Open")) {
+  if (m_form->suiButton_OpenPort->Caption() != QStringLiteral("Open")) {
     return testing::AssertionFailure()
-           << "the button offers " << form_->suiButton_OpenPort->Caption().toStdString();
+           << "the button offers " << m_form->suiButton_OpenPort->Caption().toStdString();
   }
   return PortControlsFit(false);
 }

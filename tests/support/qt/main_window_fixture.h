@@ -51,9 +51,9 @@ class MainWindowTest : public WindowDriver {
   // blanked, the button offering Open, and the port controls of a closed port.
   testing::AssertionResult ShowsThePortClosed() const;
 
-  TempPortDirectory ports_;
-  test_support::EmulatorProcess module_;  // TearDown ends the window first: it closes its port
-  int started_ = 0;
+  TempPortDirectory m_ports;
+  test_support::EmulatorProcess m_module;  // TearDown ends the window first: it closes its port
+  int m_started = 0;
 
  private:
   std::string FailureContext() const override;

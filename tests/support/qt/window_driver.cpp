@@ -8,11 +8,11 @@
 namespace main_window_test {
 
 TMainForm& WindowDriver::ShowWindow() {
-  form_ = std::make_unique<TMainForm>();
-  form_->show();
-  timerStarted_ = form_->tmr1->Enabled() && form_->tmr1->IsRunning();
-  form_->tmr1->SetEnabled(false);
-  return *form_;
+  m_form = std::make_unique<TMainForm>();
+  m_form->show();
+  m_timerStarted = m_form->tmr1->Enabled() && m_form->tmr1->IsRunning();
+  m_form->tmr1->SetEnabled(false);
+  return *m_form;
 }
 
 testing::AssertionResult WindowDriver::AwaitResult(const QString& text) {
@@ -28,7 +28,7 @@ testing::AssertionResult WindowDriver::AwaitResult(const QString& text) {
 
 testing::AssertionResult WindowDriver::WriteAllThenReadAllBringBack(const ModuleSettings& record) {
   using Access = MainWindowTestAccess;
-  TMainForm& form = *form_;
+  TMainForm& form = *m_form;
   Access::ShowSettings(form, record);
   Click(form.btn_WriteAll);
   if (Panel(1) != kWaiting) return testing::AssertionFailure() << "no \"......\" after Write All";
@@ -54,7 +54,7 @@ testing::AssertionResult WindowDriver::TimesOutAtTheThirdTick() {
   if (Panel(1) != kTimeOut) {
     return testing::AssertionFailure() << "tick 3 shows \"" << Panel(1).toStdString() << "\"";
   }
-  if (MainWindowTestAccess::ReplyWait(*form_) != -1) {
+  if (MainWindowTestAccess::ReplyWait(*m_form) != -1) {
     return testing::AssertionFailure() << "the reply watch still runs after the time-out";
   }
   return testing::AssertionSuccess();

@@ -34,8 +34,8 @@ class WindowDriver : public testing::Test {
 
   void Click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton); }
   // One tick of tmr1, as its timer would raise it.
-  void Tick() { emit form_->tmr1->OnTimer(); }
-  QString Panel(int index) const { return form_->suiStatusBar1->PanelText(index); }
+  void Tick() { emit m_form->tmr1->OnTimer(); }
+  QString Panel(int index) const { return m_form->suiStatusBar1->PanelText(index); }
   // Processes events until panel 1 shows `text`.
   testing::AssertionResult AwaitResult(const QString& text);
   // On an open port to a module: Write All of `record`, the controls put back
@@ -49,8 +49,8 @@ class WindowDriver : public testing::Test {
   // What a failed wait adds to its message (the module's trace, say).
   virtual std::string FailureContext() const { return {}; }
 
-  std::unique_ptr<TMainForm> form_;
-  bool timerStarted_ = false;  // FormShow enabled tmr1
+  std::unique_ptr<TMainForm> m_form;
+  bool m_timerStarted = false;  // FormShow enabled tmr1
 };
 
 }  // namespace main_window_test
