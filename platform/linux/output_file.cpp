@@ -86,10 +86,6 @@ Error Fill(int file, std::string_view text, const OutputFile::Target& target) {
 
 }  // namespace
 
-OutputFile::OutputFile(std::unique_ptr<Target> target) : m_target(std::move(target)) {}
-
-OutputFile::~OutputFile() = default;
-
 Result<std::unique_ptr<OutputFile>> OutputFile::Open(const std::string& path) {
   auto target = std::make_unique<Target>();
   target->path = path;
@@ -167,5 +163,9 @@ Error OutputFile::WriteWhole(std::string_view text) {
   if (!error.ok()) ::unlinkat(t.directory.Get(), temporary.c_str(), 0);
   return error;
 }
+
+// Here, where the backend's Target is complete.
+OutputFile::OutputFile(std::unique_ptr<Target> target) : m_target(std::move(target)) {}
+OutputFile::~OutputFile() = default;
 
 }  // namespace platform

@@ -39,10 +39,6 @@ Error WriteAll(HANDLE handle, std::string_view text, const std::string& label) {
 
 }  // namespace
 
-OutputFile::OutputFile(std::unique_ptr<Target> target) : m_target(std::move(target)) {}
-
-OutputFile::~OutputFile() = default;
-
 Result<std::unique_ptr<OutputFile>> OutputFile::Open(const std::string& path) {
   auto target = std::make_unique<Target>();
   target->path = path;
@@ -82,5 +78,9 @@ Error OutputFile::WriteWhole(std::string_view text) {
   if (!error.ok()) ::DeleteFileA(temporary.c_str());
   return error;
 }
+
+// Here, where the backend's Target is complete.
+OutputFile::OutputFile(std::unique_ptr<Target> target) : m_target(std::move(target)) {}
+OutputFile::~OutputFile() = default;
 
 }  // namespace platform

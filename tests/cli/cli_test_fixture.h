@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tests/cli/cli_run.h"
+#include "tests/support/scratch_directory.h"
 #include "tests/support/emulator_process.h"
 #include "tests/support/scripted_line.h"
 #include "tools/cli/exit_status.h"
@@ -45,9 +46,7 @@ inline constexpr int kInterrupted = Status(cli::ExitStatus::kInterrupted);
 class CliTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "vesk7t-cli-test-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    m_runtime = pattern;
+    ASSERT_TRUE(m_scratch.ok());
     fs::create_directories(PortDirectory());
     ::chmod((m_runtime + "/vesk7t").c_str(), 0700);
     ::chmod(PortDirectory().c_str(), 0700);
@@ -55,8 +54,6 @@ class CliTest : public ::testing::Test {
   void TearDown() override {
     m_lines.clear();
     m_modules.clear();
-    std::error_code ignored;
-    fs::remove_all(m_runtime, ignored);
   }
 
   std::string PortDirectory() const { return m_runtime + "/vesk7t/ports"; }
@@ -130,7 +127,8 @@ class CliTest : public ::testing::Test {
     return path;
   }
 
-  std::string m_runtime;
+  test_support::ScratchDirectory m_scratch{"cli-test"};
+  const std::string m_runtime = m_scratch.Path();  // a private runtime directory
   std::vector<std::unique_ptr<test_support::EmulatorProcess>> m_modules;
   std::vector<std::unique_ptr<test_support::ScriptedLine>> m_lines;
   std::vector<std::string> m_logs;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "tests/cli/cli_run.h"
+#include "tests/support/scratch_directory.h"
 #include "tests/support/row_name.h"
 
 namespace {
@@ -25,21 +26,13 @@ struct DecodeCase {
 // Each test its own scratch directory: tests run in parallel.
 class Decode : public ::testing::TestWithParam<DecodeCase> {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vesk7t-decode-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    m_scratch = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_scratch, ignored);
-  }
-  std::string m_scratch;
+  void SetUp() override { ASSERT_TRUE(m_scratch.ok()); }
+  test_support::ScratchDirectory m_scratch{"decode"};
 };
 
 TEST_P(Decode, ExplainsEveryOffsetAndBothReadings) {
   const DecodeCase& c = GetParam();
-  cli_test::CliResult r = cli_test::RunCli({"decode", c.hex}, m_scratch);
+  cli_test::CliResult r = cli_test::RunCli({"decode", c.hex}, m_scratch.Path());
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.out.find(std::string("\nlength-aware reader: ") + c.reader + "\n"), std::string::npos)
       << r.out;
@@ -47,7 +40,7 @@ TEST_P(Decode, ExplainsEveryOffsetAndBothReadings) {
       << r.out;
   EXPECT_NE(r.out.find(std::string("\n") + c.row + "\n"), std::string::npos) << r.out;
 
-  r = cli_test::RunCli({"decode", "--json", c.hex}, m_scratch);
+  r = cli_test::RunCli({"decode", "--json", c.hex}, m_scratch.Path());
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const nlohmann::json json = nlohmann::json::parse(r.out);
   EXPECT_EQ(json["length_aware_reader"]["summary"], c.reader);

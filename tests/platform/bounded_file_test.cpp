@@ -18,6 +18,7 @@
 
 #include "platform/bounded_file.h"
 #include "platform/posix/unique_fd.h"
+#include "tests/support/scratch_directory.h"
 
 namespace {
 
@@ -30,28 +31,20 @@ constexpr auto kPatience = std::chrono::milliseconds(200);
 
 class BoundedFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "vesk7t-bounded-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    m_dir = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(m_dir, ignored);
-  }
+  void SetUp() override { ASSERT_TRUE(m_scratch.ok()); }
 
   std::string File(const std::string& text) const {
-    const std::string path = m_dir + "/file";
+    const std::string path = m_scratch.Path() + "/file";
     std::ofstream(path) << text;
     return path;
   }
   std::string Fifo() const {
-    const std::string path = m_dir + "/fifo";
+    const std::string path = m_scratch.Path() + "/fifo";
     EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
     return path;
   }
 
-  std::string m_dir;
+  test_support::ScratchDirectory m_scratch{"bounded"};
 };
 
 TEST_F(BoundedFile, ARegularFileIsReadWholeUpToTheLimitAndJudgedBySizeBeyondIt) {
@@ -112,11 +105,11 @@ TEST_F(BoundedFile, AFifoWhoseWriterStopsShortIsGivenUpOnAndAWholeOneIsRead) {
 }
 
 TEST_F(BoundedFile, AFailedOpenOrReadIsTheSystemsError) {
-  auto read = platform::ReadBoundedFile(m_dir, kLimit, kPatience);
+  auto read = platform::ReadBoundedFile(m_scratch.Path(), kLimit, kPatience);
   EXPECT_EQ(read.error.systemError, EISDIR);
   EXPECT_EQ(read.error.text, "Is a directory");
 
-  read = platform::ReadBoundedFile(m_dir + "/missing", kLimit, kPatience);
+  read = platform::ReadBoundedFile(m_scratch.Path() + "/missing", kLimit, kPatience);
   EXPECT_EQ(read.error.systemError, ENOENT);
   EXPECT_EQ(read.error.text, "No such file or directory");
 }

@@ -8,26 +8,19 @@
 #include <string>
 
 #include "platform/linux/port_names.h"
+#include "tests/support/scratch_directory.h"
 
 class TempPortDirectory {
  public:
-  TempPortDirectory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vesk7t-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) m_base = pattern;
-    platform::SetPortDirectory(Path());
-  }
-  ~TempPortDirectory() {
-    platform::SetPortDirectory("");
-    std::error_code ec;
-    if (!m_base.empty()) std::filesystem::remove_all(m_base, ec);
-  }
+  TempPortDirectory() { platform::SetPortDirectory(Path()); }
+  ~TempPortDirectory() { platform::SetPortDirectory(""); }
   TempPortDirectory(const TempPortDirectory&) = delete;
   TempPortDirectory& operator=(const TempPortDirectory&) = delete;
 
-  bool ok() const { return !m_base.empty(); }
-  std::string Path() const { return m_base + "/ports"; }
-  std::string Base() const { return m_base; }
+  bool ok() const { return m_base.ok(); }
+  std::string Path() const { return m_base.Path() + "/ports"; }
+  std::string Base() const { return m_base.Path(); }
 
  private:
-  std::string m_base;
+  test_support::ScratchDirectory m_base{"test"};
 };
