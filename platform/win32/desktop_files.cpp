@@ -1,6 +1,5 @@
 #include "platform/desktop_files.h"
 
-
 #include "platform/win32/handles.h"
 
 namespace platform {

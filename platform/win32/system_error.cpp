@@ -29,9 +29,9 @@ std::span<const SystemErrorMeaning> SystemErrorMeanings() {
 std::string SystemErrorText(int systemError) {
   const auto number = static_cast<DWORD>(systemError);
   char* text = nullptr;
-  const DWORD length = ::FormatMessageA(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, number, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  const DWORD length = ::FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                            FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        nullptr, number, 0, reinterpret_cast<char*>(&text), 0, nullptr);
   std::string message;
   if (length > 0 && text != nullptr) message.assign(text, length);
   if (text != nullptr) ::LocalFree(text);
