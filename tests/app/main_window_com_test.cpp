@@ -28,7 +28,7 @@
 
 namespace {
 
-using namespace main_window_test;
+using namespace test_support;
 using Access = MainWindowTestAccess;
 using test_support::ReadBack;
 
@@ -56,8 +56,8 @@ class MainWindowOnCom : public WindowDriver {
 class WithTheModule : public MainWindowOnCom {
  protected:
   void SetUp() override {
-    const auto port = wine_test::PortFromEnvironment("VESK7T_TEST_MODULE");
-    if (!port) GTEST_SKIP() << wine_test::kNoModule;
+    const auto port = test_support::PortFromEnvironment("VESK7T_TEST_MODULE");
+    if (!port) GTEST_SKIP() << test_support::kNoModule;
     m_module = *port;
   }
   std::uint32_t m_module = 0;
@@ -102,7 +102,7 @@ TEST_F(WithTheModule, WriteAllThenReadAllBringBackTheValuesSent) {
 }
 
 TEST_F(WithTheModule, APortAnotherProgramHoldsStaysClosedAndSaysWhyInTheSystemsWords) {
-  if (wine_test::UnderWine()) GTEST_SKIP() << wine_test::kWineSkips;
+  if (test_support::UnderWine()) GTEST_SKIP() << test_support::kWineSkips;
   TMainForm& form = ShowWindow();
   platform::Result<platform::SerialHandle> held = platform::OpenSerialPort(platform::PortName(m_module));
   ASSERT_TRUE(held.ok()) << held.error.text;
@@ -123,8 +123,8 @@ TEST_F(WithTheModule, APortAnotherProgramHoldsStaysClosedAndSaysWhyInTheSystemsW
 class WithAWiredPair : public MainWindowOnCom {
  protected:
   void SetUp() override {
-    const auto line = wine_test::LinePorts();
-    if (!line) GTEST_SKIP() << wine_test::kNoLine;
+    const auto line = test_support::LinePorts();
+    if (!line) GTEST_SKIP() << test_support::kNoLine;
     platform::Result<platform::SerialHandle> end =
         platform::OpenSerialPort(platform::PortName(line->second));
     ASSERT_TRUE(end.ok()) << end.error.text;

@@ -33,8 +33,10 @@
 #include "tests/support/row_name.h"
 #include "ui/TApplication.h"
 
-namespace main_window_test {
+namespace app_test {
 namespace {
+
+using namespace test_support;
 
 using Access = MainWindowTestAccess;
 using platform::PseudoTerminal;
@@ -676,6 +678,6 @@ INSTANTIATE_TEST_SUITE_P(Thrown, HandlerExceptionTest,
                          test_support::RowName<ThrowCase>);
 
 }  // namespace
-}  // namespace main_window_test
+}  // namespace app_test
 
 #include "main_window_test.moc"

@@ -6,7 +6,7 @@
 
 #include "tools/cli/exit_status.h"
 
-namespace cli_unit {
+namespace cli_unit_test {
 
 // What `run` throws; when it throws nothing the test fails, and the result
 // is a success with no message.
@@ -21,4 +21,4 @@ cli::Failure FailureOf(Run&& run) {
   return cli::Failure(cli::ExitStatus::kSuccess, "");
 }
 
-}  // namespace cli_unit
+}  // namespace cli_unit_test

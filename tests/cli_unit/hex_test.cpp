@@ -46,7 +46,7 @@ struct NotHex {
 class NotHexWritings : public ::testing::TestWithParam<NotHex> {};
 
 TEST_P(NotHexWritings, AreInvalidValuesSayingWhere) {
-  const cli::Failure failure = cli_unit::FailureOf([] { cli::ParseHexBytes(GetParam().words, 100); });
+  const cli::Failure failure = cli_unit_test::FailureOf([] { cli::ParseHexBytes(GetParam().words, 100); });
   EXPECT_EQ(failure.Status(), cli::ExitStatus::kInvalidValue);
   EXPECT_EQ(std::string(failure.what()), GetParam().message);
 }

@@ -89,7 +89,7 @@ TEST_P(RefusedOptionText, IsAnInvalidValueNamingTheOptionAndChangesNothing) {
   const Refused& row = GetParam();
   Payload payload = Filled();
   const cli::Failure failure =
-      cli_unit::FailureOf([&] { cli::SetFromOption(Option(row.option), row.text, payload); });
+      cli_unit_test::FailureOf([&] { cli::SetFromOption(Option(row.option), row.text, payload); });
   EXPECT_EQ(failure.Status(), cli::ExitStatus::kInvalidValue);
   EXPECT_TRUE(std::string(failure.what()).starts_with(std::string(row.option) + ": ")) << failure.what();
   EXPECT_EQ(payload, Filled());

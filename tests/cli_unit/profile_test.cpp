@@ -84,7 +84,7 @@ class RefusedProfiles : public ::testing::TestWithParam<RefusedProfile> {};
 TEST_P(RefusedProfiles, AreInvalidValuesNamingTheSourceAndKey) {
   std::string text = kDefaultProfile;
   text.replace(text.find(GetParam().from), std::string(GetParam().from).size(), GetParam().to);
-  const cli::Failure failure = cli_unit::FailureOf([&] { cli::ParseProfile(text, "bad.json"); });
+  const cli::Failure failure = cli_unit_test::FailureOf([&] { cli::ParseProfile(text, "bad.json"); });
   EXPECT_EQ(failure.Status(), cli::ExitStatus::kInvalidValue);
   EXPECT_EQ(std::string(failure.what()), GetParam().message);
 }

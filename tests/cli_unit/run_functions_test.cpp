@@ -95,7 +95,7 @@ TEST_P(WriteRun, ChecksEverythingBeforeThePort) {
   args.line.baud = c.baud;
   if (c.option != nullptr) args.values[frames::FindField(c.option)] = c.value;
   StdoutCapture out;
-  const cli::Failure failure = cli_unit::FailureOf([&] { cli::RunWrite(args); });
+  const cli::Failure failure = cli_unit_test::FailureOf([&] { cli::RunWrite(args); });
   EXPECT_EQ(failure.Status(), c.status) << failure.what();
   EXPECT_EQ(out.Text(), "");
 }

@@ -149,10 +149,10 @@ TEST_P(PathFailures, SayWhy) {
   EXPECT_EQ(r.error.text, path + c.error);
 }
 
-using OfferedSettings = line_test::OfferedSettingsOn<VirtualPort>;
+using OfferedSettings = test_support::OfferedSettingsOn<VirtualPort>;
 
-INSTANTIATE_TEST_SUITE_P(TheWindowOffers, OfferedSettings, line_test::EveryOfferedSetting(),
-                         line_test::OfferedSettingName);
+INSTANTIATE_TEST_SUITE_P(TheWindowOffers, OfferedSettings, test_support::EveryOfferedSetting(),
+                         test_support::OfferedSettingName);
 
 TEST_P(OfferedSettings, AreTakenByTheVirtualPort) {
   const auto& [baud, parity] = GetParam();

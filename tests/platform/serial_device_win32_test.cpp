@@ -89,7 +89,7 @@ TEST(OpenSerialPort, FailuresSayWhy) {
   EXPECT_EQ(missing.error.code, ErrorCode::kNoDevice) << missing.error.text;
   EXPECT_EQ(missing.error.text.rfind("COM254: ", 0), 0U) << missing.error.text;
 
-  const auto notSerial = wine_test::PortFromEnvironment("VESK7T_TEST_NOT_SERIAL");
+  const auto notSerial = test_support::PortFromEnvironment("VESK7T_TEST_NOT_SERIAL");
   if (!notSerial) GTEST_SKIP() << "VESK7T_TEST_NOT_SERIAL=COM<k> names no such port";
   auto refused = platform::OpenSerialPort(platform::PortName(*notSerial));
   EXPECT_EQ(refused.error.code, ErrorCode::kNotSerialPort) << refused.error.text;
@@ -105,8 +105,8 @@ TEST(Wait, WithoutStopEventFails) {
 class WiredPorts : public testing::Test {
  protected:
   void SetUp() override {
-    const auto line = wine_test::LinePorts();
-    if (!line) GTEST_SKIP() << wine_test::kNoLine;
+    const auto line = test_support::LinePorts();
+    if (!line) GTEST_SKIP() << test_support::kNoLine;
     m_numbers = *line;
     auto a = platform::OpenSerialPort(platform::PortName(m_numbers.first));
     ASSERT_TRUE(a.ok()) << a.error.text;
@@ -170,7 +170,7 @@ class WiredPorts : public testing::Test {
 
 TEST_F(WiredPorts, LabelsAndExclusiveHold) {
   EXPECT_EQ(platform::DeviceLabel(*m_a), "COM" + std::to_string(m_numbers.first));
-  if (wine_test::UnderWine()) GTEST_SKIP() << wine_test::kWineSkips;
+  if (test_support::UnderWine()) GTEST_SKIP() << test_support::kWineSkips;
   auto again = platform::OpenSerialPort(platform::PortName(m_numbers.first));
   EXPECT_EQ(again.error.code, ErrorCode::kBusy) << again.error.text;
 }
@@ -187,7 +187,7 @@ TEST_F(WiredPorts, LineRecordAsSet) {
   EXPECT_EQ(dcb.fOutX, 0U);
   EXPECT_EQ(dcb.fInX, 0U);
   EXPECT_EQ(dcb.fOutxCtsFlow, 0U);
-  if (wine_test::UnderWine()) GTEST_SKIP() << wine_test::kWineSkips << " (parity, DTR, RTS)";
+  if (test_support::UnderWine()) GTEST_SKIP() << test_support::kWineSkips << " (parity, DTR, RTS)";
   EXPECT_EQ(dcb.Parity, EVENPARITY);
   EXPECT_EQ(dcb.fDtrControl, static_cast<DWORD>(DTR_CONTROL_DISABLE));
   EXPECT_EQ(dcb.fRtsControl, static_cast<DWORD>(RTS_CONTROL_DISABLE));

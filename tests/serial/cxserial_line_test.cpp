@@ -29,11 +29,11 @@ Bytes Pattern(std::size_t n, std::uint8_t step) {
 class WiredSerials : public testing::Test {
  protected:
   void SetUp() override {
-    const auto line = wine_test::LinePorts();
-    if (!line) GTEST_SKIP() << wine_test::kNoLine;
+    const auto line = test_support::LinePorts();
+    if (!line) GTEST_SKIP() << test_support::kNoLine;
     std::tie(m_a, m_b) = *line;
-    ASSERT_EQ(m_near.Open(m_a, 115200, line_test::kNoParity), 1) << m_near.LastErrorText();
-    ASSERT_EQ(m_far.Open(m_b, 115200, line_test::kNoParity), 1) << m_far.LastErrorText();
+    ASSERT_EQ(m_near.Open(m_a, 115200, test_support::kNoParity), 1) << m_near.LastErrorText();
+    ASSERT_EQ(m_far.Open(m_b, 115200, test_support::kNoParity), 1) << m_far.LastErrorText();
     // What an earlier test left on the line comes now or not at all.
     for (std::size_t seen = SIZE_MAX; seen != m_near.Bytes().size() + m_far.Bytes().size();) {
       seen = m_near.Bytes().size() + m_far.Bytes().size();
@@ -89,14 +89,14 @@ TEST_F(WiredSerials, TwoWritersNeverInterleaveTheirBlocks) {
 TEST_F(WiredSerials, ConfigOnTheOpenPortKeepsTheThreadAndReopenWorks) {
   Send(m_far, {'a', 'b'});
   ASSERT_TRUE(m_near.WaitForBytes(2));
-  EXPECT_EQ(m_near.Config(m_a, 9600, line_test::kNoParity), 1) << m_near.LastErrorText();
-  EXPECT_EQ(m_near.SetParams(57600, line_test::kNoParity), 1) << m_near.LastErrorText();
+  EXPECT_EQ(m_near.Config(m_a, 9600, test_support::kNoParity), 1) << m_near.LastErrorText();
+  EXPECT_EQ(m_near.SetParams(57600, test_support::kNoParity), 1) << m_near.LastErrorText();
   Send(m_far, {'c'});
   ASSERT_TRUE(m_near.WaitForBytes(3));
   EXPECT_EQ(m_near.Bytes(), (Bytes{'a', 'b', 'c'}));
 
   // Open on the same number closes and opens anew; the line works again.
-  ASSERT_EQ(m_near.Open(m_a, 115200, line_test::kNoParity), 1) << m_near.LastErrorText();
+  ASSERT_EQ(m_near.Open(m_a, 115200, test_support::kNoParity), 1) << m_near.LastErrorText();
   EXPECT_EQ(m_near.ThreadExitCode(), CXSerial::kExitStopped);
   Send(m_far, {'d'});
   ASSERT_TRUE(m_near.WaitForBytes(4));
@@ -115,7 +115,7 @@ TEST_F(WiredSerials, NothingIsHandedOverOnceCloseHasReturned) {
   EXPECT_EQ(m_near.ForbiddenCalls(), 0);
   // Free again: it opens, and the bytes sent meanwhile were purged.
   EXPECT_EQ(PortExists(m_a), 1);
-  ASSERT_EQ(m_near.Open(m_a, 115200, line_test::kNoParity), 1) << m_near.LastErrorText();
+  ASSERT_EQ(m_near.Open(m_a, 115200, test_support::kNoParity), 1) << m_near.LastErrorText();
 }
 
 TEST_F(WiredSerials, ThreadExitCodesAndAFailedWait) {
@@ -128,10 +128,10 @@ TEST_F(WiredSerials, ThreadExitCodesAndAFailedWait) {
 }
 
 TEST_F(WiredSerials, HeldPortsAreRefused) {
-  if (wine_test::UnderWine()) GTEST_SKIP() << wine_test::kWineSkips;
+  if (test_support::UnderWine()) GTEST_SKIP() << test_support::kWineSkips;
   EXPECT_EQ(PortExists(m_a), 0);
   RecordingSerial other;
-  EXPECT_EQ(other.Open(m_a, 9600, line_test::kNoParity), 0);
+  EXPECT_EQ(other.Open(m_a, 9600, test_support::kNoParity), 0);
   EXPECT_EQ(other.IsOpen(), 0);
   EXPECT_FALSE(other.LastErrorText().empty());
 }
@@ -139,7 +139,7 @@ TEST_F(WiredSerials, HeldPortsAreRefused) {
 TEST(CXSerialOnWindows, MissingPortLeavesTheObjectClosed) {
   RecordingSerial s;
   EXPECT_EQ(PortExists(254), 0);
-  EXPECT_EQ(s.Open(254, 9600, line_test::kNoParity), 0);
+  EXPECT_EQ(s.Open(254, 9600, test_support::kNoParity), 0);
   EXPECT_EQ(s.IsOpen(), 0);
   EXPECT_EQ(s.LastErrorText().rfind("COM254: ", 0), 0U) << s.LastErrorText();
 }

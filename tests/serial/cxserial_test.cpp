@@ -51,7 +51,7 @@ TEST(CXSerialClosed, RefusesEverythingButClose) {
   EXPECT_EQ(s.Write(&byte, 1), 0);
   EXPECT_EQ(s.LastErrorText(), "COM1: the port is not open");
   EXPECT_EQ(s.Write(nullptr, 0), 0);
-  EXPECT_EQ(s.SetParams(9600, line_test::kNoParity), 0);
+  EXPECT_EQ(s.SetParams(9600, test_support::kNoParity), 0);
   EXPECT_EQ(s.StartThread(), 0);
   EXPECT_EQ(RecordingSerial::ThreadProc(&s), CXSerial::kExitNotOpen);
   EXPECT_EQ(s.StopThread(), 1);
@@ -91,23 +91,23 @@ class CXSerialPort : public ::testing::Test {
 
 TEST_F(CXSerialPort, OpenConfigSetParamsCloseAndExclusivity) {
   RecordingSerial s;
-  ASSERT_EQ(s.Open(200, 9600, line_test::kNoParity), 1) << s.LastErrorText();
+  ASSERT_EQ(s.Open(200, 9600, test_support::kNoParity), 1) << s.LastErrorText();
   EXPECT_EQ(s.IsOpen(), 1);
   EXPECT_EQ(s.LastErrorText(), "");
 
   // Held by this object: nobody else gets it, root and this program included.
   EXPECT_EQ(PortExists(200), 0);
   RecordingSerial other;
-  EXPECT_EQ(other.Open(200, 9600, line_test::kNoParity), 0);
+  EXPECT_EQ(other.Open(200, 9600, test_support::kNoParity), 0);
   EXPECT_EQ(other.IsOpen(), 0);
   EXPECT_EQ(other.LastErrorText(), "COM200 (" + Far().DevicePath() + "): Device or resource busy");
-  EXPECT_EQ(other.Config(200, 9600, line_test::kNoParity), 0);
+  EXPECT_EQ(other.Config(200, 9600, test_support::kNoParity), 0);
 
   FarWrites({'a', 'b'});
   ASSERT_TRUE(s.WaitForBytes(2));
   // Same port: only the line changes; the thread keeps running.
-  EXPECT_EQ(s.Config(200, 19200, line_test::kEvenParity), 1) << s.LastErrorText();
-  EXPECT_EQ(s.SetParams(115200, line_test::kOddParity), 1) << s.LastErrorText();
+  EXPECT_EQ(s.Config(200, 19200, test_support::kEvenParity), 1) << s.LastErrorText();
+  EXPECT_EQ(s.SetParams(115200, test_support::kOddParity), 1) << s.LastErrorText();
   FarWrites({'c', 'd'});
   ASSERT_TRUE(s.WaitForBytes(4));
   EXPECT_EQ(s.Bytes(), (Bytes{'a', 'b', 'c', 'd'}));
@@ -117,12 +117,12 @@ TEST_F(CXSerialPort, OpenConfigSetParamsCloseAndExclusivity) {
   EXPECT_NE(callers.front(), std::this_thread::get_id());
 
   // Another number reopens, and the first port is free again.
-  EXPECT_EQ(s.Config(201, 9600, line_test::kNoParity), 1) << s.LastErrorText();
+  EXPECT_EQ(s.Config(201, 9600, test_support::kNoParity), 1) << s.LastErrorText();
   EXPECT_EQ(PortExists(200), 1);
   EXPECT_EQ(PortExists(201), 0);
   // Open on an open object closes first, even for the same number.
-  EXPECT_EQ(s.Open(201, 9600, line_test::kNoParity), 1) << s.LastErrorText();
-  EXPECT_EQ(s.Open(200, 4800, line_test::kNoParity), 1) << s.LastErrorText();
+  EXPECT_EQ(s.Open(201, 9600, test_support::kNoParity), 1) << s.LastErrorText();
+  EXPECT_EQ(s.Open(200, 4800, test_support::kNoParity), 1) << s.LastErrorText();
   EXPECT_EQ(PortExists(201), 1);
 
   EXPECT_EQ(s.Close(), 1);
@@ -130,7 +130,7 @@ TEST_F(CXSerialPort, OpenConfigSetParamsCloseAndExclusivity) {
   EXPECT_EQ(s.ThreadExitCode(), CXSerial::kExitStopped);
   EXPECT_EQ(s.Close(), 1);
   EXPECT_EQ(PortExists(200), 1);
-  EXPECT_EQ(s.SetParams(9600, line_test::kNoParity), 0);
+  EXPECT_EQ(s.SetParams(9600, test_support::kNoParity), 0);
 }
 
 struct FailedOpen {
@@ -160,7 +160,7 @@ TEST_P(FailedOpens, LeaveTheObjectClosedAndThePortFree) {
   const std::string text =
       (c.onPort200 ? "COM200 (" + Far().DevicePath() + ")" : std::string()) + c.error;
   RecordingSerial s;
-  ASSERT_EQ(s.Open(201, 9600, line_test::kNoParity), 1) << s.LastErrorText();
+  ASSERT_EQ(s.Open(201, 9600, test_support::kNoParity), 1) << s.LastErrorText();
   EXPECT_EQ(s.Open(c.port, c.baud, c.parity), 0) << text;
   EXPECT_EQ(s.IsOpen(), 0) << text;
   EXPECT_EQ(s.LastErrorText(), text);
@@ -172,7 +172,7 @@ TEST_P(FailedOpens, LeaveTheObjectClosedAndThePortFree) {
 
 TEST_F(CXSerialPort, OpenDeviceByPathSharesTheOpenOfANumberedPort) {
   RecordingSerial s;
-  ASSERT_EQ(s.OpenDevice(Far().DevicePath(), 9600, line_test::kNoParity), 1) << s.LastErrorText();
+  ASSERT_EQ(s.OpenDevice(Far().DevicePath(), 9600, test_support::kNoParity), 1) << s.LastErrorText();
   EXPECT_EQ(PortExists(200), 0) << "held exclusively, as by number";
   FarWrites({'a'});
   ASSERT_TRUE(s.WaitForBytes(1));
@@ -181,13 +181,13 @@ TEST_F(CXSerialPort, OpenDeviceByPathSharesTheOpenOfANumberedPort) {
   EXPECT_EQ(FarReads(1), Bytes{'b'});
 
   // A device reached by path has no number: Config with one opens that port.
-  EXPECT_EQ(s.Config(201, 9600, line_test::kNoParity), 1) << s.LastErrorText();
+  EXPECT_EQ(s.Config(201, 9600, test_support::kNoParity), 1) << s.LastErrorText();
   EXPECT_EQ(PortExists(200), 1);
 
-  EXPECT_EQ(s.OpenDevice(Far().DevicePath(), 12345, line_test::kNoParity), 0);
+  EXPECT_EQ(s.OpenDevice(Far().DevicePath(), 12345, test_support::kNoParity), 0);
   EXPECT_EQ(s.LastErrorText(), Far().DevicePath() + ": baud rate 12345 is not supported");
   EXPECT_EQ(s.IsOpen(), 0);
-  EXPECT_EQ(s.OpenDevice(m_dir.Path(), 9600, line_test::kNoParity), 0);
+  EXPECT_EQ(s.OpenDevice(m_dir.Path(), 9600, test_support::kNoParity), 0);
   EXPECT_EQ(s.LastErrorText(), m_dir.Path() + ": not a serial port");
   EXPECT_EQ(PortExists(200), 1);
   EXPECT_EQ(PortExists(201), 1);
@@ -211,13 +211,13 @@ TEST_F(CXSerialPort, PortExistsFollowsNameRuleAndDevice) {
   EXPECT_EQ(PortExists(0), 0);
   // The probe holds nothing afterwards.
   RecordingSerial s;
-  EXPECT_EQ(s.Open(10, 9600, line_test::kNoParity), 1) << s.LastErrorText();
+  EXPECT_EQ(s.Open(10, 9600, test_support::kNoParity), 1) << s.LastErrorText();
 }
 
-using OfferedSettings = line_test::OfferedSettingsOn<CXSerialPort>;
+using OfferedSettings = test_support::OfferedSettingsOn<CXSerialPort>;
 
-INSTANTIATE_TEST_SUITE_P(TheWindowOffers, OfferedSettings, line_test::EveryOfferedSetting(),
-                         line_test::OfferedSettingName);
+INSTANTIATE_TEST_SUITE_P(TheWindowOffers, OfferedSettings, test_support::EveryOfferedSetting(),
+                         test_support::OfferedSettingName);
 
 TEST_P(OfferedSettings, AreTakenByAVirtualPort) {
   const auto& [baud, parity] = GetParam();
@@ -229,7 +229,7 @@ TEST_P(OfferedSettings, AreTakenByAVirtualPort) {
 
 TEST_F(CXSerialPort, EveryByteArrivesOnceInOrderOnTheReceiveThread) {
   RecordingSerial s;
-  ASSERT_EQ(s.Open(200, 115200, line_test::kNoParity), 1) << s.LastErrorText();
+  ASSERT_EQ(s.Open(200, 115200, test_support::kNoParity), 1) << s.LastErrorText();
 
   Bytes expected;
   const Bytes small = {0xAF, 0xAF, 0x00, 0x00, 0x0D, 0x0A};
@@ -253,7 +253,7 @@ TEST_F(CXSerialPort, EveryByteArrivesOnceInOrderOnTheReceiveThread) {
 
 TEST_F(CXSerialPort, NothingIsHandedOverOnceStopThreadHasReturned) {
   RecordingSerial s;
-  ASSERT_EQ(s.Open(200, 9600, line_test::kNoParity), 1) << s.LastErrorText();
+  ASSERT_EQ(s.Open(200, 9600, test_support::kNoParity), 1) << s.LastErrorText();
   std::atomic<bool> done{false};
   std::thread farSide([&] {
     const Bytes chunk = Sequence(256);
@@ -276,7 +276,7 @@ TEST_F(CXSerialPort, NothingIsHandedOverOnceStopThreadHasReturned) {
 TEST_F(CXSerialPort, ThreadExitCodesAndAFailedWait) {
   RecordingSerial s;
   EXPECT_EQ(RecordingSerial::ThreadProc(&s), CXSerial::kExitNotOpen);
-  ASSERT_EQ(s.Open(200, 9600, line_test::kNoParity), 1) << s.LastErrorText();
+  ASSERT_EQ(s.Open(200, 9600, test_support::kNoParity), 1) << s.LastErrorText();
   EXPECT_EQ(s.StopThread(), 1);
   EXPECT_EQ(s.ThreadExitCode(), CXSerial::kExitStopped);
   EXPECT_EQ(s.StopThread(), 1);  // nothing left to stop
@@ -288,7 +288,7 @@ TEST_F(CXSerialPort, ThreadExitCodesAndAFailedWait) {
 
   // Closed and opened again, it receives.
   EXPECT_EQ(s.Close(), 1);
-  ASSERT_EQ(s.Open(200, 9600, line_test::kNoParity), 1) << s.LastErrorText();
+  ASSERT_EQ(s.Open(200, 9600, test_support::kNoParity), 1) << s.LastErrorText();
   FarWrites({0x11, 0x22});
   ASSERT_TRUE(s.WaitForBytes(2));
   EXPECT_EQ(s.Bytes(), (Bytes{0x11, 0x22}));
@@ -296,7 +296,7 @@ TEST_F(CXSerialPort, ThreadExitCodesAndAFailedWait) {
 
 TEST_F(CXSerialPort, IdleOrHungUpPortDoesNotSpinAndStillCloses) {
   RecordingSerial s;
-  ASSERT_EQ(s.Open(200, 9600, line_test::kNoParity), 1) << s.LastErrorText();
+  ASSERT_EQ(s.Open(200, 9600, test_support::kNoParity), 1) << s.LastErrorText();
   // A busy loop would use about all of the time; an idle one next to none.
   EXPECT_LT(CpuUsedWhileIdle(500ms), 250ms);
 
@@ -317,7 +317,7 @@ TEST_F(CXSerialPort, IdleOrHungUpPortDoesNotSpinAndStillCloses) {
 
 TEST_F(CXSerialPort, AHangUpIsToldOnceOnTheReceiveThreadAndLastsUntilClose) {
   RecordingSerial s;
-  ASSERT_EQ(s.Open(200, 9600, line_test::kNoParity), 1) << s.LastErrorText();
+  ASSERT_EQ(s.Open(200, 9600, test_support::kNoParity), 1) << s.LastErrorText();
   EXPECT_FALSE(s.HungUp());
   FarWrites({'x', 'y'});
   ASSERT_TRUE(s.WaitForBytes(2));
@@ -338,7 +338,7 @@ TEST_F(CXSerialPort, AHangUpIsToldOnceOnTheReceiveThreadAndLastsUntilClose) {
   // Closed, the object holds no line to have hung up; a new one starts afresh.
   EXPECT_EQ(s.Close(), 1);
   EXPECT_FALSE(s.HungUp());
-  ASSERT_EQ(s.Open(201, 9600, line_test::kNoParity), 1) << s.LastErrorText();
+  ASSERT_EQ(s.Open(201, 9600, test_support::kNoParity), 1) << s.LastErrorText();
   EXPECT_FALSE(s.HungUp());
   EXPECT_EQ(s.Write(&byte, 1), 1) << s.LastErrorText();
   EXPECT_EQ(FarReads(1, 201), Bytes{0x42});
@@ -360,14 +360,14 @@ TEST_F(CXSerialPort, WriteWithinGivesUpAtItsTimeWhenTheLineTakesNoMoreBytes) {
   // A line that takes nothing at all.
   ASSERT_TRUE(SuspendOutput(Far(200).DevicePath()));
   RecordingSerial s;
-  ASSERT_EQ(s.Open(200, 9600, line_test::kNoParity), 1) << s.LastErrorText();
+  ASSERT_EQ(s.Open(200, 9600, test_support::kNoParity), 1) << s.LastErrorText();
   EXPECT_EQ(timed([&] { return s.WriteWithin(request.data(), 25, 200ms); }), 0);
   EXPECT_EQ(s.LastErrorText(),
             "COM200 (" + Far(200).DevicePath() + "): the line took no byte within 200 ms");
   EXPECT_FALSE(s.HungUp());
 
   // A line that takes bytes: with time enough, the request goes out whole.
-  ASSERT_EQ(s.Open(201, 9600, line_test::kNoParity), 1) << s.LastErrorText();
+  ASSERT_EQ(s.Open(201, 9600, test_support::kNoParity), 1) << s.LastErrorText();
   EXPECT_EQ(s.WriteWithin(request.data(), 25, 200ms), 1) << s.LastErrorText();
   EXPECT_EQ(FarReads(request.size(), 201), request);
 
@@ -383,7 +383,7 @@ TEST_F(CXSerialPort, WriteWithinGivesUpAtItsTimeWhenTheLineTakesNoMoreBytes) {
 
 TEST_F(CXSerialPort, WriteSendsWholeBlocksInOrderOneWriterAtATime) {
   RecordingSerial s;
-  ASSERT_EQ(s.Open(200, 115200, line_test::kNoParity), 1) << s.LastErrorText();
+  ASSERT_EQ(s.Open(200, 115200, test_support::kNoParity), 1) << s.LastErrorText();
 
   EXPECT_EQ(s.Write(nullptr, 0), 1);
   EXPECT_EQ(s.Write(nullptr, 5), 0);
@@ -418,7 +418,7 @@ TEST_F(CXSerialPort, WriteSendsWholeBlocksInOrderOneWriterAtATime) {
 
 TEST_F(CXSerialPort, WriteGivesUpWhenTheFarSideStopsReading) {
   RecordingSerial s;
-  ASSERT_EQ(s.Open(200, 9600, line_test::kNoParity), 1) << s.LastErrorText();
+  ASSERT_EQ(s.Open(200, 9600, test_support::kNoParity), 1) << s.LastErrorText();
   // More than a pseudo-terminal holds unread: it fills, then every attempt
   // times out, and the bound ends the Write (a few seconds).
   const Bytes block(64 * 1024, 0x55);
@@ -431,7 +431,7 @@ TEST_F(CXSerialPort, WriteGivesUpWhenTheFarSideStopsReading) {
 
 TEST_F(CXSerialPort, CloseEndsAWriteBlockedOnAnotherThreadBeforeReleasingThePort) {
   RecordingSerial s;
-  ASSERT_EQ(s.Open(200, 9600, line_test::kNoParity), 1) << s.LastErrorText();
+  ASSERT_EQ(s.Open(200, 9600, test_support::kNoParity), 1) << s.LastErrorText();
   // Nobody reads the far side: the line fills and the Write waits in its
   // 1000 ms attempts. Close on this thread must end that wait, not free the
   // device under it.
@@ -451,7 +451,7 @@ TEST_F(CXSerialPort, CloseEndsAWriteBlockedOnAnotherThreadBeforeReleasingThePort
   EXPECT_EQ(s.IsOpen(), 0);
 
   // The object is whole: it opens and writes again.
-  ASSERT_EQ(s.Open(201, 9600, line_test::kNoParity), 1) << s.LastErrorText();
+  ASSERT_EQ(s.Open(201, 9600, test_support::kNoParity), 1) << s.LastErrorText();
   const std::uint8_t marker = 'M';
   EXPECT_EQ(s.Write(&marker, 1), 1);
   EXPECT_EQ(FarReads(1, 201), Bytes{'M'});

@@ -38,7 +38,7 @@
 namespace soak_test {
 namespace {
 
-using namespace main_window_test;
+using namespace test_support;
 
 constexpr std::mt19937::result_type kSeed = 777;
 

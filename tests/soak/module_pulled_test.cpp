@@ -25,7 +25,7 @@
 namespace soak_test {
 namespace {
 
-using namespace main_window_test;
+using namespace test_support;
 using Clock = std::chrono::steady_clock;
 
 // Long enough for a spinning thread to show, short enough for CI.

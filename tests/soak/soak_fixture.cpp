@@ -8,7 +8,7 @@
 
 namespace soak_test {
 
-using namespace main_window_test;
+using namespace test_support;
 
 namespace {
 

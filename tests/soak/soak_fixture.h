@@ -43,7 +43,7 @@ struct Expected {
   int Total() const { return good + bad; }
 };
 
-class SoakTest : public main_window_test::MainWindowTest {
+class SoakTest : public test_support::MainWindowTest {
  protected:
   void TearDown() override;
 
@@ -57,7 +57,7 @@ class SoakTest : public main_window_test::MainWindowTest {
 
   // Clicks `button` (Read All or Write All), sees "......" and then the
   // one notification the answer brings, with the status of its verdict;
-  // counts it in m_expected. `verdict` is main_window_test::kSuccessful or
+  // counts it in m_expected. `verdict` is test_support::kSuccessful or
   // kCheckSum. The watch must be idle afterwards and stay so over a tick.
   testing::AssertionResult Request(QWidget* button, const QString& verdict);
 

@@ -16,7 +16,7 @@
 namespace soak_test {
 namespace {
 
-using namespace main_window_test;
+using namespace test_support;
 
 constexpr int kCycles = 500;
 constexpr int kWarmUpCycles = 50;

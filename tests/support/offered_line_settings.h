@@ -11,7 +11,7 @@
 
 #include "platform/line_settings.h"
 
-namespace line_test {
+namespace test_support {
 
 inline constexpr std::int32_t kOfferedBaudRates[] = {1200,  2400,  4800,  9600,
                                                      19200, 38400, 57600, 115200};
@@ -45,4 +45,4 @@ inline std::string OfferedSettingName(const testing::TestParamInfo<OfferedSettin
 template <class Port>
 class OfferedSettingsOn : public Port, public testing::WithParamInterface<OfferedSetting> {};
 
-}  // namespace line_test
+}  // namespace test_support

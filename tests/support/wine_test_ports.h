@@ -17,7 +17,7 @@
 #include "platform/port_names.h"
 #include "platform/win32/handles.h"  // windows.h, as the backend includes it
 
-namespace wine_test {
+namespace test_support {
 
 // Wine's ntdll exports its version; Windows' does not.
 inline bool UnderWine() {
@@ -49,4 +49,4 @@ inline constexpr const char* kNoModule = "VESK7T_TEST_MODULE=COM<m> names no mod
 inline constexpr const char* kWineSkips =
     "Wine does not emulate this on a pseudo-terminal; it runs on Windows";
 
-}  // namespace wine_test
+}  // namespace test_support

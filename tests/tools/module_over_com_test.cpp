@@ -22,10 +22,10 @@ constexpr WParam kMatched = 0;
 class ModuleOverCom : public testing::Test {
  protected:
   void SetUp() override {
-    const auto port = wine_test::PortFromEnvironment("VESK7T_TEST_MODULE");
-    if (!port) GTEST_SKIP() << wine_test::kNoModule;
+    const auto port = test_support::PortFromEnvironment("VESK7T_TEST_MODULE");
+    if (!port) GTEST_SKIP() << test_support::kNoModule;
     m_serial.SetNotify(m_window.Handle(), m_window.MessageId());
-    ASSERT_EQ(m_serial.Config(*port, 115200, line_test::kNoParity), 1) << m_serial.LastErrorText();
+    ASSERT_EQ(m_serial.Config(*port, 115200, test_support::kNoParity), 1) << m_serial.LastErrorText();
   }
 
   test_support::NotificationWindow m_window;

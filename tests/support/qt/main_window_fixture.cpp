@@ -5,7 +5,7 @@
 #include "platform/linux/port_names.h"
 #include "frames/fields.h"
 
-namespace main_window_test {
+namespace test_support {
 
 std::vector<std::string> ParameterArgs(const ModuleSettings& s) {
   const auto text = [](unsigned value) { return std::to_string(value); };
@@ -97,4 +97,4 @@ testing::AssertionResult MainWindowTest::ShowsThePortClosed() const {
   return PortControlsFit(false);
 }
 
-}  // namespace main_window_test
+}  // namespace test_support

@@ -22,7 +22,7 @@
 #include "tests/support/temp_port_directory.h"
 #include "tests/support/emulator_process.h"
 
-namespace main_window_test {
+namespace test_support {
 
 // The emulator's command-line switches that start it with `s`.
 std::vector<std::string> ParameterArgs(const ModuleSettings& s);
@@ -59,4 +59,4 @@ class MainWindowTest : public WindowDriver {
   std::string FailureContext() const override;
 };
 
-}  // namespace main_window_test
+}  // namespace test_support

@@ -5,7 +5,7 @@
 #include "tests/support/record_matcher.h"
 #include "tests/support/records.h"
 
-namespace main_window_test {
+namespace test_support {
 
 TMainForm& WindowDriver::ShowWindow() {
   m_form = std::make_unique<TMainForm>();
@@ -60,4 +60,4 @@ testing::AssertionResult WindowDriver::TimesOutAtTheThirdTick() {
   return testing::AssertionSuccess();
 }
 
-}  // namespace main_window_test
+}  // namespace test_support

@@ -13,7 +13,7 @@
 #include "app/MainUnit.h"
 #include "frames/ModuleSettings.h"
 
-namespace main_window_test {
+namespace test_support {
 
 inline constexpr int kPatienceMs = 15000;
 
@@ -53,4 +53,4 @@ class WindowDriver : public testing::Test {
   bool m_timerStarted = false;  // FormShow enabled tmr1
 };
 
-}  // namespace main_window_test
+}  // namespace test_support
