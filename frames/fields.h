@@ -170,7 +170,10 @@ static_assert(TilesThePayload(), "the fields cover every payload byte once, in f
 constexpr bool ShapeFitsKind(const Field& f) {
   switch (f.kind) {
     case FieldKind::kCoded:
-      return f.width == 1 && f.table != nullptr && f.table->Field() == f.name && f.member == nullptr;
+      // A coded field without a table fails here already: reading through a
+      // null pointer is no constant expression. (Its address is not compared
+      // with null: under UBSan GCC no longer takes that comparison as constant.)
+      return f.width == 1 && f.table->Field() == f.name && f.member == nullptr;
     case FieldKind::kFrequency:
       return f.width == 3 && f.table == nullptr && f.member == nullptr;
     case FieldKind::kNodeId:
@@ -230,7 +233,7 @@ inline constexpr auto kTables = [] {
   std::array<const CodeTable*, frames::FieldsOfKind(frames::FieldKind::kCoded)> tables{};
   std::size_t next = 0;
   for (const frames::Field& f : frames::kFields) {
-    if (f.table != nullptr) tables[next++] = f.table;
+    if (f.kind == frames::FieldKind::kCoded) tables[next++] = f.table;
   }
   return tables;
 }();
