@@ -21,6 +21,7 @@
 #include "platform/output_file.h"
 #include "platform/port_list.h"
 #include "platform/port_names.h"
+#include "platform/private_files.h"
 #include "platform/serial_device.h"
 #include "platform/stop_requests.h"
 #include "platform/system_error.h"
@@ -76,7 +77,7 @@ UsbDescription DescribeUsbDevice(const std::string& device);  // what the device
 // --- Device permissions (device_access.h) ---
 Result<DeviceAccess> InspectDeviceAccess(const std::string& device);  // owner, group, mode vs. us
 
-// --- Files (bounded_file.h, output_file.h, desktop_files.h) ---
+// --- Files (bounded_file.h, output_file.h, desktop_files.h, private_files.h) ---
 // Whole small file, opened once, read within `limit` and `patience`.
 Result<BoundedText> ReadBoundedFile(const std::string& path, std::size_t limit,
                                     std::chrono::milliseconds patience);
@@ -85,6 +86,12 @@ Result<BoundedText> ReadBoundedStandardInput(std::size_t limit, std::chrono::mil
 // replaced whole or not at all, a stream written as it is.
 std::vector<std::string> SkinFontFiles();               // fonts the skin loads itself
 std::string BuildMachinePath(const std::string& path);  // a build-tree path as this program sees it
+// Kept records (private_files.h): this user's state directory, and private
+// directories and new files made there.
+Result<std::string> UserStateDirectory();
+Error MakePrivateDirectory(const std::string& directory);
+Result<std::string> WriteNewPrivateFile(const std::string& directory, const std::string& stem,
+                                        const std::string& suffix, std::string_view text);
 
 // --- Stop requests (stop_requests.h) ---
 void CatchStopRequests();   // a stop request is recorded instead of ending the process

@@ -21,8 +21,11 @@ class OutputFile {
   // Looks once at what `path` leads to and decides by what it finds there: a
   // stream is opened for writing now (a FIFO waits for its reader); a file is
   // left alone until WriteWhole. kInvalidArgument for a directory or any
-  // other kind of node; errors name `path`.
-  static Result<std::unique_ptr<OutputFile>> Open(const std::string& path);
+  // other kind of node; errors name `path`. A file made new is readable as
+  // the umask says, or with kOwnerOnly by this user alone (0600).
+  enum class NewFileAccess { kUmask, kOwnerOnly };
+  static Result<std::unique_ptr<OutputFile>> Open(const std::string& path,
+                                                  NewFileAccess access = NewFileAccess::kUmask);
 
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;

@@ -21,6 +21,7 @@ struct OutputFile::Target {
   UniqueFd directory;   // the file's directory (O_PATH)
   std::string name;     // the file's name in it
   bool exists = false;  // there is a file to replace, whose permissions and owner are kept
+  bool ownerOnly = false;  // a new file is 0600
   struct stat replaced {};
 };
 
@@ -86,9 +87,10 @@ Error Fill(int file, std::string_view text, const OutputFile::Target& target) {
 
 }  // namespace
 
-Result<std::unique_ptr<OutputFile>> OutputFile::Open(const std::string& path) {
+Result<std::unique_ptr<OutputFile>> OutputFile::Open(const std::string& path, NewFileAccess access) {
   auto target = std::make_unique<Target>();
   target->path = path;
+  target->ownerOnly = access == NewFileAccess::kOwnerOnly;
   std::string file = path;  // the file to replace, once a link is followed
   Result<PathNode> node = OpenPathNode(path, path);
   if (node.ok()) {
@@ -142,8 +144,9 @@ Error OutputFile::WriteWhole(std::string_view text) {
   Target& t = *m_target;
   if (t.stream.Valid()) return WriteAll(t.stream.Get(), text, t.path);
 
-  // A new file gets the permissions the umask allows; one replaced, its own.
-  const mode_t mode = t.exists ? 0600 : 0666;
+  // A new file gets the permissions the umask allows, or the owner's alone;
+  // one replaced, its own.
+  const mode_t mode = t.exists || t.ownerOnly ? 0600 : 0666;
   UniqueFd file;
   std::string temporary;
   for (int i = 0; i < kTemporaryNameTries && !file.Valid(); ++i) {

@@ -39,7 +39,8 @@ Error WriteAll(HANDLE handle, std::string_view text, const std::string& label) {
 
 }  // namespace
 
-Result<std::unique_ptr<OutputFile>> OutputFile::Open(const std::string& path) {
+// A new file inherits the access list of its directory, whichever access is asked.
+Result<std::unique_ptr<OutputFile>> OutputFile::Open(const std::string& path, NewFileAccess /*access*/) {
   auto target = std::make_unique<Target>();
   target->path = path;
   const HANDLE handle = ::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,

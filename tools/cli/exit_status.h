@@ -48,8 +48,8 @@ inline constexpr std::array<ExitStatusText, 9> kExitStatusTexts = {{
     {ExitStatus::kInvalidValue, "invalid value",
      "invalid value or profile (checked before the port is opened)"},
     {ExitStatus::kPortFailed, "port failed",
-     "the port cannot be opened or used, or a profile cannot be read (the system's reason on "
-     "stderr)"},
+     "the port cannot be opened or used, a profile cannot be read, or the record a write would "
+     "replace cannot be kept (nothing is written then; the system's reason on stderr)"},
     {ExitStatus::kNoAnswer, "no answer", "no answer within the timeout"},
     {ExitStatus::kBadAnswer, "bad answer", "an answer with a bad checksum, or malformed"},
     {ExitStatus::kMismatch, "holds other values",

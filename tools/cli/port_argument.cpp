@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "platform/port_list.h"
 #include "platform/port_names.h"
 #include "tools/cli/exit_status.h"
 #include "tools/cli/shown_text.h"
@@ -53,6 +54,15 @@ std::string PortIdentity(const PortArgument& port) {
   std::error_code error;
   const std::filesystem::path resolved = std::filesystem::weakly_canonical(device, error);
   return error ? device : resolved.string();
+}
+
+Json PortJson(const PortArgument& port) {
+  const std::string device = PortIdentity(port);
+  const platform::UsbDescription usb = platform::DescribeUsbDevice(device);
+  Json facts = {{"port", port.text}, {"device", device}};
+  if (!usb.byIdLink.empty()) facts["by_id"] = usb.byIdLink;
+  if (!usb.serial.empty()) facts["usb_serial"] = usb.serial;
+  return facts;
 }
 
 }  // namespace cli

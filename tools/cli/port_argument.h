@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "tools/cli/parameters.h"
+
 namespace cli {
 
 struct PortArgument {
@@ -23,5 +25,10 @@ PortArgument ParsePortArgument(const std::string& text);
 // compare equal: "COM200", "200" and the device behind them. Only for
 // comparing: the port is opened by its name as given.
 std::string PortIdentity(const PortArgument& port);
+
+// What a fleet record needs to tell which adapter a module sat on: "port"
+// as given, the "device" it leads to and, where the system knows them, the
+// adapter's "by_id" link (/dev/serial/by-id/...) and "usb_serial" number.
+Json PortJson(const PortArgument& port);
 
 }  // namespace cli

@@ -19,6 +19,9 @@
 #include "tools/cli/profile.h"
 #include "tools/cli/shown_text.h"
 #include "tools/cli/whole_number.h"
+#include "tools/cli/apply_record.h"
+#include "tools/cli/backup.h"
+#include "tools/cli/link_failures.h"
 #include "tools/cli/write_record.h"
 
 namespace cli {
@@ -27,11 +30,12 @@ namespace {
 
 struct PortResult {
   std::string port;  // as named
+  Json portJson;     // the port, its device and adapter
   std::uint16_t nodeId = 0;
   ExitStatus status = ExitStatus::kSuccess;
-  std::string error;       // the failure's message
-  LineSetting lineNow;     // verified: the setting the module answers at from now on
-  bool lineMoved = false;  // the profile moved the module's UART away from where it was found
+  std::string error;              // the failure's message
+  std::optional<Applied> applied;  // once the module was read
+  LineSetting lineNow;  // succeeded: the setting the module answers at from now on
 };
 
 // The node ids the modules get: N, N+1, ... for --node-from N; else the
@@ -70,9 +74,11 @@ void RefuseRepeatedPorts(const std::vector<CheckedLine>& lines) {
 
 // One module: its own link, the search for its line settings when asked, the
 // write and the read-back.
-PortResult ProvisionOne(const CheckedLine& line, Payload payload, std::uint16_t nodeId) {
+PortResult ProvisionOne(const CheckedLine& line, Payload payload, std::uint16_t nodeId,
+                        const ApplyChoices& choices) {
   PortResult result;
   result.port = line.port.text;
+  result.portJson = PortJson(line.port);
   result.nodeId = nodeId;
   // A stop request: no module is started any more, and each says what it got.
   const auto interrupted = [&result](const std::string& state) {
@@ -86,10 +92,13 @@ PortResult ProvisionOne(const CheckedLine& line, Payload payload, std::uint16_t 
   try {
     frames::SetNodeId(payload, nodeId);
     const OpenedLine opened = OpenLine(line);
-    const WriteOutcome outcome = WriteRecord(*opened.link, payload, true);
-    result.lineNow = outcome.lineNow;
-    result.lineMoved = outcome.lineMoved;
-    if (outcome.interrupted) interrupted("written, not verified");
+    ModuleLink& link = *opened.link;
+    const Payload before = opened.found ? opened.found->payload : AnswerTo(link, ReadRequest()).payload;
+    result.applied = ApplyRecord(link, result.port, before, payload, choices);
+    result.lineNow = result.applied->outcome ? result.applied->outcome->lineNow : link.Line();
+    if (result.applied->outcome && result.applied->outcome->interrupted) {
+      interrupted("written, not verified");
+    }
   } catch (const Failure& failure) {
     result.status = failure.Status();
     result.error = failure.what();
@@ -102,25 +111,53 @@ PortResult ProvisionOne(const CheckedLine& line, Payload payload, std::uint16_t 
   return result;
 }
 
-std::string ResultLine(const PortResult& r) {
+// The labels of the fields that differ: "power, node id".
+std::string ChangedLabels(const Applied& applied) {
+  std::string labels;
+  for (const Change& c : applied.Changes()) {
+    labels += std::string(labels.empty() ? "" : ", ") + std::string(c.parameter->label);
+  }
+  return labels.empty() ? "nothing differs" : labels;
+}
+
+std::string ResultLine(const PortResult& r, bool dryRun) {
   std::string line = r.port + "  node " + std::to_string(r.nodeId) + "  ";
   if (r.status == ExitStatus::kSuccess) {
-    return line + "verified" + (r.lineMoved ? ", from now on at " + SettingText(r.lineNow) : "");
+    const Applied& applied = *r.applied;
+    if (!applied.changed) {
+      return line + (dryRun ? "already holds this record: nothing would be written"
+                            : "already holds this record: nothing written");
+    }
+    if (dryRun) return line + "would be written: " + ChangedLabels(applied);
+    const WriteOutcome& outcome = *applied.outcome;
+    return line + "verified" +
+           (outcome.lineMoved ? ", from now on at " + SettingText(outcome.lineNow) : "");
   }
   return line + std::string(StatusReason(r.status)) + " (" + std::to_string(static_cast<int>(r.status)) +
          "): " + r.error;
 }
 
-Json ResultsJson(const std::vector<PortResult>& results) {
+// Per port: its facts, node_id, verified (written and read back, or found
+// holding the record), exit_code, error, from_now_on, then what was applied.
+Json ResultsJson(const std::vector<PortResult>& results, bool dryRun) {
   Json array = Json::array();
   for (const PortResult& r : results) {
-    const bool verified = r.status == ExitStatus::kSuccess;
-    array.push_back({{"port", r.port},
-                     {"node_id", r.nodeId},
-                     {"verified", verified},
-                     {"exit_code", static_cast<int>(r.status)},
-                     {"error", verified ? Json(nullptr) : Json(r.error)},
-                     {"from_now_on", verified ? SettingJson(r.lineNow) : Json(nullptr)}});
+    const bool succeeded = r.status == ExitStatus::kSuccess;
+    Json result = r.portJson;
+    result.update({{"node_id", r.nodeId},
+                   {"verified", succeeded && !dryRun},
+                   {"exit_code", static_cast<int>(r.status)},
+                   {"error", succeeded ? Json(nullptr) : Json(r.error)},
+                   {"from_now_on", succeeded ? SettingJson(r.lineNow) : Json(nullptr)}});
+    if (r.applied) {
+      Json applied = AppliedJson(*r.applied);
+      applied.erase("from_now_on");
+      applied.erase("verified");
+      applied.erase("request");
+      applied.erase("profile");
+      result.update(applied);
+    }
+    array.push_back(std::move(result));
   }
   return array;
 }
@@ -139,6 +176,12 @@ void RunProvision(const ProvisionArguments& args) {
   const ImportedProfile profile = ReadProfile(args.profile);
   const std::vector<std::uint16_t> nodeIds = NodeIds(args.nodeFrom, profile.payload, lines.size());
   for (const std::string& note : profile.notes) std::cerr << "vesk7t-cli: note: " << note << '\n';
+  const std::optional<Backup> backup =
+      args.dryRun ? std::nullopt : Backup::Prepare(args.backup);
+  ApplyChoices choices;
+  choices.force = args.force;
+  choices.dryRun = args.dryRun;
+  choices.backup = backup ? &*backup : nullptr;
 
   std::vector<PortResult> results(lines.size());
   std::mutex output;  // one result line at a time
@@ -146,9 +189,9 @@ void RunProvision(const ProvisionArguments& args) {
     std::vector<std::jthread> workers;
     for (std::size_t i = 0; i < lines.size(); ++i) {
       workers.emplace_back([&, i] {
-        PortResult result = ProvisionOne(lines[i], profile.payload, nodeIds[i]);
+        PortResult result = ProvisionOne(lines[i], profile.payload, nodeIds[i], choices);
         std::lock_guard guard(output);
-        if (!args.json) PrintResult(ResultLine(result) + '\n');
+        if (!args.json) PrintResult(ResultLine(result, args.dryRun) + '\n');
         results[i] = std::move(result);
       });
     }
@@ -156,10 +199,12 @@ void RunProvision(const ProvisionArguments& args) {
 
   const PortResult* firstFailure = nullptr;
   std::string failures;
-  std::size_t verified = 0;
+  std::size_t succeeded = 0;
+  std::size_t changed = 0;
   for (const PortResult& r : results) {
     if (r.status == ExitStatus::kSuccess) {
-      ++verified;
+      ++succeeded;
+      if (r.applied->changed) ++changed;
       continue;
     }
     if (firstFailure == nullptr) firstFailure = &r;
@@ -167,10 +212,13 @@ void RunProvision(const ProvisionArguments& args) {
                 std::to_string(static_cast<int>(r.status)) + " " + std::string(StatusReason(r.status)) +
                 ")";
   }
+  const std::string of = std::to_string(succeeded) + " of " + std::to_string(results.size());
   const std::string counted =
-      std::to_string(verified) + " of " + std::to_string(results.size()) + " modules verified";
+      args.dryRun ? of + " modules read, " + std::to_string(changed) + " would be written"
+                  : of + " modules verified (" + std::to_string(changed) + " written, " +
+                        std::to_string(succeeded - changed) + " held the record already)";
   if (args.json) {
-    PrintJson(ResultsJson(results));
+    PrintJson(ResultsJson(results, args.dryRun));
   } else {
     PrintResult(counted + (failures.empty() ? "" : "; failed: " + failures) + '\n');
   }
@@ -187,7 +235,9 @@ Runner AddProvisionCommand(CLI::App& app) {
   Subcommand<ProvisionArguments> command(
       app, "provision",
       "Write one profile (JSON, as export writes it) to many modules at once, each on its own port "
-      "in parallel, and verify each as write does. One result line per port as it finishes, then a "
+      "in parallel, and verify each as write does: a module that holds the record already is not "
+      "written, and the record each write replaces is kept (see --backup-dir). One result line per "
+      "port as it finishes, then a "
       "summary. The exit status is 0 when every module verified, 130 when a stop signal ended the "
       "run (no module is started and no request sent after it; each module says what it got), "
       "else that of the first failing module in the order the ports were named.");
@@ -199,9 +249,17 @@ Runner AddProvisionCommand(CLI::App& app) {
                   "give the modules node ids N, N+1, ... in the order the ports are named "
                   "(default: the profile's node id for every module)")
       ->type_name("N");
+  command.app.add_flag("--dry-run", command.args->dryRun,
+                       "read each module and say whether it would be written and what would change; "
+                       "write nothing");
+  command.app.add_flag("--force", command.args->force,
+                       "write even the modules that hold the record already");
+  AddBackupOptions(command.app, command.args->backup, false);
   command.AddJsonFlag(
-      "print one JSON array: per port, in the order named, port, node_id, verified, "
-      "exit_code, error and from_now_on (the line setting the module answers at)");
+      "print one JSON array: per port, in the order named, port, device (with by_id and "
+      "usb_serial where known), node_id, verified, exit_code, error, from_now_on (the line "
+      "setting the module answers at), changed, written, changes, before and after (when "
+      "changed) and backup");
   AddLineSettingOptions(command.app, command.args->line);
   command.app
       .add_option("ports", command.args->ports,

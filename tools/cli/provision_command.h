@@ -10,6 +10,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "tools/cli/backup.h"
 #include "tools/cli/line_options.h"
 #include "tools/cli/subcommand.h"
 
@@ -20,10 +21,13 @@ struct ProvisionArguments : JsonArguments {
   std::string profile;
   std::optional<std::string> nodeFrom;  // --node-from N
   std::vector<std::string> ports;
+  bool dryRun = false;
+  bool force = false;
+  BackupArguments backup;  // --backup-dir, --no-backup
 };
 
-// Writes the profile to every port in parallel and prints a result line per
-// port, then a summary. Failure with the status of the first failing port
+// Writes the profile to every port in parallel (not to a module that holds
+// it already) and prints a result line per port, then a summary. Failure with the status of the first failing port
 // named (kInterrupted after a stop request).
 void RunProvision(const ProvisionArguments& args);
 

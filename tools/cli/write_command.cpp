@@ -1,14 +1,11 @@
 #include "tools/cli/write_command.h"
 
+#include <functional>
 #include <iostream>
-#include <map>
 #include <optional>
-#include <sstream>
 
 #include "frames/field_text.h"
-#include "frames/frame_layout.h"
 #include "tools/cli/exit_status.h"
-#include "tools/cli/hex.h"
 #include "tools/cli/interruption.h"
 #include "tools/cli/line_options.h"
 #include "tools/cli/line_search.h"
@@ -16,54 +13,57 @@
 #include "tools/cli/output.h"
 #include "tools/cli/profile.h"
 #include "tools/cli/record_output.h"
-#include "tools/cli/write_record.h"
+#include "tools/cli/apply_record.h"
+#include "tools/cli/backup.h"
+#include "tools/cli/port_argument.h"
 
 namespace cli {
 
 namespace {
 
-// The JSON object of a write, done (`outcome`) or only shown (--dry-run, no
-// outcome): the port, the setting --detect found there (`found`, when it
-// searched), whether it was written and then verified, the setting to use
-// from now on, what changes, the request in hex and the record as a profile.
-Json WriteJson(const std::string& port, const std::optional<Found>& found, const WriteOutcome* outcome,
-               const std::vector<Change>& changes, const Frame& request, const Payload& payload) {
-  Json result;
-  result["port"] = port;
-  if (found) result.update(SettingJson(found->setting));
-  result["written"] = outcome != nullptr;
-  if (outcome != nullptr) {
-    result["verified"] = outcome->verified;
-    if (outcome->interrupted) result["interrupted"] = true;
-    result["from_now_on"] = SettingJson(outcome->lineNow);
-  }
-  result["changes"] = ChangesJson(changes);
-  result["request"] = HexText(request);
-  result["profile"] = ProfileOf(payload);
-  return result;
+// Whether and how the record is to be written, as the options say; the
+// backup's place made ready unless nothing will be written.
+struct WriteChoices {
+  ApplyChoices apply;
+  std::optional<Backup> backup;
+};
+WriteChoices ChoicesOf(bool force, bool dryRun, bool noVerify, const BackupArguments& backup) {
+  WriteChoices choices;
+  choices.apply.force = force;
+  choices.apply.dryRun = dryRun;
+  choices.apply.verify = !noVerify;
+  if (!dryRun) choices.backup = Backup::Prepare(backup);
+  return choices;
 }
 
-// `found`: the setting --detect found, where the write was made. Once the
-// result is out, Failure(kInterrupted) when a stop request kept the
+// Reads the module on the opened line (with --detect, the search's Read All
+// is the read), then writes `wanted` when it must, and prints the result.
+// Once the result is out, Failure(kInterrupted) when a stop request kept the
 // read-back from being made.
-void PrintWritten(const std::string& port, const WriteOutcome& outcome,
-                  const std::vector<Change>& changes, const Payload& payload,
-                  const std::optional<Found>& found, bool json) {
+void Apply(const CheckedLine& checked, const OpenedLine& opened,
+           const std::function<Payload(const Payload&)>& wanted, const WriteChoices& choices, bool json) {
+  ModuleLink& link = *opened.link;
+  const Payload before = opened.found ? opened.found->payload : AnswerTo(link, ReadRequest()).payload;
+  ApplyChoices apply = choices.apply;
+  if (choices.backup) apply.backup = &*choices.backup;
+  const std::string& port = checked.port.text;
+  const Applied applied = ApplyRecord(link, port, before, wanted(before), apply);
   if (json) {
-    PrintJson(WriteJson(port, found, &outcome, changes, outcome.request, payload));
+    Json result = PortJson(checked.port);
+    if (opened.found) result.update(SettingJson(opened.found->setting));
+    result.update(AppliedJson(applied));
+    PrintJson(result);
   } else {
-    std::ostringstream text;
-    PrintChanges(text, changes);
-    text << port
-         << (outcome.verified      ? ": written and verified\n"
-             : outcome.interrupted ? ": written, not verified\n"
-                                   : ": written (not read back)\n");
-    if (outcome.lineMoved) {
-      text << port << ": from now on the module answers at " << SettingText(outcome.lineNow) << '\n';
-    }
-    PrintResult(text.str());
+    PrintResult(AppliedText(port, applied, choices.apply.dryRun));
   }
-  if (outcome.interrupted) throw Interruption(port, "written, not verified");
+  if (applied.outcome && applied.outcome->interrupted) throw Interruption(port, "written, not verified");
+}
+
+void AddWriteChoiceOptions(CLI::App& command, bool& force, bool& noVerify) {
+  command.add_flag("--force", force,
+                   "write even when the module holds this record already (else nothing is sent but "
+                   "the read)");
+  command.add_flag("--no-verify", noVerify, "do not read the record back after writing");
 }
 
 }  // namespace
@@ -79,36 +79,24 @@ void RunWrite(const WriteArguments& args) {
   Payload scratch{};
   for (const auto& [parameter, text] : args.values) SetFromOption(*parameter, text, scratch);
 
+  const WriteChoices choices = ChoicesOf(args.force, args.dryRun, args.noVerify, args.backup);
   const OpenedLine opened = OpenLine(checked);
-  ModuleLink& link = *opened.link;
-  // With --detect, the search's Read All is the read.
-  const Payload current = opened.found ? opened.found->payload : AnswerTo(link, ReadRequest()).payload;
-  Payload wanted = current;
-  for (const auto& [parameter, text] : args.values) SetFromOption(*parameter, text, wanted);
-  const std::vector<Change> changes = Changes(current, wanted);
-
-  if (args.dryRun) {
-    const Frame request = EncodeFrame(frames::kCommandWrite, wanted);
-    if (args.json) {
-      PrintJson(WriteJson(checked.port.text, opened.found, nullptr, changes, request, wanted));
-    } else {
-      std::ostringstream text;
-      PrintChanges(text, changes);
-      if (changes.empty()) text << "nothing would change\n";
-      text << "request: " << HexText(request) << '\n';
-      PrintResult(text.str());
-    }
-    return;
-  }
-  const WriteOutcome outcome = WriteRecord(link, wanted, !args.noVerify);
-  PrintWritten(checked.port.text, outcome, changes, wanted, opened.found, args.json);
+  Apply(checked, opened,
+        [&args](const Payload& held) {
+          Payload wanted = held;
+          for (const auto& [parameter, text] : args.values) SetFromOption(*parameter, text, wanted);
+          return wanted;
+        },
+        choices, args.json);
 }
 
 Runner AddWriteCommand(CLI::App& app) {
   Subcommand<WriteArguments> command(
       app, "write",
-      "Change the given parameters: read the module's record, change only what was given, write "
-      "it, check that the answer echoes it, read it back and compare. When the module's own baud "
+      "Change the given parameters: read the module's record and change only what was given. "
+      "When the module holds that record already, nothing is written; else the record it held is "
+      "kept as a profile (see --backup), the new one written, its echo checked, and it is read "
+      "back and compared. When the module's own baud "
       "rate or parity changes, the echo comes at the old setting and the read-back is made at the "
       "new one, the setting to use from now on.");
   AddLineOptions(command.app, command.args->line);
@@ -125,8 +113,8 @@ Runner AddWriteCommand(CLI::App& app) {
   command.app.add_flag(
       "--dry-run", command.args->dryRun,
       "read the module, print what would change and the write request in hex; write nothing");
-  command.app.add_flag("--no-verify", command.args->noVerify,
-                       "do not read the record back after writing");
+  AddWriteChoiceOptions(command.app, command.args->force, command.args->noVerify);
+  AddBackupOptions(command.app, command.args->backup, true);
   command.AddJsonFlag();
   return command.Runs(RunWrite);
 }
@@ -136,9 +124,9 @@ void RunImport(const ImportArguments& args) {
   const ImportedProfile profile = ReadProfile(args.file);
   for (const std::string& note : profile.notes) std::cerr << "vesk7t-cli: note: " << note << '\n';
 
+  const WriteChoices choices = ChoicesOf(args.force, args.dryRun, args.noVerify, args.backup);
   const OpenedLine opened = OpenLine(checked);
-  const WriteOutcome outcome = WriteRecord(*opened.link, profile.payload, !args.noVerify);
-  PrintWritten(checked.port.text, outcome, {}, profile.payload, opened.found, args.json);
+  Apply(checked, opened, [&profile](const Payload&) { return profile.payload; }, choices, args.json);
 }
 
 Runner AddImportCommand(CLI::App& app) {
@@ -146,13 +134,17 @@ Runner AddImportCommand(CLI::App& app) {
       app, "import",
       "Write a profile (JSON, as export writes it) to the module and verify it as write does (at "
       "the profile's module baud rate and parity when they differ from the line's). The module is "
-      "read first, so that a line that echoes what is sent is not taken for a module.");
+      "read first: when it holds the profile already nothing is written, else the record it held "
+      "is kept (see --backup). A kept record is put back with import.");
   AddLineOptions(command.app, command.args->line);
   command.app.add_option("file", command.args->file, "the profile; - reads stdin")
       ->required()
       ->type_name("FILE");
-  command.app.add_flag("--no-verify", command.args->noVerify,
-                       "do not read the record back after writing");
+  command.app.add_flag("--dry-run", command.args->dryRun,
+                       "read the module, print what would change and the write request in hex; "
+                       "write nothing");
+  AddWriteChoiceOptions(command.app, command.args->force, command.args->noVerify);
+  AddBackupOptions(command.app, command.args->backup, true);
   command.AddJsonFlag();
   return command.Runs(RunImport);
 }
