@@ -83,13 +83,13 @@ fi
 # lead to Linux pseudo-terminals: a bridged pair, and the emulated module of
 # the normal build (scripts/wine-ports.sh). Then vesk7t-cli.exe and the
 # Linux vesk7t-cli read the same module: the profiles must match, the port's
-# name apart.
+# name and device apart.
 cli_reads_match() {
   local windows linux
   windows=$(timeout 60 wine build/windows/tools/cli/vesk7t-cli.exe read \
-              -p "COM${WINE_MODULE_PORT}" -b 115200 --json | tr -d '\r' | grep -v '"port"') || return 1
+              -p "COM${WINE_MODULE_PORT}" -b 115200 --json | tr -d '\r' | grep -v '"port"\|"device"') || return 1
   linux=$(timeout 60 build/default/tools/cli/vesk7t-cli read \
-            -p "${WINE_MODULE_DEVICE}" -b 115200 --json | grep -v '"port"') || return 1
+            -p "${WINE_MODULE_DEVICE}" -b 115200 --json | grep -v '"port"\|"device"') || return 1
   if [ -z "${windows}" ] || [ "${windows}" != "${linux}" ]; then
     diff <(echo "${windows}") <(echo "${linux}") || true
     return 1

@@ -68,6 +68,8 @@ pid_t Launch(const std::vector<std::string>& args, const std::string& runtimeDir
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
   const std::string runtime = "XDG_RUNTIME_DIR=" + runtimeDirectory;
+  // Backups of the records written go there too, not to the user's home.
+  const std::string state = "XDG_STATE_HOME=" + runtimeDirectory + "/state";
 
   const pid_t pid = ::fork();
   if (pid == 0) {
@@ -81,6 +83,7 @@ pid_t Launch(const std::vector<std::string>& args, const std::string& runtimeDir
     // The test runner's own handling of the stop signals is no part of the run.
     for (const int n : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) ::signal(n, SIG_DFL);
     ::putenv(const_cast<char*>(runtime.c_str()));
+    ::putenv(const_cast<char*>(state.c_str()));
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }

@@ -46,7 +46,9 @@ TEST_F(CliTest, ReadPrintsEveryParameterWhicheverWayThePortIsNamed) {
 
   Json profile = ReadJson(module.Name());
   EXPECT_EQ(profile["port"], module.Name());
+  EXPECT_EQ(profile["device"], module.Device());
   profile.erase("port");
+  profile.erase("device");
   EXPECT_EQ(profile.dump(), Json::parse(R"({"format": "vesk7t-profile", "version": 1,
     "module_baud": 115200, "module_parity": "even", "frequency_mhz": 868.5,
     "frequency_code": 14229540, "spreading_factor": 7, "mode": "node", "bandwidth_khz": 62.5,
@@ -79,6 +81,7 @@ TEST_F(CliTest, WriteChangesOnlyWhatWasGivenThenVerifies) {
   expected["net_id"] = 7;
   Json held = ReadJson(module.Device());
   held.erase("port");
+  held.erase("device");
   EXPECT_EQ(held.dump(), expected.dump());
 
   // A dry run reads, shows the request and writes nothing.
@@ -99,7 +102,8 @@ TEST_F(CliTest, WriteChangesOnlyWhatWasGivenThenVerifies) {
   // The verdict comes first, before the details.
   std::vector<std::string> keys;
   for (const auto& [key, value] : result.items()) keys.push_back(key);
-  EXPECT_EQ(keys, (std::vector<std::string>{"port", "written", "verified", "from_now_on", "changes",
+  EXPECT_EQ(keys, (std::vector<std::string>{"port", "device", "changed", "written", "verified",
+                                            "from_now_on", "changes", "before", "after", "backup",
                                             "request", "profile"}));
 }
 
@@ -350,7 +354,7 @@ TEST_F(CliTest, DetectFlagRunsEachCommandAtTheSettingFound) {
 
   CliResult r = Cli(with({"read", "--json"}));
   ASSERT_EQ(r.exitCode, 0) << r.err << ModuleLog();
-  EXPECT_EQ(r.err, said);
+  EXPECT_EQ(WithoutKeptLines(r.err), said);
   const Json read = Json::parse(r.out);
   EXPECT_EQ(read["baud"], 115200);
   EXPECT_EQ(read["parity"], "none");
@@ -359,7 +363,7 @@ TEST_F(CliTest, DetectFlagRunsEachCommandAtTheSettingFound) {
 
   r = Cli(with({"write", "--net", "9", "--json"}));
   ASSERT_EQ(r.exitCode, 0) << r.err << ModuleLog();
-  EXPECT_EQ(r.err, said);
+  EXPECT_EQ(WithoutKeptLines(r.err), said);
   Json written = Json::parse(r.out);
   EXPECT_EQ(written["baud"], 115200);
   EXPECT_EQ(written["verified"], true);
@@ -369,21 +373,21 @@ TEST_F(CliTest, DetectFlagRunsEachCommandAtTheSettingFound) {
   const std::string exported = m_runtime + "/found.json";
   r = Cli(with({"export", "-o", exported}));
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(r.err, said);
+  EXPECT_EQ(WithoutKeptLines(r.err), said);
   EXPECT_EQ(Json::parse(test_support::ReadFileText(exported))["net_id"], 9);
 
   // What read --json says about the line is no part of the record: the
   // output imports as a profile.
   r = Cli(with({"import", "--json", "-"}), read.dump());
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(r.err, said);
+  EXPECT_EQ(WithoutKeptLines(r.err), said);
   EXPECT_EQ(Json::parse(r.out)["baud"], 115200);
   EXPECT_EQ(Json::parse(r.out)["profile"]["net_id"], 0);
 
   // Found at one setting, moved to another by the write, read back there.
   r = Cli(with({"write", "--module-baud", "57600"}));
   ASSERT_EQ(r.exitCode, 0) << r.err << ModuleLog();
-  EXPECT_EQ(r.err, said + "vesk7t-cli: " + module.Name() +
+  EXPECT_EQ(WithoutKeptLines(r.err), said + "vesk7t-cli: " + module.Name() +
                        ": the module now talks at 57600 Bd, parity none: reading back there\n");
   r = Cli({"read", "-p", module.Name(), "-b", "57600", "--json"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -400,7 +404,7 @@ TEST_F(CliTest, AModuleMovedTo57600ByAWriteIsReadBackThereThenFoundAndReadThere)
   EXPECT_EQ(r.out, "module baud rate: 9600 bit/s -> 57600 bit/s\n" + module.Name() +
                        ": written and verified\n" + module.Name() +
                        ": from now on the module answers at 57600 Bd, parity none\n");
-  EXPECT_EQ(r.err, "vesk7t-cli: " + module.Name() +
+  EXPECT_EQ(WithoutKeptLines(r.err), "vesk7t-cli: " + module.Name() +
                        ": the module now talks at 57600 Bd, parity none: reading back there\n");
 
   r = Cli({"read", "-p", module.Name(), "-b", "57600", "--json"});
@@ -424,7 +428,7 @@ TEST_F(CliTest, AnImportThatMovesTheModulesLineNamesTheSettingsToUseFromNowOn) {
   const Json result = Json::parse(r.out);
   EXPECT_EQ(result["verified"], true);
   EXPECT_EQ(result["from_now_on"], Json::parse(R"({"baud": 19200, "parity": "even"})"));
-  EXPECT_EQ(r.err, "vesk7t-cli: " + module.Name() +
+  EXPECT_EQ(WithoutKeptLines(r.err), "vesk7t-cli: " + module.Name() +
                        ": the module now talks at 19200 Bd, parity even: reading back there\n");
   EXPECT_NE(ModuleLog().find("module UART now at 19200 Bd, parity code 2"), std::string::npos);
 
@@ -434,7 +438,8 @@ TEST_F(CliTest, AnImportThatMovesTheModulesLineNamesTheSettingsToUseFromNowOn) {
   r = Cli({"import", "-p", module.Name(), "-b", "19200", "--parity", "even", "--no-verify", "-"},
           profile.dump());
   ASSERT_EQ(r.exitCode, 0) << r.err << ModuleLog();
-  EXPECT_EQ(r.out, module.Name() + ": written (not read back)\n" + module.Name() +
+  EXPECT_EQ(r.out, "module baud rate: 19200 bit/s -> 9600 bit/s\nmodule parity: even -> none\n" +
+                       module.Name() + ": written (not read back)\n" + module.Name() +
                        ": from now on the module answers at 9600 Bd, parity none\n");
   EXPECT_EQ(ReadJson(module.Name())["module_baud"], 9600);
 }

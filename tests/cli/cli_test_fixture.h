@@ -134,6 +134,24 @@ class CliTest : public ::testing::Test {
   std::vector<std::string> m_logs;
 };
 
+// `err` without the lines that say where the records a write replaced were
+// kept: their file names carry the time.
+inline std::string WithoutKeptLines(const std::string& err) {
+  std::string kept;
+  std::size_t at = 0;
+  while (at < err.size()) {
+    std::size_t end = err.find('\n', at);
+    end = end == std::string::npos ? err.size() : end + 1;
+    const std::string line = err.substr(at, end - at);
+    if (line.find(": the record it held is kept in ") == std::string::npos &&
+        line.find(": the records the writes replaced are kept in ") == std::string::npos) {
+      kept += line;
+    }
+    at = end;
+  }
+  return kept;
+}
+
 // The window's defaults as a profile.
 inline Json DefaultProfile() {
   return Json::parse(R"({"format": "vesk7t-profile", "version": 1, "module_baud": 9600,

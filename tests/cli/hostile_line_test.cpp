@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"import", "-p", "PORT", "-"},
                     0,
                     "",
-                    "PORT: written and verified\n"},
+                    "power: 7 -> 5\nPORT: written and verified\n"},
         HostileLine{"WriteAnsweredWithAForeignCommand",
                     WriteAnsweredWithAForeignCommand,
                     {"import", "-p", "PORT", "--timeout", "300", "-"},
@@ -173,7 +173,7 @@ TEST_F(CliTest, AWriteWhoseReadBackGetsNoAnswerSaysTheModuleWasWritten) {
   const test_support::ScriptedLine& one = StartScriptedLine(SilentAfterTheWrite);
   CliResult r = Cli({"write", "-p", one.Name(), "--power", "5", "--timeout", "300"});
   EXPECT_EQ(r.exitCode, kNoAnswer) << r.err;
-  EXPECT_EQ(r.err, "vesk7t-cli: " + one.Name() + ": " + said + "\n");
+  EXPECT_EQ(WithoutKeptLines(r.err), "vesk7t-cli: " + one.Name() + ": " + said + "\n");
 
   const test_support::ScriptedLine& other = StartScriptedLine(SilentAfterTheWrite);
   r = Cli({"provision", "--profile", "-", "--timeout", "300", other.Name()}, ProfileWithPower5());

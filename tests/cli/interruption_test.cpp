@@ -76,8 +76,8 @@ TEST_P(AStopSignal, DuringAWriteLetsItsEchoComeThenSaysWrittenNotVerified) {
   const CliResult r = cli.Finish();
   EXPECT_EQ(r.exitCode, kInterrupted) << r.err;
   EXPECT_EQ(r.out, "net id: 0 -> 5\n" + module.Name() + ": written, not verified\n");
-  EXPECT_EQ(r.err, "vesk7t-cli: " + module.Name() + ": interrupted by " + GetParam().name +
-                       ": written, not verified\n");
+  EXPECT_EQ(WithoutKeptLines(r.err), "vesk7t-cli: " + module.Name() + ": interrupted by " +
+                                         GetParam().name + ": written, not verified\n");
   EXPECT_EQ(CountInModuleLog("read request"), 1U) << "no read-back after the signal: " << ModuleLog();
 
   // Put back as it was: the line settings, and no exclusive hold.

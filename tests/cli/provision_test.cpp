@@ -76,6 +76,7 @@ class ProvisionTest : public CliTest {
     EXPECT_EQ(r.exitCode, 0) << port << ": " << r.err;
     Json held = Json::parse(r.out);
     held.erase("port");
+    held.erase("device");
     return held;
   }
 };
@@ -91,7 +92,8 @@ TEST_F(ProvisionTest, EightModulesGetNodeIds100To107AndEachReadsBackTheProfile) 
   const std::vector<std::string> ports = StartModules();
   const CliResult r = Provision(ports, {"--node-from", "100"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.err, "vesk7t-cli: the records the writes replaced are kept in " + m_runtime +
+                       "/state/vesk7t/backups\n");
 
   // One whole line per module, in the order they finished, then the summary.
   std::vector<std::string> lines = Lines(r.out);
@@ -119,7 +121,7 @@ TEST_F(ProvisionTest, AnUnreachableModuleFailsAloneAndTheOthersAreWritten) {
   CliResult r = Provision(ports, {"--node-from", "100", "--json", "--timeout", "500"});
   EXPECT_EQ(r.exitCode, kNoAnswer) << r.err;
   const std::string why = ports[kUnreachable] + ": no answer within 500 ms";
-  EXPECT_EQ(r.err,
+  EXPECT_EQ(WithoutKeptLines(r.err),
             "vesk7t-cli: provision: 7 of 8 modules verified; the first failure named: " + why + "\n");
 
   // The JSON array alone on stdout, one object per port in the order named.
@@ -133,7 +135,10 @@ TEST_F(ProvisionTest, AnUnreachableModuleFailsAloneAndTheOthersAreWritten) {
                      {"exit_code", reached ? 0 : kNoAnswer},
                      {"error", reached ? Json(nullptr) : Json(why)},
                      {"from_now_on", reached ? Json{{"baud", 9600}, {"parity", "none"}} : Json(nullptr)}};
-    EXPECT_EQ(results[i].dump(), expected.dump());
+    Json got;
+    for (const auto& [key, value] : expected.items()) got[key] = results[i].value(key, Json());
+    EXPECT_EQ(got.dump(), expected.dump());
+    EXPECT_EQ(results[i].value("written", false), reached) << results[i].dump();
     if (reached) {
       EXPECT_EQ(Held(ports[i])["node_id"], 100 + i) << ports[i];
     }
@@ -204,7 +209,7 @@ TEST_F(ProvisionTest, WithDetectAtATerminalTheProgressOfEachPortComesInWholeLine
                                     "1000", here[0].Name(), here[1].Name(), elsewhere.Name()},
                                    m_runtime);
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  for (const std::string& line : Lines(r.err)) {
+  for (const std::string& line : Lines(WithoutKeptLines(r.err))) {
     EXPECT_TRUE(IsWholeLine(line)) << "\"" << line << "\" in:\n" << r.err;
   }
   for (const char* tried :
@@ -244,7 +249,8 @@ TEST_F(ProvisionTest, AStopSignalLetsEveryWriteUnderWayEndAndSaysWhatEachModuleG
   cli.Signal(SIGTERM);
   const CliResult r = cli.Finish();
   EXPECT_EQ(r.exitCode, kInterrupted) << r.err;
-  EXPECT_EQ(r.err, "vesk7t-cli: provision: interrupted by SIGTERM: 0 of 8 modules verified\n");
+  EXPECT_EQ(WithoutKeptLines(r.err),
+            "vesk7t-cli: provision: interrupted by SIGTERM: 0 of 8 modules verified\n");
 
   std::vector<std::string> lines = Lines(r.out);
   ASSERT_EQ(lines.size(), kModules + 1) << r.out;
@@ -275,6 +281,7 @@ TEST_F(ProvisionTest, AStopSignalLetsEveryWriteUnderWayEndAndSaysWhatEachModuleG
     ASSERT_EQ(read.exitCode, 0) << ports[i] << ": " << read.err;
     Json held = Json::parse(read.out);
     held.erase("port");
+    held.erase("device");
     Json wanted = FieldProfile();
     wanted["node_id"] = 100 + i;
     EXPECT_EQ(held.dump(), wanted.dump()) << ports[i];

@@ -1,5 +1,6 @@
 #include "tools/cli/apply_record.h"
 
+#include <iostream>
 #include <sstream>
 
 #include "tools/cli/hex.h"
@@ -11,19 +12,23 @@ namespace cli {
 
 std::vector<Change> Applied::Changes() const { return cli::Changes(before, after); }
 
-Applied ApplyRecord(ModuleLink& link, const std::string& port, const Payload& before,
-                    const Payload& after, const ApplyChoices& choices) {
-  Applied applied;
+void ApplyRecord(ModuleLink& link, const std::string& port, const Payload& before,
+                 const Payload& after, const ApplyChoices& choices, Applied& applied) {
+  applied = Applied{};
   applied.before = before;
   applied.after = after;
   // The module's memory takes a limited number of writes: a record it holds
   // already is not written again.
   applied.changed = choices.force || before != after;
-  if (!applied.changed || choices.dryRun) return applied;
+  if (!applied.changed || choices.dryRun) return;
   StopIfInterrupted(port, "not written");
-  if (choices.backup != nullptr) applied.backupFile = choices.backup->Keep(before, port);
+  if (choices.backup != nullptr) {
+    applied.backupFile = choices.backup->Keep(before, port);
+    if (choices.sayWhereKept) {
+      std::cerr << "vesk7t-cli: " + port + ": the record it held is kept in " + applied.backupFile + "\n";
+    }
+  }
   applied.outcome = WriteRecord(link, after, choices.verify);
-  return applied;
 }
 
 Json AppliedJson(const Applied& applied) {

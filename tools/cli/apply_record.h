@@ -21,6 +21,7 @@ struct ApplyChoices {
   bool dryRun = false;             // decide, send nothing
   bool verify = true;              // read the record back after writing
   const Backup* backup = nullptr;  // where the replaced record is kept; none: not kept
+  bool sayWhereKept = true;        // name the backup's file on stderr as soon as it is made
 };
 
 struct Applied {
@@ -35,9 +36,11 @@ struct Applied {
 // Writes `after` to the module on `link` (see WriteRecord) unless it holds
 // it already (`before`, just read) or `choices` say otherwise; `port` names
 // it in messages. The record replaced is kept first: when that fails,
-// Failure(kPortFailed) and nothing is sent.
-Applied ApplyRecord(ModuleLink& link, const std::string& port, const Payload& before,
-                    const Payload& after, const ApplyChoices& choices);
+// Failure(kPortFailed) and nothing is sent. `applied` is filled as it goes,
+// so that a caller that catches a failure of the write still knows where
+// the record was kept.
+void ApplyRecord(ModuleLink& link, const std::string& port, const Payload& before,
+                 const Payload& after, const ApplyChoices& choices, Applied& applied);
 
 // "changed", "written", "verified", "interrupted", "from_now_on", "changes",
 // "before" and "after" (when changed), "backup", "request" and "profile"

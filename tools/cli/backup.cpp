@@ -82,9 +82,6 @@ std::string Backup::Keep(const Payload& record, const std::string& port) const {
     if (!kept.ok()) Refuse(kept.error.text);
     path = kept.value;
   }
-  // One write, so that lines of modules written side by side do not mix.
-  std::cerr << "vesk7t-cli: " + port + ": the record it held is kept in " + path +
-                   " (to put it back: vesk7t-cli import -p " + port + " " + path + ")\n";
   return path;
 }
 

@@ -3,6 +3,7 @@
 // so that `vesk7t-cli import -p PORT FILE` puts it back byte for byte. A
 // module is never overwritten when its old record could not be kept.
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,9 +38,12 @@ class Backup {
   // nothing with --no-backup.
   static std::optional<Backup> Prepare(const BackupArguments& arguments);
 
+  // Where the records go: the directory, or --backup's file.
+  const std::string& Place() const { return m_file ? m_filePath : m_directory; }
+
   // Keeps `record`, read from the module on `port`, in a new file of the
-  // directory (named by UTC time and port, 0600) or in --backup's file, and
-  // says where on stderr. Its path. Failure(kPortFailed) naming the reason
+  // directory (named by UTC time and port, 0600) or in --backup's file. Its
+  // path. Failure(kPortFailed) naming the reason
   // when it cannot be kept: then nothing must be written to the module.
   std::string Keep(const Payload& record, const std::string& port) const;
 

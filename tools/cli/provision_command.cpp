@@ -1,5 +1,6 @@
 #include "tools/cli/provision_command.h"
 
+#include <algorithm>
 #include <iostream>
 #include <map>
 #include <mutex>
@@ -94,7 +95,8 @@ PortResult ProvisionOne(const CheckedLine& line, Payload payload, std::uint16_t 
     const OpenedLine opened = OpenLine(line);
     ModuleLink& link = *opened.link;
     const Payload before = opened.found ? opened.found->payload : AnswerTo(link, ReadRequest()).payload;
-    result.applied = ApplyRecord(link, result.port, before, payload, choices);
+    result.applied.emplace();
+    ApplyRecord(link, result.port, before, payload, choices, *result.applied);
     result.lineNow = result.applied->outcome ? result.applied->outcome->lineNow : link.Line();
     if (result.applied->outcome && result.applied->outcome->interrupted) {
       interrupted("written, not verified");
@@ -149,7 +151,10 @@ Json ResultsJson(const std::vector<PortResult>& results, bool dryRun) {
                    {"exit_code", static_cast<int>(r.status)},
                    {"error", succeeded ? Json(nullptr) : Json(r.error)},
                    {"from_now_on", succeeded ? SettingJson(r.lineNow) : Json(nullptr)}});
-    if (r.applied) {
+    if (r.applied && !succeeded) {
+      // Whatever the module got is unknown: only where its old record went.
+      if (!r.applied->backupFile.empty()) result["backup"] = r.applied->backupFile;
+    } else if (r.applied) {
       Json applied = AppliedJson(*r.applied);
       applied.erase("from_now_on");
       applied.erase("verified");
@@ -182,6 +187,7 @@ void RunProvision(const ProvisionArguments& args) {
   choices.force = args.force;
   choices.dryRun = args.dryRun;
   choices.backup = backup ? &*backup : nullptr;
+  choices.sayWhereKept = false;  // once for all, below
 
   std::vector<PortResult> results(lines.size());
   std::mutex output;  // one result line at a time
@@ -213,10 +219,15 @@ void RunProvision(const ProvisionArguments& args) {
                 ")";
   }
   const std::string of = std::to_string(succeeded) + " of " + std::to_string(results.size());
+  const std::size_t held = succeeded - changed;
   const std::string counted =
       args.dryRun ? of + " modules read, " + std::to_string(changed) + " would be written"
-                  : of + " modules verified (" + std::to_string(changed) + " written, " +
-                        std::to_string(succeeded - changed) + " held the record already)";
+                  : of + " modules verified" +
+                        (held == 0 ? "" : " (" + std::to_string(held) + " held the record already)");
+  const bool kept = std::any_of(results.begin(), results.end(), [](const PortResult& r) {
+    return r.applied && !r.applied->backupFile.empty();
+  });
+  if (kept) std::cerr << "vesk7t-cli: the records the writes replaced are kept in " << backup->Place() << '\n';
   if (args.json) {
     PrintJson(ResultsJson(results, args.dryRun));
   } else {

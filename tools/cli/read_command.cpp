@@ -9,6 +9,7 @@
 #include "tools/cli/line_options.h"
 #include "tools/cli/link_failures.h"
 #include "tools/cli/output.h"
+#include "tools/cli/port_argument.h"
 #include "tools/cli/profile.h"
 #include "tools/cli/record_output.h"
 
@@ -40,7 +41,7 @@ void RunRead(const ReadArguments& args) {
   const Found read = ReadModule(checked);
   if (args.json) {
     Json profile = ProfileOf(read.payload);
-    profile["port"] = checked.port.text;
+    profile.update(PortJson(checked.port));
     if (checked.detect) profile.update(SettingJson(read.setting));
     PrintJson(profile);
   } else {
@@ -55,8 +56,8 @@ Runner AddReadCommand(CLI::App& app) {
       app, "read", "Read all parameters of the module once (Read All) and print them in human units.");
   AddLineOptions(command.app, command.args->line);
   command.AddJsonFlag(
-      "print one profile object with \"port\" added (and with --detect \"baud\" and "
-      "\"parity\", the setting found)");
+      "print one profile object with \"port\" and \"device\" added (\"by_id\" and "
+      "\"usb_serial\" where known; with --detect \"baud\" and \"parity\", the setting found)");
   return command.Runs(RunRead);
 }
 

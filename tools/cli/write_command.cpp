@@ -47,7 +47,8 @@ void Apply(const CheckedLine& checked, const OpenedLine& opened,
   ApplyChoices apply = choices.apply;
   if (choices.backup) apply.backup = &*choices.backup;
   const std::string& port = checked.port.text;
-  const Applied applied = ApplyRecord(link, port, before, wanted(before), apply);
+  Applied applied;
+  ApplyRecord(link, port, before, wanted(before), apply, applied);
   if (json) {
     Json result = PortJson(checked.port);
     if (opened.found) result.update(SettingJson(opened.found->setting));
