@@ -1,0 +1,40 @@
+// The names of kept records: UTC time to the millisecond, then the port in
+// characters every file system takes.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "tests/support/row_name.h"
+#include "tools/cli/backup.h"
+
+namespace {
+
+struct StemCase {
+  const char* name;
+  const char* port;
+  const char* stem;
+};
+
+class BackupStem : public ::testing::TestWithParam<StemCase> {};
+
+TEST_P(BackupStem, IsTheUtcTimeThenThePort) {
+  using namespace std::chrono;
+  // 2026-12-13 09:05:03.007 UTC
+  const sys_days day = year{2026} / December / 13;
+  const system_clock::time_point at = day + hours{9} + minutes{5} + seconds{3} + milliseconds{7};
+  EXPECT_EQ(cli::BackupStem(GetParam().port, at), GetParam().stem);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, BackupStem,
+    ::testing::Values(StemCase{"ComName", "COM5", "20261213T090503.007Z-COM5"},
+                      StemCase{"DevicePath", "/dev/ttyUSB0", "20261213T090503.007Z-dev_ttyUSB0"},
+                      StemCase{"ByIdLink", "/dev/serial/by-id/usb-Maker_A:1-if00",
+                               "20261213T090503.007Z-dev_serial_by-id_usb-Maker_A_1-if00"},
+                      StemCase{"WindowsDeviceName", "\\\\.\\COM10", "20261213T090503.007Z-._COM10"},
+                      StemCase{"NothingKept", "///", "20261213T090503.007Z-port"}),
+    test_support::RowName<StemCase>);
+
+}  // namespace
