@@ -11,16 +11,24 @@
 //   waited for as long as a Read All and its answer take at its rate, then
 //   one Read All at 1200 Bd: 833 ms of line, plus the tool's margin on each
 //   silent try;
-// - `provision` of 1, 8 and 32 modules at 9600 Bd, served by one emulator
-//   (--count 32): each module on its own line gets the write and the
-//   read-back, 104.2 ms of line, all at once, so the line, not the number
-//   of modules, should set the time. The profile is what `export` reads from
-//   a module at 9600 Bd, so the modules stay at 9600 Bd run after run.
+// - `provision --force` of 1, 8 and 32 modules at 9600 Bd, served by one
+//   emulator (--count 32): each module on its own line gets the read, the
+//   write and the read-back, 156.3 ms of line, all at once, so the line,
+//   not the number of modules, should set the time. The profile is what
+//   `export` reads from a module at 9600 Bd, so the modules hold it already
+//   and stay at 9600 Bd run after run: --force writes all the same;
+// - `write` of a value the module holds and `import` of the profile it
+//   holds: one Read All, 52.1 ms of line, and nothing written;
+// - `provision` (without --force) of 1 and 32 modules that hold the profile:
+//   one Read All each, all at once.
+// The records the writes replace are kept in the run's own directory.
 //
 // Prints "name value" lines for the benchmark report: for each of cli_read,
 // cli_detect_9600 and cli_detect_1200, <name>_median_ms, <name>_min_ms,
 // <name>_p90_ms, <name>_max_ms, <name>_runs and <name>_line_time_ms;
-// the same for cli_provision_1, cli_provision_8 and cli_provision_32;
+// the same for cli_provision_1, cli_provision_8 and cli_provision_32, for
+// cli_write_held and cli_import_held, and for cli_provision_held_1 and
+// cli_provision_held_32;
 // cli_detect_1200_margin_ms (the silent tries' margins together); and
 // line_time_ms (the read's).
 // Usage: bench_cli [--runs N] [--slow-runs N]
@@ -39,6 +47,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -67,6 +76,7 @@ double Detect1200LineMs() {
 }
 
 constexpr std::array kProvisionCounts = {1, 8, 32};
+constexpr std::array kHeldProvisionCounts = {1, 32};
 
 struct Emulator {
   pid_t pid = -1;
@@ -188,6 +198,9 @@ int main(int argc, char** argv) {
   if (::mkdtemp(directory) == nullptr) return 1;
   const std::string ports = std::string(directory) + "/ports";
   ::mkdir(ports.c_str(), 0700);
+  // The kept records go here, not to the user's state directory.
+  const std::string state = std::string(directory) + "/state";
+  ::setenv("XDG_STATE_HOME", state.c_str(), 1);
 
   const Emulator at9600 = StartEmulator(ports, 1);
   const Emulator at1200 =
@@ -210,17 +223,26 @@ int main(int argc, char** argv) {
     }
   }
   if (ok) {
+    const std::string& device = at9600.devices.front();
+    ok &= Measure("cli_write_held", runs, {"write", "-p", device, "-b", "9600", "--power", "7"},
+                  ReadAllMs(9600));
+    ok &= Measure("cli_import_held", runs, {"import", "-p", device, "-b", "9600", profile},
+                  ReadAllMs(9600));
     for (const int count : kProvisionCounts) {
+      std::vector<std::string> args = {"provision", "--force", "--profile", profile};
+      args.insert(args.end(), fleet.devices.begin(), fleet.devices.begin() + count);
+      ok &= Measure("cli_provision_" + std::to_string(count), runs, args, 3 * ReadAllMs(9600));
+    }
+    for (const int count : kHeldProvisionCounts) {
       std::vector<std::string> args = {"provision", "--profile", profile};
       args.insert(args.end(), fleet.devices.begin(), fleet.devices.begin() + count);
-      ok &= Measure("cli_provision_" + std::to_string(count), runs, args, 2 * ReadAllMs(9600));
+      ok &= Measure("cli_provision_held_" + std::to_string(count), runs, args, ReadAllMs(9600));
     }
   }
   Stop(at9600);
   Stop(at1200);
   Stop(fleet);
-  ::remove(profile.c_str());
-  ::rmdir(ports.c_str());
-  ::rmdir(directory);
+  std::error_code ignored;
+  std::filesystem::remove_all(directory, ignored);
   return ok ? 0 : 1;
 }

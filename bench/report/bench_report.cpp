@@ -289,12 +289,27 @@ void AddCliRows(const bench::ChildOutput& run, std::vector<Row>& rows) {
           " (seven silent tries, each a Read All's time at its rate, then a Read All at "
           "1200 Bd), plus the margin of each silent try (`--margin`, 50 ms)",
       [](double ms) { return ms < 1500; }, rows);
+  // A record the module holds already: one Read All, nothing written.
+  for (const auto& [name, what] : {std::pair{"cli_write_held", "`vesk7t-cli write --power 7`"},
+                                   std::pair{"cli_import_held", "`vesk7t-cli import`"}}) {
+    AddCliRow(
+        run, f, name,
+        std::string(what) + " of a record the module holds already at 9600 Bd (one Read All, "
+                            "nothing written), process start to exit",
+        "within 10 ms of the line time " + lineTime(name) + " (one Read All)",
+        [&f, name = std::string(name)](double ms) {
+          const auto line = f.find(name + "_line_time_ms");
+          return line != f.end() && ms - line->second <= 10;
+        },
+        rows);
+  }
   // Provisioning many modules at once: the goal holds 8 and 32 against one.
   const auto one = f.find("cli_provision_1_median_ms");
   AddCliRow(
-      run, f, "cli_provision_1", "`vesk7t-cli provision` of 1 module at 9600 Bd, process start to exit",
+      run, f, "cli_provision_1",
+      "`vesk7t-cli provision --force` of 1 module at 9600 Bd, process start to exit",
       "none: the measure for 8 and 32; line time " + lineTime("cli_provision_1") +
-          " (the write and its read-back)",
+          " (the read, the write and its read-back)",
       [](double) { return true; }, rows);
   rows.back().met = "—";
   for (const char* count : {"8", "32"}) {
@@ -302,12 +317,28 @@ void AddCliRows(const bench::ChildOutput& run, std::vector<Row>& rows) {
     const std::string ofOne = one == f.end() ? "?" : Format(2 * one->second) + " ms";
     AddCliRow(
         run, f, name,
-        "`vesk7t-cli provision` of " + std::string(count) +
+        "`vesk7t-cli provision --force` of " + std::string(count) +
             " modules at 9600 Bd, one emulator serving them all, process start to exit",
         "at most 2 × one module's time (" + ofOne + "); line time " + lineTime(name) +
             ", each module on its own line at once",
         [&](double ms) { return one != f.end() && ms <= 2 * one->second; }, rows);
   }
+  // Modules that hold the profile already: each is read, none written.
+  const auto heldOne = f.find("cli_provision_held_1_median_ms");
+  AddCliRow(
+      run, f, "cli_provision_held_1",
+      "`vesk7t-cli provision` of 1 module that holds the profile already, process start to exit",
+      "none: the measure for 32; line time " + lineTime("cli_provision_held_1") + " (one Read All)",
+      [](double) { return true; }, rows);
+  rows.back().met = "—";
+  const std::string ofHeldOne = heldOne == f.end() ? "?" : Format(1.2 * heldOne->second) + " ms";
+  AddCliRow(
+      run, f, "cli_provision_held_32",
+      "`vesk7t-cli provision` of 32 modules that hold the profile already, one emulator, process "
+      "start to exit",
+      "at most 1.2 × one module's time (" + ofHeldOne + "); line time " +
+          lineTime("cli_provision_held_32") + ", one Read All on each line at once",
+      [&](double ms) { return heldOne != f.end() && ms <= 1.2 * heldOne->second; }, rows);
 }
 
 // The command-line tool against the far side of a hostile line: its
