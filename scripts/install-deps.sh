@@ -10,11 +10,12 @@ run_only=(xdg-utils)
 # Building the .deb: dpkg-shlibdeps (dpkg-dev, file) finds its dependencies,
 # help2man makes the man pages from each program's --help.
 package=(dpkg-dev file help2man)
-# test.sh also checks the package it builds.
+# test.sh also checks the package it builds, and the Ansible module
+# (scripts/test-ansible.sh: ansible-core).
 test_only=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
            xvfb xauth imagemagick
            googletest g++-mingw-w64-x86-64-posix wine64 wine socat
-           xdotool nsis unzip
+           xdotool nsis unzip ansible-core
            "${package[@]}" lintian desktop-file-utils appstream)
 
 case "${1:-all}" in

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds from scratch and runs every test:
 # the normal build, the Debian package (built, checked, installed, run and
-# removed), AddressSanitizer + UBSan, ThreadSanitizer, a bounded fuzz run,
-# then the Windows build (mingw-w64) with its tests under Wine.
+# removed), the Ansible module, AddressSanitizer + UBSan, ThreadSanitizer, a
+# bounded fuzz run, then the Windows build (mingw-w64) with its tests under
+# Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -61,6 +62,14 @@ run_preset default
 
 stage "package"
 if scripts/check-package.sh; then
+  passed=$((passed + 1))
+else
+  failed=$((failed + 1))
+fi
+
+# The Ansible module (integrations/ansible) against emulated modules.
+stage "ansible"
+if scripts/test-ansible.sh build/default; then
   passed=$((passed + 1))
 else
   failed=$((failed + 1))

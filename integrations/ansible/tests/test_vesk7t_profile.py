@@ -1,0 +1,168 @@
+"""The pure parts of vesk7t_profile: the tool's command line, the backup
+parameter, and how the tool's output becomes the task's result.
+Run: python3 -m unittest discover -s integrations/ansible/tests"""
+
+import importlib.util
+import json
+import os
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def load(kind, name):
+    path = os.path.join(HERE, '..', kind, name + '.py')
+    spec = importlib.util.spec_from_file_location('%s_%s' % (kind, name), path)
+    loaded = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(loaded)
+    return loaded
+
+
+module = load('library', 'vesk7t_profile')
+action = load('action_plugins', 'vesk7t_profile')
+
+PROFILE = {"format": "vesk7t-profile", "version": 1, "module_baud": 9600, "module_parity": "none",
+           "frequency_mhz": 434.0, "frequency_code": 7110674, "spreading_factor": 11,
+           "mode": "standard", "bandwidth_khz": 125, "node_id": 0, "net_id": 0, "power": 7,
+           "sleep_s": 2, "breath_ms": 32}
+
+
+def params(**given):
+    values = dict((key, None) for key in module.ARGUMENT_SPEC)
+    values.update(detect=False, force=False, port='COM5')
+    values.update(given)
+    return values
+
+
+class CommandLine(unittest.TestCase):
+    def test_options(self):
+        cases = [
+            ('defaults', {}, False, ['--port=COM5', '--json', '-']),
+            ('line and timeout', dict(baud=57600, parity='even', timeout=300), False,
+             ['--port=COM5', '--baud=57600', '--parity=even', '--timeout=300', '--json', '-']),
+            ('detect and force', dict(detect=True, force=True), False,
+             ['--port=COM5', '--detect', '--force', '--json', '-']),
+            ('backup path', dict(backup='/var/b.json'), False,
+             ['--port=COM5', '--backup=/var/b.json', '--json', '-']),
+            ('no backup', dict(backup=False), False, ['--port=COM5', '--no-backup', '--json', '-']),
+            ('backup true is the default place', dict(backup=True), False,
+             ['--port=COM5', '--json', '-']),
+            # A dry run writes nothing, so no backup option goes with it.
+            ('check mode', dict(backup='/var/b.json'), True,
+             ['--port=COM5', '--dry-run', '--json', '-']),
+            # A value that looks like an option stays the option's value.
+            ('port like an option', dict(port='--force'), False, ['--port=--force', '--json', '-']),
+        ]
+        for name, given, check_mode, expected in cases:
+            with self.subTest(name):
+                self.assertEqual(module.command_line('/bin/cli', params(**given), check_mode),
+                                 ['/bin/cli', 'import'] + expected)
+
+    def test_detect_with_a_line_setting_is_refused(self):
+        for given in (dict(baud=9600), dict(parity='none')):
+            with self.subTest(given):
+                with self.assertRaises(module.ParameterError):
+                    module.command_line('cli', params(detect=True, **given), False)
+
+    def test_backup_choices(self):
+        home = os.path.expanduser('~')
+        cases = [(None, None), (True, None), ('yes', None), (False, False), ('no', False),
+                 ('false', False), ('/a/b.json', '/a/b.json'),
+                 ('~/b.json', os.path.join(home, 'b.json'))]
+        for value, expected in cases:
+            with self.subTest(value):
+                self.assertEqual(module.backup_choice(value), expected)
+        for value in ('b.json', '', ' '):
+            with self.subTest(value):
+                with self.assertRaises(module.ParameterError):
+                    module.backup_choice(value)
+
+    def test_node_id_overrides_a_copy(self):
+        wanted = module.profile_to_write(PROFILE, 4321)
+        self.assertEqual(wanted['node_id'], 4321)
+        self.assertEqual(PROFILE['node_id'], 0)
+        self.assertEqual(module.profile_to_write(PROFILE, None), PROFILE)
+        self.assertEqual(module.profile_to_write(PROFILE, 0)['node_id'], 0)
+
+
+class ToolOutput(unittest.TestCase):
+    def test_success(self):
+        before = dict(PROFILE, power=5)
+        written = {"port": "COM5", "device": "/dev/pts/4", "changed": True, "written": True,
+                   "verified": True, "from_now_on": {"baud": 9600, "parity": "none"},
+                   "changes": [{"parameter": "power", "from": 5, "to": 7}],
+                   "before": before, "after": PROFILE, "backup": "/s/b.json",
+                   "request": "AF AF", "profile": PROFILE}
+        result = module.success_result(json.dumps(written, indent=2) + '\n', '')
+        self.assertTrue(result['changed'])
+        self.assertEqual(result['backup_file'], '/s/b.json')
+        self.assertEqual(result['diff']['before'], before)
+        self.assertEqual(result['diff']['after'], PROFILE)
+        self.assertEqual(result['changes'], written['changes'])
+
+        dry_run = dict(written, written=False)
+        del dry_run['backup']
+        result = module.success_result(json.dumps(dry_run), '')
+        self.assertTrue(result['changed'])
+        self.assertFalse(result['written'])
+        self.assertNotIn('backup_file', result)
+
+        holds = {"port": "COM5", "changed": False, "written": False, "changes": [],
+                 "profile": PROFILE}
+        text = 'COM5: already holds this record: nothing written\n'
+        for stdout, stderr in ((json.dumps(holds), text), (text + json.dumps(holds), ''),
+                               (json.dumps(holds) + '\n' + text, '')):
+            with self.subTest(stdout=stdout):
+                result = module.success_result(stdout, stderr)
+                self.assertFalse(result['changed'])
+                self.assertNotIn('diff', result)
+        self.assertEqual(module.success_result(text, ''), {'changed': False, 'written': False})
+        self.assertIsNone(module.success_result('', ''))
+        self.assertIsNone(module.success_result('[1, 2]', ''))
+
+    def test_failure_message(self):
+        cases = [
+            ('last stderr line without the prefix', '',
+             'vesk7t-cli: note: x\nvesk7t-cli: COM5: no answer within 1000 ms\n',
+             'COM5: no answer within 1000 ms'),
+            ('a usage error before a hint', '',
+             "vesk7t-cli: The following argument was not expected: --x\nTry 'vesk7t-cli --help'.\n",
+             'The following argument was not expected: --x'),
+            ('a JSON message wins', '{"port": "COM5", "message": "COM5: holds other values"}',
+             'vesk7t-cli: something else\n', 'COM5: holds other values'),
+            ('a JSON error', '{"error": "bad"}', '', 'bad'),
+            ('nothing said', '', '', 'vesk7t-cli exited with status 4'),
+            ('a line of another program', '', 'Segmentation fault\n', 'Segmentation fault'),
+        ]
+        for name, stdout, stderr, expected in cases:
+            with self.subTest(name):
+                self.assertEqual(module.failure_result(stdout, stderr, 4)['msg'], expected)
+
+    def test_a_failure_after_a_write_is_a_change(self):
+        stdout = json.dumps({"port": "COM5", "written": True, "verified": False})
+        self.assertTrue(module.failure_result(stdout, 'vesk7t-cli: COM5: read-back\n', 4)['changed'])
+        self.assertFalse(module.failure_result('', 'vesk7t-cli: x\n', 4)['changed'])
+
+    def test_notes(self):
+        self.assertEqual(module.notes('vesk7t-cli: note: a\nvesk7t-cli: b\nvesk7t-cli: note: c\n'),
+                         ['a', 'c'])
+
+
+class ProfileSource(unittest.TestCase):
+    def read(self, text):
+        with tempfile.NamedTemporaryFile('w', suffix='.json', delete=False) as f:
+            f.write(text)
+        self.addCleanup(os.unlink, f.name)
+        return action.read_profile(f.name)
+
+    def test_read(self):
+        self.assertEqual(self.read(json.dumps(PROFILE)), PROFILE)
+        for text in ('{"format": ', '[1]', ''):
+            with self.subTest(text):
+                with self.assertRaises(ValueError):
+                    self.read(text)
+
+
+if __name__ == '__main__':
+    unittest.main()

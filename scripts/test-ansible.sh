@@ -1,0 +1,138 @@
+#!/usr/bin/env bash
+# Tests the Ansible module vesk7t_profile (integrations/ansible) offline
+# against emulated modules on localhost: its pure parts with unittest, then
+# integrations/ansible/tests/module.yml (first run, second run, check mode,
+# diff, profile_src, node_id, backups, failures), then the example playbook
+# examples/provision.yml for two stations (host aliases of localhost).
+# Usage: scripts/test-ansible.sh BUILD_DIR      (e.g. build/default)
+# Needs ansible-playbook (Debian's ansible-core) and the build's vesk7t-cli
+# and vesk7t-module. Reads nothing from the user's home and writes nothing
+# there: Ansible's home, temporary files, the port directory and the tool's
+# state all live in one temporary directory, removed at the end.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+[ $# -eq 1 ] || { echo "usage: $0 BUILD_DIR" >&2; exit 2; }
+build=$(realpath "$1")
+cli="${build}/tools/cli/vesk7t-cli"
+emulator="${build}/tools/emulator/vesk7t-module"
+ansible_dir="${PWD}/integrations/ansible"
+for program in "${cli}" "${emulator}"; do
+  [ -x "${program}" ] || { echo "$0: ${program} is missing: build it first" >&2; exit 2; }
+done
+command -v ansible-playbook >/dev/null || { echo "$0: ansible-playbook is missing (apt-get install ansible-core)" >&2; exit 2; }
+# The Python that runs Ansible (Debian's), for the unit tests and the module.
+python=$(sed -n '1s/^#! *\([^ ]*\).*/\1/p' "$(command -v ansible-playbook)")
+[ -x "${python}" ] || python=/usr/bin/python3
+
+work=$(mktemp -d)
+emulator_pids=()
+cleanup() {
+  local pid
+  for pid in "${emulator_pids[@]}"; do kill "${pid}" 2>/dev/null || true; done
+  for pid in "${emulator_pids[@]}"; do wait "${pid}" 2>/dev/null || true; done
+  rm -rf "${work}"
+}
+trap cleanup EXIT
+
+mkdir -p "${work}/home" "${work}/state" "${work}/scratch"
+mkdir -m 700 "${work}/run" "${work}/run/vesk7t" "${work}/run/vesk7t/ports"
+: > "${work}/ansible.cfg"
+export HOME="${work}/home" XDG_STATE_HOME="${work}/state" XDG_RUNTIME_DIR="${work}/run"
+export XDG_CONFIG_HOME="${work}/home/.config" XDG_CACHE_HOME="${work}/home/.cache"
+# An empty configuration of our own: no ansible.cfg from the current
+# directory, the home or /etc is read.
+export ANSIBLE_CONFIG="${work}/ansible.cfg" ANSIBLE_HOME="${work}/ansible"
+export ANSIBLE_LOCAL_TEMP="${work}/ansible/tmp" ANSIBLE_REMOTE_TEMP="${work}/ansible/remote-tmp"
+export ANSIBLE_COLLECTIONS_PATH="${work}/ansible/collections" ANSIBLE_ROLES_PATH="${work}/ansible/roles"
+export ANSIBLE_RETRY_FILES_ENABLED=false ANSIBLE_NOCOLOR=true ANSIBLE_FORCE_COLOR=false
+export ANSIBLE_PYTHON_INTERPRETER="${python}" ANSIBLE_STDOUT_CALLBACK=default
+export ANSIBLE_LOCALHOST_WARNING=false ANSIBLE_INVENTORY_UNPARSED_WARNING=false
+unset ANSIBLE_LIBRARY ANSIBLE_ACTION_PLUGINS ANSIBLE_LOG_PATH
+# The modules are found beside the playbooks (library/, action_plugins/); the
+# example finds vesk7t-cli on PATH as a station would.
+export PATH="${build}/tools/cli:${PATH}"
+export PYTHONDONTWRITEBYTECODE=1
+
+passed=0
+failed=0
+check() {
+  local name=$1
+  shift
+  echo "--- ${name}"
+  if "$@"; then
+    passed=$((passed + 1))
+  else
+    echo "FAILED: ${name}" >&2
+    failed=$((failed + 1))
+  fi
+}
+
+# Starts an emulator with the given options; its ports (one per line) go to
+# ${work}/$1.ports, its --verbose trace to ${work}/emulator.log.
+start_emulator() {
+  local name=$1 count=$2
+  shift 2
+  : > "${work}/${name}.ports"
+  "${emulator}" --port-dir "${XDG_RUNTIME_DIR}/vesk7t/ports" --verbose --count "${count}" "$@" \
+    > "${work}/${name}.ports" 2>> "${work}/emulator.log" &
+  emulator_pids+=($!)
+  local tries=0
+  while [ "$(wc -l < "${work}/${name}.ports")" -lt "${count}" ]; do
+    tries=$((tries + 1))
+    if [ "${tries}" -gt 100 ] || ! kill -0 "${emulator_pids[-1]}" 2>/dev/null; then
+      echo "$0: the emulator ${name} did not start" >&2
+      cat "${work}/emulator.log" >&2
+      exit 1
+    fi
+    sleep 0.1
+  done
+}
+port() { sed -n "$2p" "${work}/$1.ports" | cut -d' ' -f1; }
+
+check "unit tests of the module's pure parts" \
+  "${python}" -m unittest discover -s "${ansible_dir}/tests" -p 'test_*.py'
+
+start_emulator modules 6 --power 5
+start_emulator silent 1 --silent
+
+check "the module against emulated modules (tests/module.yml)" \
+  ansible-playbook -i localhost, -c local "${ansible_dir}/tests/module.yml" \
+    -e "cli=${cli} log=${work}/emulator.log scratch=${work}/scratch" \
+    -e "port_a=$(port modules 1) port_b=$(port modules 2) port_c=$(port modules 3)" \
+    -e "port_silent=$(port silent 1)"
+
+# The example: two stations (host aliases of localhost), node ids from the
+# inventory; then every module must hold the example profile with its own id.
+cat > "${work}/stations.yml" <<EOF
+stations:
+  vars: {ansible_connection: local}
+  hosts:
+    station-north:
+      vesk7t_modules:
+        - {port: $(port modules 4), node_id: 101}
+        - {port: $(port modules 5), node_id: 102}
+    station-south:
+      vesk7t_detect: true
+      vesk7t_modules:
+        - {port: $(port modules 6), node_id: 201}
+EOF
+example_holds() {
+  local port node expected actual
+  for pair in "$(port modules 4):101" "$(port modules 5):102" "$(port modules 6):201"; do
+    port=${pair%:*}
+    node=${pair#*:}
+    expected=$(python3 -c 'import json, sys; p = json.load(open(sys.argv[1])); p["node_id"] = int(sys.argv[2]); print(json.dumps(p, sort_keys=True))' \
+                 "${ansible_dir}/examples/files/field.json" "${node}")
+    actual=$("${cli}" read --port="${port}" --json | python3 -c 'import json, sys; p = json.load(sys.stdin); p.pop("port"); print(json.dumps(p, sort_keys=True))')
+    if [ "${expected}" != "${actual}" ]; then
+      echo "${port}: holds ${actual}, not ${expected}" >&2
+      return 1
+    fi
+  done
+}
+check "the example playbook writes every station's modules" \
+  ansible-playbook -i "${work}/stations.yml" "${ansible_dir}/examples/provision.yml"
+check "every module of the example holds the profile with its node id" example_holds
+
+echo "ansible: ${passed} passed, ${failed} failed"
+[ "${failed}" -eq 0 ]
