@@ -43,6 +43,7 @@ export XDG_CONFIG_HOME="${work}/home/.config" XDG_CACHE_HOME="${work}/home/.cach
 # directory, the home or /etc is read.
 export ANSIBLE_CONFIG="${work}/ansible.cfg" ANSIBLE_HOME="${work}/ansible"
 export ANSIBLE_LOCAL_TEMP="${work}/ansible/tmp" ANSIBLE_REMOTE_TEMP="${work}/ansible/remote-tmp"
+export ANSIBLE_ASYNC_DIR="${work}/ansible/async"
 export ANSIBLE_COLLECTIONS_PATH="${work}/ansible/collections" ANSIBLE_ROLES_PATH="${work}/ansible/roles"
 export ANSIBLE_RETRY_FILES_ENABLED=false ANSIBLE_NOCOLOR=true ANSIBLE_FORCE_COLOR=false
 export ANSIBLE_PYTHON_INTERPRETER="${python}" ANSIBLE_STDOUT_CALLBACK=default
@@ -94,12 +95,13 @@ check "unit tests of the module's pure parts" \
 
 start_emulator modules 6 --power 5
 start_emulator silent 1 --silent
+start_emulator other 1 --stores-other --power 5
 
 check "the module against emulated modules (tests/module.yml)" \
   ansible-playbook -i localhost, -c local "${ansible_dir}/tests/module.yml" \
     -e "cli=${cli} log=${work}/emulator.log scratch=${work}/scratch" \
     -e "port_a=$(port modules 1) port_b=$(port modules 2) port_c=$(port modules 3)" \
-    -e "port_silent=$(port silent 1)"
+    -e "port_silent=$(port silent 1) port_other=$(port other 1)"
 
 # The example: two stations (host aliases of localhost), node ids from the
 # inventory; then every module must hold the example profile with its own id.
@@ -123,7 +125,9 @@ example_holds() {
     node=${pair#*:}
     expected=$(python3 -c 'import json, sys; p = json.load(open(sys.argv[1])); p["node_id"] = int(sys.argv[2]); print(json.dumps(p, sort_keys=True))' \
                  "${ansible_dir}/examples/files/field.json" "${node}")
-    actual=$("${cli}" read --port="${port}" --json | python3 -c 'import json, sys; p = json.load(sys.stdin); p.pop("port"); print(json.dumps(p, sort_keys=True))')
+    # read --json adds the port and the device to the profile's keys.
+    actual=$("${cli}" read --port="${port}" --json | python3 -c 'import json, sys; e = json.load(open(sys.argv[1])); p = json.load(sys.stdin); print(json.dumps({k: p.get(k) for k in e}, sort_keys=True))' \
+               "${ansible_dir}/examples/files/field.json")
     if [ "${expected}" != "${actual}" ]; then
       echo "${port}: holds ${actual}, not ${expected}" >&2
       return 1

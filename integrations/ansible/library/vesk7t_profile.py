@@ -96,7 +96,9 @@ options:
     type: path
 notes:
   - C(changed) is true only when a write was sent, in check mode when one
-    would be sent.
+    would be sent; a task that fails after its write was sent (the module
+    then holds other values, or its read-back got no answer) is failed and
+    changed.
   - Supports C(async) for many ports on one station.
 attributes:
   check_mode:
@@ -210,7 +212,7 @@ request:
   type: str
 backup_file:
   description: The file the replaced record was kept in.
-  returned: when a backup was written
+  returned: when a backup was written (also when the task then failed)
   type: str
   sample: /var/backups/vesk7t/gateway.json
 rc:
@@ -235,6 +237,7 @@ cmd:
 
 import json
 import os
+import re
 
 from ansible.module_utils.basic import AnsibleModule
 from ansible.module_utils.parsing.convert_bool import BOOLEANS_FALSE, BOOLEANS_TRUE
@@ -400,16 +403,39 @@ def success_result(stdout, stderr):
     return result
 
 
+def write_sent(tool, rc, message):
+    """Whether a failed run had sent a write: its JSON says so, or its
+    status says the module holds other values than it was sent (6), or its
+    message says the port's record was written ("COM5: written, not
+    verified")."""
+    if tool is not None and tool.get('written'):
+        return True
+    return rc == 6 or re.match(r'[^:]*: written\b', message) is not None
+
+
+def backup_named(stderr):
+    """The file the tool named on stderr as keeping the record it replaced."""
+    for line in stderr.splitlines():
+        found = re.search(r'the record it held is kept in (.+)$', line.strip())
+        if found:
+            return found.group(1)
+    return None
+
+
 def failure_result(stdout, stderr, rc):
-    """The task's result of a run that failed: msg and, when a write was
-    sent before the failure, changed."""
-    result = {'msg': tool_message(stdout, stderr, rc), 'changed': False}
+    """The task's result of a run that failed: msg, changed when a write
+    had been sent, and where the record it replaced was kept."""
     tool = json_object(stdout)
+    message = tool_message(stdout, stderr, rc)
+    result = {'msg': message, 'changed': write_sent(tool, rc, message)}
     if tool is not None:
-        result['changed'] = bool(tool.get('written', False))
         for key in RESULT_KEYS:
             if key in tool:
                 result[key] = tool[key]
+    backup = tool.get('backup') if tool is not None else None
+    backup = backup or backup_named(stderr)
+    if backup:
+        result['backup_file'] = backup
     return result
 
 

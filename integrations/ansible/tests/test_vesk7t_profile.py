@@ -140,9 +140,28 @@ class ToolOutput(unittest.TestCase):
                 self.assertEqual(module.failure_result(stdout, stderr, 4)['msg'], expected)
 
     def test_a_failure_after_a_write_is_a_change(self):
-        stdout = json.dumps({"port": "COM5", "written": True, "verified": False})
-        self.assertTrue(module.failure_result(stdout, 'vesk7t-cli: COM5: read-back\n', 4)['changed'])
-        self.assertFalse(module.failure_result('', 'vesk7t-cli: x\n', 4)['changed'])
+        kept = 'vesk7t-cli: COM5: the record it held is kept in /s/b 1.json\n'
+        cases = [
+            ('JSON says written', json.dumps({"written": True}), 'vesk7t-cli: COM5: x\n', 4,
+             True, None),
+            ('holds other values', '',
+             kept + 'vesk7t-cli: COM5: reading back, the module holds other values: net id\n', 6,
+             True, '/s/b 1.json'),
+            ('no read-back', '',
+             kept + 'vesk7t-cli: COM5: written (the echo matched), but the read-back got no '
+             'answer\n', 4, True, '/s/b 1.json'),
+            ('interrupted after the write', '', 'vesk7t-cli: COM5: written, not verified\n', 130,
+             True, None),
+            ('no answer to the first read', '', 'vesk7t-cli: COM5: no answer within 1000 ms\n', 4,
+             False, None),
+            ('a port not opened', '', 'vesk7t-cli: cannot open the port: COM5: written nowhere\n',
+             3, False, None),
+        ]
+        for name, stdout, stderr, rc, changed, backup in cases:
+            with self.subTest(name):
+                result = module.failure_result(stdout, stderr, rc)
+                self.assertEqual(result['changed'], changed)
+                self.assertEqual(result.get('backup_file'), backup)
 
     def test_notes(self):
         self.assertEqual(module.notes('vesk7t-cli: note: a\nvesk7t-cli: b\nvesk7t-cli: note: c\n'),
