@@ -76,3 +76,17 @@ build/release/bench/report/bench_report "${report_args[@]}" "${output_args[@]}" 
     echo "Not measured: needs the windows preset's vesk7t.exe (a Qt for Windows), the default preset's vesk7t-module, Wine and xdotool."
   fi
 } >>bench/REPORT.md
+
+# The Ansible module beside provision for the same work (bench/ansible says how).
+{
+  echo
+  echo "## The Ansible module beside provision"
+  echo
+  if command -v ansible-playbook >/dev/null; then
+    echo "Written by \`bench/ansible/bench-ansible.sh\` (ansible-core $(ansible-playbook --version | sed -n '1s/.*core \([0-9.]*\).*/\1/p'), localhost, connection local; one emulator serving 32 modules), measured $(date -u '+%Y-%m-%d %H:%M UTC'); load average $(cut -d' ' -f1-3 /proc/loadavg) at the start."
+    echo
+    bench/ansible/bench-ansible.sh build/release 3 32
+  else
+    echo "Not measured: needs ansible-core (scripts/install-deps.sh test)."
+  fi
+} >>bench/REPORT.md
