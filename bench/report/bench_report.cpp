@@ -294,8 +294,9 @@ void AddCliRows(const bench::ChildOutput& run, std::vector<Row>& rows) {
                                    std::pair{"cli_import_held", "`vesk7t-cli import`"}}) {
     AddCliRow(
         run, f, name,
-        std::string(what) + " of a record the module holds already at 9600 Bd (one Read All, "
-                            "nothing written), process start to exit",
+        std::string(what) +
+            " of a record the module holds already at 9600 Bd (one Read All, "
+            "nothing written), process start to exit",
         "within 10 ms of the line time " + lineTime(name) + " (one Read All)",
         [&f, name = std::string(name)](double ms) {
           const auto line = f.find(name + "_line_time_ms");

@@ -16,11 +16,11 @@
 namespace platform {
 
 struct OutputFile::Target {
-  std::string path;     // as given, for messages
-  UniqueFd stream;      // a stream open for writing; not valid for a file
-  UniqueFd directory;   // the file's directory (O_PATH)
-  std::string name;     // the file's name in it
-  bool exists = false;  // there is a file to replace, whose permissions and owner are kept
+  std::string path;        // as given, for messages
+  UniqueFd stream;         // a stream open for writing; not valid for a file
+  UniqueFd directory;      // the file's directory (O_PATH)
+  std::string name;        // the file's name in it
+  bool exists = false;     // there is a file to replace, whose permissions and owner are kept
   bool ownerOnly = false;  // a new file is 0600
   struct stat replaced {};
 };

@@ -48,7 +48,8 @@ Error MakeOne(const std::string& directory) {
   if (errno != EEXIST) return ErrorFromSystem(errno, directory);
   struct stat status {};
   if (::stat(directory.c_str(), &status) != 0) return ErrorFromSystem(errno, directory);
-  if (!S_ISDIR(status.st_mode)) return MakeError(ErrorCode::kInvalidArgument, directory, "not a directory");
+  if (!S_ISDIR(status.st_mode))
+    return MakeError(ErrorCode::kInvalidArgument, directory, "not a directory");
   return {};
 }
 
@@ -56,7 +57,8 @@ Error MakeOne(const std::string& directory) {
 
 Result<std::string> UserStateDirectory() {
   // XDG: a relative path in the variable is invalid and is to be ignored.
-  if (const std::string state = Environment("XDG_STATE_HOME"); state.starts_with('/')) return {state, {}};
+  if (const std::string state = Environment("XDG_STATE_HOME"); state.starts_with('/'))
+    return {state, {}};
   std::string home = Environment("HOME");
   if (home.empty()) {
     if (const passwd* user = ::getpwuid(::getuid()); user != nullptr && user->pw_dir != nullptr) {
@@ -64,8 +66,9 @@ Result<std::string> UserStateDirectory() {
     }
   }
   if (!home.starts_with('/')) {
-    return {{}, MakeError(ErrorCode::kInvalidArgument, "",
-                          "neither XDG_STATE_HOME nor a home directory is set")};
+    return {{},
+            MakeError(ErrorCode::kInvalidArgument, "",
+                      "neither XDG_STATE_HOME nor a home directory is set")};
   }
   return {home + "/.local/state", {}};
 }

@@ -85,7 +85,8 @@ Result<std::string> WriteNewPrivateFile(const std::string& directory, const std:
     }
     return {path, {}};
   }
-  return {{}, MakeError(ErrorCode::kOther, prefix + stem + suffix, "every name of this pattern is taken")};
+  return {{},
+          MakeError(ErrorCode::kOther, prefix + stem + suffix, "every name of this pattern is taken")};
 }
 
 }  // namespace platform

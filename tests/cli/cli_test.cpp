@@ -102,9 +102,9 @@ TEST_F(CliTest, WriteChangesOnlyWhatWasGivenThenVerifies) {
   // The verdict comes first, before the details.
   std::vector<std::string> keys;
   for (const auto& [key, value] : result.items()) keys.push_back(key);
-  EXPECT_EQ(keys, (std::vector<std::string>{"port", "device", "changed", "written", "verified",
-                                            "from_now_on", "changes", "before", "after", "backup",
-                                            "request", "profile"}));
+  EXPECT_EQ(keys,
+            (std::vector<std::string>{"port", "device", "changed", "written", "verified", "from_now_on",
+                                      "changes", "before", "after", "backup", "request", "profile"}));
 }
 
 TEST_F(CliTest, ExportThenImportWritesBackEveryPayloadByte) {
@@ -387,8 +387,9 @@ TEST_F(CliTest, DetectFlagRunsEachCommandAtTheSettingFound) {
   // Found at one setting, moved to another by the write, read back there.
   r = Cli(with({"write", "--module-baud", "57600"}));
   ASSERT_EQ(r.exitCode, 0) << r.err << ModuleLog();
-  EXPECT_EQ(WithoutKeptLines(r.err), said + "vesk7t-cli: " + module.Name() +
-                       ": the module now talks at 57600 Bd, parity none: reading back there\n");
+  EXPECT_EQ(WithoutKeptLines(r.err),
+            said + "vesk7t-cli: " + module.Name() +
+                ": the module now talks at 57600 Bd, parity none: reading back there\n");
   r = Cli({"read", "-p", module.Name(), "-b", "57600", "--json"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(Json::parse(r.out)["module_baud"], 57600);
@@ -404,8 +405,9 @@ TEST_F(CliTest, AModuleMovedTo57600ByAWriteIsReadBackThereThenFoundAndReadThere)
   EXPECT_EQ(r.out, "module baud rate: 9600 bit/s -> 57600 bit/s\n" + module.Name() +
                        ": written and verified\n" + module.Name() +
                        ": from now on the module answers at 57600 Bd, parity none\n");
-  EXPECT_EQ(WithoutKeptLines(r.err), "vesk7t-cli: " + module.Name() +
-                       ": the module now talks at 57600 Bd, parity none: reading back there\n");
+  EXPECT_EQ(WithoutKeptLines(r.err),
+            "vesk7t-cli: " + module.Name() +
+                ": the module now talks at 57600 Bd, parity none: reading back there\n");
 
   r = Cli({"read", "-p", module.Name(), "-b", "57600", "--json"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -428,8 +430,9 @@ TEST_F(CliTest, AnImportThatMovesTheModulesLineNamesTheSettingsToUseFromNowOn) {
   const Json result = Json::parse(r.out);
   EXPECT_EQ(result["verified"], true);
   EXPECT_EQ(result["from_now_on"], Json::parse(R"({"baud": 19200, "parity": "even"})"));
-  EXPECT_EQ(WithoutKeptLines(r.err), "vesk7t-cli: " + module.Name() +
-                       ": the module now talks at 19200 Bd, parity even: reading back there\n");
+  EXPECT_EQ(WithoutKeptLines(r.err),
+            "vesk7t-cli: " + module.Name() +
+                ": the module now talks at 19200 Bd, parity even: reading back there\n");
   EXPECT_NE(ModuleLog().find("module UART now at 19200 Bd, parity code 2"), std::string::npos);
 
   // Back to 9600 without reading back: the module is told, the tool follows.

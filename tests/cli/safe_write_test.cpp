@@ -147,8 +147,7 @@ struct UnkeepablePlace {
   const char* said;           // part of the message
 };
 
-class AnUnkeepableBackup : public SafeWriteTest,
-                           public ::testing::WithParamInterface<UnkeepablePlace> {};
+class AnUnkeepableBackup : public SafeWriteTest, public ::testing::WithParamInterface<UnkeepablePlace> {};
 
 TEST_P(AnUnkeepableBackup, StopsTheWriteBeforeAnythingIsSent) {
   test_support::EmulatorProcess& module = StartModule({});
@@ -169,8 +168,8 @@ TEST_P(AnUnkeepableBackup, StopsTheWriteBeforeAnythingIsSent) {
 INSTANTIATE_TEST_SUITE_P(
     Cli, AnUnkeepableBackup,
     ::testing::Values(
-        UnkeepablePlace{"DefaultPlaceUnderAFile", {"write", "-p", "PORT", "--power", "5"}, true,
-                        "Not a directory"},
+        UnkeepablePlace{
+            "DefaultPlaceUnderAFile", {"write", "-p", "PORT", "--power", "5"}, true, "Not a directory"},
         UnkeepablePlace{"BackupInAMissingDirectory",
                         {"import", "-p", "PORT", "--backup", "FILE/../nowhere/kept.json", "-"},
                         false,
@@ -208,7 +207,8 @@ TEST_F(SafeWriteTest, DryRunsOfImportAndProvisionSendNothingButTheRead) {
 
   r = Cli({"provision", "--profile", "-", "--dry-run", module.Name()}, ProfileWithPower5());
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(r.out, module.Name() + "  node 0  would be written: power\n1 of 1 modules read, 1 would be written\n");
+  EXPECT_EQ(r.out, module.Name() +
+                       "  node 0  would be written: power\n1 of 1 modules read, 1 would be written\n");
 
   EXPECT_EQ(CountInModuleLog("write request"), 0U) << ModuleLog();
   EXPECT_EQ(CountInModuleLog("read request"), 3U) << ModuleLog();

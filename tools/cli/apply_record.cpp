@@ -12,8 +12,8 @@ namespace cli {
 
 std::vector<Change> Applied::Changes() const { return cli::Changes(before, after); }
 
-void ApplyRecord(ModuleLink& link, const std::string& port, const Payload& before,
-                 const Payload& after, const ApplyChoices& choices, Applied& applied) {
+void ApplyRecord(ModuleLink& link, const std::string& port, const Payload& before, const Payload& after,
+                 const ApplyChoices& choices, Applied& applied) {
   applied = Applied{};
   applied.before = before;
   applied.after = after;
@@ -55,8 +55,9 @@ std::string AppliedText(const std::string& port, const Applied& applied, bool dr
   std::ostringstream text;
   PrintChanges(text, applied.Changes());
   if (!applied.changed) {
-    text << port << (dryRun ? ": already holds this record: nothing would be written\n"
-                            : ": already holds this record: nothing written\n");
+    text << port
+         << (dryRun ? ": already holds this record: nothing would be written\n"
+                    : ": already holds this record: nothing written\n");
     return text.str();
   }
   if (dryRun) {

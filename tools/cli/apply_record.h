@@ -25,9 +25,9 @@ struct ApplyChoices {
 };
 
 struct Applied {
-  Payload before{};      // what the module held
-  Payload after{};       // what it is to hold
-  bool changed = false;  // a write was sent (with dryRun: would be)
+  Payload before{};                     // what the module held
+  Payload after{};                      // what it is to hold
+  bool changed = false;                 // a write was sent (with dryRun: would be)
   std::optional<WriteOutcome> outcome;  // when a write was sent
   std::string backupFile;               // where `before` was kept, when it was
   std::vector<Change> Changes() const;
@@ -39,8 +39,8 @@ struct Applied {
 // Failure(kPortFailed) and nothing is sent. `applied` is filled as it goes,
 // so that a caller that catches a failure of the write still knows where
 // the record was kept.
-void ApplyRecord(ModuleLink& link, const std::string& port, const Payload& before,
-                 const Payload& after, const ApplyChoices& choices, Applied& applied);
+void ApplyRecord(ModuleLink& link, const std::string& port, const Payload& before, const Payload& after,
+                 const ApplyChoices& choices, Applied& applied);
 
 // "changed", "written", "verified", "interrupted", "from_now_on", "changes",
 // "before" and "after" (when changed), "backup", "request" and "profile"

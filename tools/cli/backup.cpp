@@ -32,17 +32,16 @@ std::string FileNamePart(const std::string& port) {
 
 void AddBackupOptions(CLI::App& command, BackupArguments& arguments, bool oneModule) {
   CLI::Option* place =
-      oneModule
-          ? command
-                .add_option("--backup", arguments.file,
-                            "keep the record the write replaces in FILE (default: a new file in "
-                            "$XDG_STATE_HOME/vesk7t/backups)")
-                ->type_name("FILE")
-          : command
-                .add_option("--backup-dir", arguments.directory,
-                            "keep the record each write replaces in a new file in DIR (default: "
-                            "$XDG_STATE_HOME/vesk7t/backups)")
-                ->type_name("DIR");
+      oneModule ? command
+                      .add_option("--backup", arguments.file,
+                                  "keep the record the write replaces in FILE (default: a new file in "
+                                  "$XDG_STATE_HOME/vesk7t/backups)")
+                      ->type_name("FILE")
+                : command
+                      .add_option("--backup-dir", arguments.directory,
+                                  "keep the record each write replaces in a new file in DIR (default: "
+                                  "$XDG_STATE_HOME/vesk7t/backups)")
+                      ->type_name("DIR");
   command.add_flag("--no-backup", arguments.none, "keep no copy of the record a write replaces")
       ->excludes(place);
 }
@@ -57,8 +56,8 @@ std::optional<Backup> Backup::Prepare(const BackupArguments& arguments) {
   if (arguments.none) return std::nullopt;
   Backup backup;
   if (!arguments.file.empty()) {
-    platform::Result<std::unique_ptr<platform::OutputFile>> opened = platform::OutputFile::Open(
-        arguments.file, platform::OutputFile::NewFileAccess::kOwnerOnly);
+    platform::Result<std::unique_ptr<platform::OutputFile>> opened =
+        platform::OutputFile::Open(arguments.file, platform::OutputFile::NewFileAccess::kOwnerOnly);
     if (!opened.ok()) Refuse(opened.error.text);
     backup.m_file = std::move(opened.value);
     backup.m_filePath = arguments.file;

@@ -136,7 +136,7 @@ ImportedProfile PayloadOfProfile(const Json& profile, const std::string& source)
 
   // What read --json adds about the line it read from is no part of the record.
   // What read --json adds to a profile: the port and the line, no part of the record.
-  const std::set<std::string> ignored = {"port",   "device", "by_id",  "usb_serial",
+  const std::set<std::string> ignored = {"port",    "device", "by_id", "usb_serial",
                                          "comment", "baud",   "parity"};
   std::set<std::string> known = {"format", "version", std::string(kFrequencyCodeKey)};
   for (const frames::Field& field : frames::kFields) known.insert(std::string(field.key));

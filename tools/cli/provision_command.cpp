@@ -34,9 +34,9 @@ struct PortResult {
   Json portJson;     // the port, its device and adapter
   std::uint16_t nodeId = 0;
   ExitStatus status = ExitStatus::kSuccess;
-  std::string error;              // the failure's message
+  std::string error;               // the failure's message
   std::optional<Applied> applied;  // once the module was read
-  LineSetting lineNow;  // succeeded: the setting the module answers at from now on
+  LineSetting lineNow;             // succeeded: the setting the module answers at from now on
 };
 
 // The node ids the modules get: N, N+1, ... for --node-from N; else the
@@ -181,8 +181,7 @@ void RunProvision(const ProvisionArguments& args) {
   const ImportedProfile profile = ReadProfile(args.profile);
   const std::vector<std::uint16_t> nodeIds = NodeIds(args.nodeFrom, profile.payload, lines.size());
   for (const std::string& note : profile.notes) std::cerr << "vesk7t-cli: note: " << note << '\n';
-  const std::optional<Backup> backup =
-      args.dryRun ? std::nullopt : Backup::Prepare(args.backup);
+  const std::optional<Backup> backup = args.dryRun ? std::nullopt : Backup::Prepare(args.backup);
   ApplyChoices choices;
   choices.force = args.force;
   choices.dryRun = args.dryRun;
@@ -227,7 +226,8 @@ void RunProvision(const ProvisionArguments& args) {
   const bool kept = std::any_of(results.begin(), results.end(), [](const PortResult& r) {
     return r.applied && !r.applied->backupFile.empty();
   });
-  if (kept) std::cerr << "vesk7t-cli: the records the writes replaced are kept in " << backup->Place() << '\n';
+  if (kept)
+    std::cerr << "vesk7t-cli: the records the writes replaced are kept in " << backup->Place() << '\n';
   if (args.json) {
     PrintJson(ResultsJson(results, args.dryRun));
   } else {

@@ -82,13 +82,14 @@ void RunWrite(const WriteArguments& args) {
 
   const WriteChoices choices = ChoicesOf(args.force, args.dryRun, args.noVerify, args.backup);
   const OpenedLine opened = OpenLine(checked);
-  Apply(checked, opened,
-        [&args](const Payload& held) {
-          Payload wanted = held;
-          for (const auto& [parameter, text] : args.values) SetFromOption(*parameter, text, wanted);
-          return wanted;
-        },
-        choices, args.json);
+  Apply(
+      checked, opened,
+      [&args](const Payload& held) {
+        Payload wanted = held;
+        for (const auto& [parameter, text] : args.values) SetFromOption(*parameter, text, wanted);
+        return wanted;
+      },
+      choices, args.json);
 }
 
 Runner AddWriteCommand(CLI::App& app) {
@@ -127,7 +128,8 @@ void RunImport(const ImportArguments& args) {
 
   const WriteChoices choices = ChoicesOf(args.force, args.dryRun, args.noVerify, args.backup);
   const OpenedLine opened = OpenLine(checked);
-  Apply(checked, opened, [&profile](const Payload&) { return profile.payload; }, choices, args.json);
+  Apply(
+      checked, opened, [&profile](const Payload&) { return profile.payload; }, choices, args.json);
 }
 
 Runner AddImportCommand(CLI::App& app) {
