@@ -176,13 +176,50 @@ ModuleLink::ModuleLink(std::string name, std::chrono::milliseconds timeout,
       m_stopRequested(std::move(stopRequested)),
       m_watch(std::make_unique<FrameWatch>()) {}
 
-ModuleLink::~ModuleLink() { Close(); }
+ModuleLink::~ModuleLink() {
+  Close();
+  if (!m_observer) return;
+  ForgetReceived();  // what arrived and was not taken yet, for the trace
+}
+
+void ModuleLink::SetTrafficObserver(TrafficObserver observer) {
+  m_observer = std::move(observer);
+  m_traceWatch = std::make_unique<FrameWatch>();
+}
+
+void ModuleLink::Trace(Traffic::Kind kind, std::span<const std::uint8_t> bytes, std::size_t dropped) {
+  if (m_observer) m_observer(Traffic{kind, bytes, dropped});
+}
+
+void ModuleLink::TraceReceived(std::span<const std::uint8_t> bytes, std::size_t dropped) {
+  if (!m_observer) return;
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    const std::size_t looked = m_traceWatch->Look(bytes.subspan(at));
+    at += looked;
+    Heard heard;
+    m_traceWatch->Take(heard, false);
+    if (!heard.between.empty()) Trace(Traffic::Kind::kBytes, heard.between);
+    if (heard.frame) Trace(Traffic::Kind::kFrame, heard.frame->bytes);
+    if (looked == 0 && heard.between.empty() && !heard.frame) FlushTrace();  // cannot happen; no hang
+  }
+  if (dropped > 0) Trace(Traffic::Kind::kDropped, {}, dropped);
+}
+
+void ModuleLink::FlushTrace() {
+  if (!m_observer) return;
+  Heard heard;
+  m_traceWatch->Take(heard, true);
+  if (!heard.between.empty()) Trace(Traffic::Kind::kBytes, heard.between);
+  m_traceWatch = std::make_unique<FrameWatch>();
+}
 
 bool ModuleLink::Open(std::uint32_t number, const LineSetting& line) {
   Close();  // the receive thread has ended: nothing of the old port comes after this
   ForgetReceived();
   if (CXSerial::Open(number, line.baud, platform::ParityCode(line.parity)) == 0) return false;
   m_line = line;
+  Trace(Traffic::Kind::kLine);
   return true;
 }
 
@@ -191,12 +228,14 @@ bool ModuleLink::OpenDevice(const std::string& path, const LineSetting& line) {
   ForgetReceived();
   if (CXSerial::OpenDevice(path, line.baud, platform::ParityCode(line.parity)) == 0) return false;
   m_line = line;
+  Trace(Traffic::Kind::kLine);
   return true;
 }
 
 bool ModuleLink::SetLine(const LineSetting& setting) {
   if (SetParams(setting.baud, platform::ParityCode(setting.parity)) == 0) return false;
   m_line = setting;
+  Trace(Traffic::Kind::kLine);
   return true;
 }
 
@@ -234,11 +273,15 @@ std::span<const std::uint8_t> ModuleLink::Unlooked() const {
 }
 
 void ModuleLink::ForgetReceived() {
+  std::vector<std::uint8_t> untaken;
+  std::size_t dropped = 0;
   {
     std::lock_guard guard(m_lock);
-    m_received.clear();
-    m_dropped = 0;
+    untaken.swap(m_received);
+    dropped = std::exchange(m_dropped, 0);
   }
+  TraceReceived(untaken, dropped);
+  FlushTrace();
   m_unlooked.clear();
   m_unlookedFrom = 0;
   m_watch = std::make_unique<FrameWatch>();
@@ -251,6 +294,7 @@ ModuleLink::Looked ModuleLink::LookUntil(Clock::time_point deadline, FrameSearch
     if (Unlooked().empty()) {
       if (Clock::now() >= deadline) break;
       Received received = TakeReceived(deadline);
+      TraceReceived(received.bytes, received.dropped);
       looked.dropped += received.dropped;
       m_unlooked = std::move(received.bytes);
       m_unlookedFrom = 0;
@@ -280,6 +324,7 @@ ModuleLink::Exchanged ModuleLink::Exchange(const Frame& request) {
     if (HungUp()) return hungUp();
     return Failed(Outcome::kSendFailed, "cannot send the request: " + LastErrorText());
   }
+  Trace(Traffic::Kind::kSent, request);
 
   AnswerSearch search(request, m_lineEchoes);
   const Looked looked = LookUntil(deadline, search);

@@ -101,6 +101,29 @@ class ModuleLink final : public CXSerial {
   // for the next call; an Exchange starts afresh.
   [[nodiscard]] Heard Receive(Clock::time_point deadline);
 
+  // What went over the line, for a trace of it: every request as it went
+  // out, and what arrived, cut into whole frames and the bytes between them
+  // as Receive cuts it.
+  struct Traffic {
+    enum class Kind {
+      kSent,     // `bytes`: a request, sent whole
+      kFrame,    // `bytes`: a whole frame received, its checksum not judged
+      kBytes,    // `bytes`: received bytes that belong to no frame
+      kDropped,  // `dropped` received bytes beyond kHeldBytes, dropped unread
+      kLine,     // the port was opened, or set, at Line()
+    };
+    Kind kind = Kind::kBytes;
+    std::span<const std::uint8_t> bytes;
+    std::size_t dropped = 0;
+  };
+  using TrafficObserver = std::function<void(const Traffic&)>;
+  // From now on `observer` is told of the traffic, on the thread that calls
+  // Open, SetLine, Exchange, Receive or the destructor, in the order it went:
+  // received bytes once they are taken to be looked at (those still arriving
+  // when an exchange ends, when the next starts or the link closes). It must
+  // not call back into the link.
+  void SetTrafficObserver(TrafficObserver observer);
+
   // An exchange has taken an answer on this link: the module is there.
   bool Answered() const { return m_answered; }
 
@@ -153,6 +176,12 @@ class ModuleLink final : public CXSerial {
   // Drops what arrived so far, looked at or not: what came before a
   // request is no answer to it.
   void ForgetReceived();
+  // Tells the observer, if any, of `bytes` taken and `dropped` bytes lost.
+  void TraceReceived(std::span<const std::uint8_t> bytes, std::size_t dropped);
+  // Tells the observer of the bytes still held for a frame that may come:
+  // none will, the link starts afresh.
+  void FlushTrace();
+  void Trace(Traffic::Kind kind, std::span<const std::uint8_t> bytes = {}, std::size_t dropped = 0);
   // Ends a wait: nothing more can come on a line that has hung up.
   void OnHangUp() override;
 
@@ -172,6 +201,8 @@ class ModuleLink final : public CXSerial {
   std::vector<std::uint8_t> m_unlooked;  // taken, from m_unlookedFrom on not looked at yet
   std::size_t m_unlookedFrom = 0;
   std::unique_ptr<FrameWatch> m_watch;  // Receive's, between calls
+  TrafficObserver m_observer;
+  std::unique_ptr<FrameWatch> m_traceWatch;  // cuts what arrives for m_observer
   bool m_answered = false;
   bool m_lineEchoes = false;  // a request has come back as it went out
 };

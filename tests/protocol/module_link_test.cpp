@@ -321,3 +321,76 @@ TEST_F(ModuleLinkTest, ReceiveHoldsAFloodWithinItsBound) {
 }
 
 }  // namespace
+
+// The traffic observer: the request as it went out, and what came back cut
+// into frames and the bytes between them, in order, the bytes after the
+// answer too.
+
+TEST_F(ModuleLinkTest, TheObserverSeesTheRequestAndWhatCameCutIntoFrames) {
+  using Kind = ModuleLink::Traffic::Kind;
+  struct Seen {
+    Kind kind;
+    Bytes bytes;
+    std::size_t dropped;
+  };
+  std::vector<Seen> seen;
+  std::string why;
+  m_line = test_support::ScriptedLine::Open(m_ports.Path(), why);
+  ASSERT_NE(m_line, nullptr) << why;
+  m_link = std::make_unique<ModuleLink>(m_line->Name(), kPatience);
+  // Bytes between frames come in as many pieces as the line brings them: joined here.
+  m_link->SetTrafficObserver([&seen](const ModuleLink::Traffic& t) {
+    if (t.kind == Kind::kBytes && !seen.empty() && seen.back().kind == Kind::kBytes) {
+      seen.back().bytes.insert(seen.back().bytes.end(), t.bytes.begin(), t.bytes.end());
+      return;
+    }
+    seen.push_back({t.kind, Bytes(t.bytes.begin(), t.bytes.end()), t.dropped});
+  });
+  ASSERT_TRUE(m_link->Open(m_line->Number(), {9600, platform::Parity::kNone}));
+  const Bytes noise = Hex("11 AF AF 22");
+  const Bytes after = Hex("0D 0A 33");
+  m_line->Run([&](FarEnd& far) {
+    far.ForEachRequest([&](const Frame&) { far.Send(Concat({noise, Of(kAnswer), after})); });
+  });
+
+  ASSERT_EQ(m_link->Exchange(ReadRequest()).outcome, Outcome::kAnswered);
+  // Receive the bytes after the answer, so that they have come before the link closes.
+  EXPECT_EQ(ReceiveFrame(after.size()).between.size(), after.size());
+  m_link.reset();
+
+  const std::vector<Seen> expected = {
+      {Kind::kLine, {}, 0},     {Kind::kSent, Of(ReadRequest()), 0},
+      {Kind::kBytes, noise, 0}, {Kind::kFrame, Of(kAnswer), 0},
+      {Kind::kBytes, after, 0},
+  };
+  ASSERT_EQ(seen.size(), expected.size());
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    EXPECT_EQ(seen[i].kind, expected[i].kind) << i;
+    EXPECT_EQ(Bytes(seen[i].bytes), expected[i].bytes) << i;
+  }
+}
+
+// A frame still coming when the link closes is traced as the bytes it is.
+TEST_F(ModuleLinkTest, TheObserverSeesAFrameCutShortWhenTheLinkCloses) {
+  std::vector<Bytes> bytes;
+  const Bytes stray = Hex("11");
+  const Bytes half(kAnswer.begin(), kAnswer.begin() + 10);
+  Start([&](FarEnd& far) {
+    far.Send(Concat({stray, half}));
+    Listen(far);
+  });
+  m_link->SetTrafficObserver([&bytes](const ModuleLink::Traffic& t) {
+    if (t.kind == ModuleLink::Traffic::Kind::kBytes) bytes.emplace_back(t.bytes.begin(), t.bytes.end());
+  });
+  // The stray byte is traced as it is taken; the half frame, sent with it,
+  // waits for its rest.
+  const auto giveUp = Clock::now() + kPatience;
+  while (bytes.empty() && Clock::now() < giveUp) {
+    EXPECT_FALSE(m_link->Receive(Clock::now() + std::chrono::milliseconds(50)).frame.has_value());
+  }
+  const std::vector<Bytes> before = {stray};
+  EXPECT_EQ(bytes, before);
+  m_link.reset();
+  const std::vector<Bytes> after = {stray, half};
+  EXPECT_EQ(bytes, after);
+}
