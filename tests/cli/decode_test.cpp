@@ -97,4 +97,52 @@ INSTANTIATE_TEST_SUITE_P(
             "     7  0E    payload length     14 bytes: the frame is 25 bytes long"}),
     test_support::RowName<DecodeCase>);
 
+// A request or an answer, as far as the bytes tell: a read request's zero
+// padding is no record; a write request and its answer are the same bytes.
+struct KindCase {
+  const char* name;
+  const char* hex;
+  const char* kind;  // "frame": the first line, and --json's "frame"
+  const char* row;   // a row of the layout that must be there
+  bool hasProfile;   // --json "profile": only a record's
+};
+
+class DecodeKind : public ::testing::TestWithParam<KindCase> {
+ protected:
+  void SetUp() override { ASSERT_TRUE(m_scratch.ok()); }
+  test_support::ScratchDirectory m_scratch{"decode-kind"};
+};
+
+TEST_P(DecodeKind, TellsARequestFromAnAnswer) {
+  const KindCase& c = GetParam();
+  cli_test::CliResult r = cli_test::RunCli({"decode", c.hex}, m_scratch.Path());
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(r.out.starts_with(std::string("frame: ") + c.kind + "\n")) << r.out;
+  EXPECT_NE(r.out.find(std::string("\n") + c.row + "\n"), std::string::npos) << r.out;
+
+  r = cli_test::RunCli({"decode", "--json", c.hex}, m_scratch.Path());
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const nlohmann::json json = nlohmann::json::parse(r.out);
+  EXPECT_EQ(json["frame"], c.kind);
+  EXPECT_EQ(json.contains("profile"), c.hasProfile) << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, DecodeKind,
+    ::testing::Values(
+        KindCase{
+            "ReadRequest", "AF AF 00 00 AF 80 02 0E 00 00 00 00 00 00 00 00 00 00 00 00 00 00 9D 0D 0A",
+            "read request (no data)", "     8  00    padding            read request (no data)", false},
+        KindCase{
+            "ReadAnswer", "AF AF 00 00 AF 80 02 0E 04 00 6C 80 12 0B 00 07 00 00 00 07 00 04 BC 0D 0A",
+            "read answer", "    10  6C    frequency code     434.00 MHz (code 7110674, 0x6C8012)", true},
+        KindCase{"Write", "AF AF 00 00 AF 80 01 0E 04 00 6C 80 12 0B 00 07 00 00 00 07 00 04 BB 0D 0A",
+                 "write request or its answer",
+                 "    10  6C    frequency code     434.00 MHz (code 7110674, 0x6C8012)", true},
+        // A read request with a bad checksum is still no record.
+        KindCase{"ReadRequestBadChecksum",
+                 "AF AF 00 00 AF 80 02 0E 00 00 00 00 00 00 00 00 00 00 00 00 00 00 9E 0D 0A",
+                 "read request (no data)", "     9  00    padding", false}),
+    test_support::RowName<KindCase>);
+
 }  // namespace

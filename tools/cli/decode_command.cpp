@@ -1,5 +1,6 @@
 #include "tools/cli/decode_command.h"
 
+#include <algorithm>
 #include <iomanip>
 #include <optional>
 #include <sstream>
@@ -47,7 +48,26 @@ std::size_t FrameStart(const ResponseReader& reader, const std::optional<Respons
   return first.value_or(0);
 }
 
-std::vector<Row> Layout(const std::vector<std::uint8_t>& bytes, std::size_t start) {
+// A read whose payload is all zero: the request, its payload padding (no
+// record is all zero).
+bool IsReadRequest(std::span<const std::uint8_t> frame) {
+  if (frame.size() != frames::FrameLength(frames::kPayloadLength)) return false;
+  if (frame[frames::kOffsetCommand] != frames::kCommandRead) return false;
+  if (frame[frames::kOffsetLength] != frames::kPayloadLength) return false;
+  const Payload payload = frames::PayloadOf(frame);
+  return std::ranges::all_of(payload, [](std::uint8_t b) { return b == 0; });
+}
+
+// What the frame is: a request or an answer, as far as its bytes tell.
+std::string FrameKind(std::span<const std::uint8_t> frame) {
+  const std::uint8_t command = frame[frames::kOffsetCommand];
+  if (IsReadRequest(frame)) return "read request (no data)";
+  if (command == frames::kCommandRead) return "read answer";
+  if (command == frames::kCommandWrite) return "write request or its answer";
+  return "not a command the window sends";
+}
+
+std::vector<Row> Layout(const std::vector<std::uint8_t>& bytes, std::size_t start, bool readRequest) {
   std::vector<Row> rows;
   const bool hasLength = start + frames::kOffsetLength < bytes.size();
   const std::size_t length = hasLength ? bytes[start + frames::kOffsetLength] : frames::kPayloadLength;
@@ -75,6 +95,9 @@ std::vector<Row> Layout(const std::vector<std::uint8_t>& bytes, std::size_t star
       row.field = "payload length";
       row.meaning = std::to_string(bytes[i]) + " bytes: the frame is " +
                     std::to_string(frames::FrameLength(bytes[i])) + " bytes long";
+    } else if (k < checksumAt && readRequest) {
+      row.field = "padding";
+      if (k == frames::kOffsetLength + 1) row.meaning = "read request (no data)";
     } else if (k < checksumAt) {
       const frames::Field* field = length == frames::kPayloadLength ? frames::FieldAt(k) : nullptr;
       row.field = field != nullptr ? std::string(field->label)
@@ -124,61 +147,73 @@ std::string ReaderSummary(const ResponseReader& reader,
   return "no frame: no two 0xAF in a row";
 }
 
+// decode's reading of some bytes, for text or JSON.
+struct Explained {
+  std::vector<std::uint8_t> bytes;
+  std::optional<ResponseReader::Found> found;
+  std::optional<std::string> kind;  // with a frame
+  std::vector<Row> rows;
+  std::string readerText;
+  WindowAssemblerReport window;
+  std::optional<Payload> payload;  // of a record: not of a read request
+};
+
+Explained Explain(std::vector<std::uint8_t> bytes) {
+  Explained e;
+  e.bytes = std::move(bytes);
+  ResponseReader reader;
+  for (const std::uint8_t b : e.bytes) {
+    if (!e.found) e.found = reader.Push(b);
+  }
+  const bool readRequest = e.found && IsReadRequest(e.found->bytes);
+  if (e.found) e.kind = FrameKind(e.found->bytes);
+  e.rows = Layout(e.bytes, FrameStart(reader, e.found), readRequest);
+  e.readerText = ReaderSummary(reader, e.found, e.bytes.size());
+  e.window = RunWindowAssembler(e.bytes);
+  if (e.found && e.found->payloadLength() == frames::kPayloadLength && !readRequest) {
+    e.payload = frames::PayloadOf(e.found->bytes);
+  }
+  return e;
+}
+
 }  // namespace
 
-void RunDecode(const DecodeArguments& args) {
-  const std::vector<std::uint8_t> bytes = ParseHexBytes(args.hex, kMostBytes);
-  if (bytes.size() > kMostBytes) {
-    throw Failure(ExitStatus::kInvalidValue, "more than " + std::to_string(kMostBytes) +
-                                                 " bytes: decode explains a frame (at most " +
-                                                 std::to_string(frames::FrameLength(kLongestPayload)) +
-                                                 " bytes) and the bytes around it");
+Json DecodeJson(std::vector<std::uint8_t> bytes) {
+  const Explained e = Explain(std::move(bytes));
+  Json result;
+  result["bytes"] = HexText(e.bytes);
+  if (e.kind) result["frame"] = *e.kind;
+  Json list = Json::array();
+  for (const Row& r : e.rows) {
+    list.push_back({{"offset", r.offset},
+                    {"byte", HexText({&r.byte, 1})},
+                    {"field", r.field},
+                    {"meaning", r.meaning}});
   }
-  ResponseReader reader;
-  std::optional<ResponseReader::Found> found;
-  for (const std::uint8_t b : bytes) {
-    if (!found) found = reader.Push(b);
+  result["offsets"] = list;
+  Json readerJson;
+  readerJson["outcome"] =
+      e.found ? (e.found->checksumMatches ? "good frame" : "bad checksum") : "no frame";
+  readerJson["summary"] = e.readerText;
+  if (e.found) {
+    readerJson["start"] = e.found->start;
+    readerJson["end"] = e.found->start + e.found->bytes.size() - 1;
   }
-  const std::size_t start = FrameStart(reader, found);
-  const std::vector<Row> rows = Layout(bytes, start);
-  const std::string readerText = ReaderSummary(reader, found, bytes.size());
-  const WindowAssemblerReport window = RunWindowAssembler(bytes);
+  result["length_aware_reader"] = readerJson;
+  const char* outcomes[] = {"good frame", "bad checksum", "no frame"};
+  result["window_assembler"] = {{"outcome", outcomes[static_cast<int>(e.window.outcome)]},
+                                {"summary", e.window.Summary()},
+                                {"events", e.window.events}};
+  if (e.payload) result["profile"] = ProfileOf(*e.payload);
+  return result;
+}
 
-  std::optional<Payload> payload;
-  if (found && found->payloadLength() == frames::kPayloadLength) {
-    payload = frames::PayloadOf(found->bytes);
-  }
-
-  if (args.json) {
-    Json result;
-    result["bytes"] = HexText(bytes);
-    Json list = Json::array();
-    for (const Row& r : rows) {
-      list.push_back({{"offset", r.offset},
-                      {"byte", HexText({&r.byte, 1})},
-                      {"field", r.field},
-                      {"meaning", r.meaning}});
-    }
-    result["offsets"] = list;
-    Json readerJson;
-    readerJson["outcome"] = found ? (found->checksumMatches ? "good frame" : "bad checksum") : "no frame";
-    readerJson["summary"] = readerText;
-    if (found) {
-      readerJson["start"] = found->start;
-      readerJson["end"] = found->start + found->bytes.size() - 1;
-    }
-    result["length_aware_reader"] = readerJson;
-    const char* outcomes[] = {"good frame", "bad checksum", "no frame"};
-    result["window_assembler"] = {{"outcome", outcomes[static_cast<int>(window.outcome)]},
-                                  {"summary", window.Summary()},
-                                  {"events", window.events}};
-    if (payload) result["profile"] = ProfileOf(*payload);
-    PrintJson(result);
-    return;
-  }
+std::string DecodeText(std::vector<std::uint8_t> bytes) {
+  const Explained e = Explain(std::move(bytes));
   std::ostringstream out;
+  if (e.kind) out << "frame: " << *e.kind << '\n';
   out << "offset  byte  field              meaning\n";
-  for (const Row& r : rows) {
+  for (const Row& r : e.rows) {
     std::ostringstream line;
     line << std::right << std::setw(6) << r.offset << "  " << HexText({&r.byte, 1}) << "    "
          << std::left << std::setw(18) << r.field << ' ' << r.meaning;
@@ -186,10 +221,25 @@ void RunDecode(const DecodeArguments& args) {
     while (!text.empty() && text.back() == ' ') text.pop_back();
     out << text << '\n';
   }
-  out << "length-aware reader: " << readerText << '\n';
-  out << "window's assembler: " << window.Summary() << '\n';
-  for (const std::string& e : window.events) out << "  " << e << '\n';
-  PrintResult(out.str());
+  out << "length-aware reader: " << e.readerText << '\n';
+  out << "window's assembler: " << e.window.Summary() << '\n';
+  for (const std::string& ev : e.window.events) out << "  " << ev << '\n';
+  return out.str();
+}
+
+void RunDecode(const DecodeArguments& args) {
+  std::vector<std::uint8_t> bytes = ParseHexBytes(args.hex, kMostBytes);
+  if (bytes.size() > kMostBytes) {
+    throw Failure(ExitStatus::kInvalidValue, "more than " + std::to_string(kMostBytes) +
+                                                 " bytes: decode explains a frame (at most " +
+                                                 std::to_string(frames::FrameLength(kLongestPayload)) +
+                                                 " bytes) and the bytes around it");
+  }
+  if (args.json) {
+    PrintJson(DecodeJson(std::move(bytes)));
+    return;
+  }
+  PrintResult(DecodeText(std::move(bytes)));
 }
 
 Runner AddDecodeCommand(CLI::App& app) {
