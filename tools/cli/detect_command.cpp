@@ -18,7 +18,7 @@ namespace cli {
 void RunDetect(const DetectArguments& args) {
   const PortArgument port = ParsePortArgument(args.port);
   const std::unique_ptr<ModuleLink> link = OpenModuleLink(
-      port, LineOptions{args.port, SearchOrder().front(), std::chrono::milliseconds(1000)});
+      port, LineOptions{args.port, SearchOrder().front(), std::chrono::milliseconds(1000), args.trace});
   const std::vector<Found> found = SearchLine(*link, args.all, std::chrono::milliseconds(args.marginMs));
   if (found.empty()) throw NothingAnswers(port.text);
   if (args.json) {
@@ -52,6 +52,7 @@ Runner AddDetectCommand(CLI::App& app) {
                        "go on through all 24 settings and list every one that answers");
   command.AddJsonFlag();
   AddMarginOption(command.app, command.args->marginMs);
+  AddTraceOption(command.app, command.args->trace);
   return command.Runs(RunDetect);
 }
 

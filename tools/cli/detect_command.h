@@ -15,6 +15,7 @@ namespace cli {
 struct DetectArguments : JsonArguments {
   std::string port;
   bool all = false;  // go on through every setting
+  bool trace = false;
   std::uint32_t marginMs = static_cast<std::uint32_t>(kDefaultSearchMargin.count());
 };
 

@@ -1,10 +1,20 @@
 #include "tools/cli/interruption.h"
 
+#include <atomic>
+
 #include "platform/stop_requests.h"
 
 namespace cli {
 
 void CatchInterruptions() { platform::CatchStopRequests(); }
+
+namespace {
+std::atomic<bool> g_stopExpected{false};
+}  // namespace
+
+void ExpectStopRequests() { g_stopExpected = true; }
+
+bool StopRequestsExpected() { return g_stopExpected; }
 
 bool Interrupted() { return !platform::StopRequest().empty(); }
 

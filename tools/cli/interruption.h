@@ -17,6 +17,11 @@ namespace cli {
 // file is made.
 void CatchInterruptions();
 
+// A stop request is the run's normal end (monitor): the status does not
+// turn to 130 for it.
+void ExpectStopRequests();
+bool StopRequestsExpected();
+
 // Whether a stop request has come.
 bool Interrupted();
 

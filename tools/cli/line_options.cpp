@@ -47,6 +47,13 @@ CLI::Option* AddMarginOption(CLI::App& command, std::uint32_t& marginMs) {
       ->type_name("MS");
 }
 
+CLI::Option* AddTraceOption(CLI::App& command, bool& trace) {
+  return command.add_flag("--trace", trace,
+                          "show every frame sent (->) and received (<-), and received bytes that "
+                          "are no frame, in hex on stderr, each line with the milliseconds since "
+                          "the start and the port");
+}
+
 void AddLineOptions(CLI::App& command, LineArguments& arguments) {
   AddPortOption(command, arguments.port);
   AddLineSettingOptions(command, arguments);
@@ -70,6 +77,7 @@ void AddLineSettingOptions(CLI::App& command, LineArguments& arguments) {
           ->excludes(command.get_option("--baud"))
           ->excludes(command.get_option("--parity"));
   AddMarginOption(command, arguments.marginMs)->needs(detect);
+  AddTraceOption(command, arguments.trace);
 }
 
 CheckedLine CheckLineArguments(const LineArguments& arguments) {
@@ -91,6 +99,7 @@ LineOptions CheckLineSettings(const LineArguments& arguments) {
   const std::optional<std::uint32_t> timeout = NumberWithin(arguments.timeout, 1, kLongestTimeoutMs);
   if (!timeout) Refuse("--timeout", arguments.timeout, "milliseconds from 1 to 600000");
   line.timeout = std::chrono::milliseconds(*timeout);
+  line.trace = arguments.trace;
   return line;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The options that choose and set the PC side of the line, shared by every
 // command that talks to a module: -p/--port, -b/--baud, --parity, --timeout,
-// and --detect (with --margin) to search for the module's setting instead.
+// and --detect (with --margin) to search for the module's setting instead;
+// --trace to see the line's traffic.
 
 #include <chrono>
 #include <cstdint>
@@ -23,6 +24,7 @@ struct LineArguments {
   std::string parity = "none";
   std::string timeout = "1000";
   bool detect = false;
+  bool trace = false;
   std::uint32_t marginMs = static_cast<std::uint32_t>(kDefaultSearchMargin.count());
 };
 
@@ -35,6 +37,9 @@ void AddPortOption(CLI::App& command, std::string& port);
 
 // --margin MS of the search for the module's setting (detect, --detect).
 CLI::Option* AddMarginOption(CLI::App& command, std::uint32_t& marginMs);
+
+// --trace: every frame sent and received on stderr (see line_trace.h).
+CLI::Option* AddTraceOption(CLI::App& command, bool& trace);
 
 // The same without -p/--port (-b/--baud, --parity, --timeout, --detect,
 // --margin), for a command that names its ports otherwise.

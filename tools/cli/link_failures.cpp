@@ -1,6 +1,7 @@
 #include "tools/cli/link_failures.h"
 
 #include "tools/cli/interruption.h"
+#include "tools/cli/line_trace.h"
 
 namespace cli {
 
@@ -8,6 +9,7 @@ std::unique_ptr<ModuleLink> OpenModuleLink(const PortArgument& port, const LineO
   // From the first port on, a stop request ends the work through the normal path.
   CatchInterruptions();
   auto link = std::make_unique<ModuleLink>(port.text, line.timeout, Interrupted);
+  if (line.trace) TraceLink(*link);
   const LineSetting& setting = line.setting;
   const bool opened =
       port.number ? link->Open(*port.number, setting) : link->OpenDevice(port.path, setting);

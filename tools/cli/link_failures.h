@@ -24,6 +24,7 @@ struct LineOptions {
   std::string port;  // as given to -p/--port
   LineSetting setting;
   std::chrono::milliseconds timeout{1000};
+  bool trace = false;  // --trace: the link's traffic on stderr
 };
 
 // The link to `port`, open at `line`; from then on a stop request ends the

@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
   }
   // A stop request cut the run short even where the command could finish
   // what was under way: the status says so.
-  if (cli::Interrupted() && status != cli::ExitStatus::kInterrupted) {
+  if (cli::Interrupted() && !cli::StopRequestsExpected() && status != cli::ExitStatus::kInterrupted) {
     Say(cli::InterruptionText());
     status = cli::ExitStatus::kInterrupted;
   }

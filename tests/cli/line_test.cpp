@@ -1,0 +1,222 @@
+// Seeing the line from the tool's side: --trace of what a command sends and
+// receives, and monitor, which listens without sending.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "frames/default_settings.h"
+#include "frames/frames.h"
+#include "frames/hex_text.h"
+#include "tests/cli/cli_test_fixture.h"
+#include "tests/support/bytes.h"
+
+namespace {
+
+using namespace cli_test;
+using test_support::Bytes;
+using test_support::Concat;
+using test_support::FarEnd;
+using test_support::Hex;
+
+const std::string kReadRequestHex = HexText(ReadRequest());
+const Frame kRecord = EncodeFrame(frames::kCommandRead, EncodePayload(kDefaultSettings));
+const Frame kWrite = EncodeFrame(frames::kCommandWrite, EncodePayload(kDefaultSettings));
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// A trace line: the time, the port, the direction and what went.
+const std::regex kTraceLine(R"(\+[0-9]+\.[0-9]{3} ms (\S+) (->|<-|--) (.*))");
+
+struct TraceEntry {
+  std::string port;
+  std::string direction;
+  std::string what;
+};
+
+// The trace lines of `err`; every other line of it must be no trace line cut short.
+std::vector<TraceEntry> TraceOf(const std::string& err) {
+  std::vector<TraceEntry> entries;
+  for (const std::string& line : Lines(err)) {
+    std::smatch m;
+    if (std::regex_match(line, m, kTraceLine))
+      entries.push_back({m[1], m[2], m[3]});
+    else
+      EXPECT_EQ(line.find(" ms COM"), std::string::npos) << "a trace line mixed with another: " << line;
+  }
+  return entries;
+}
+
+using LineTest = CliTest;
+
+TEST_F(LineTest, TraceShowsTheReadRequestAndTheAnswerInOrder) {
+  const std::string port = StartModule({}).Name();
+  const CliResult r = Cli({"read", "-p", port, "--trace", "--json"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(Json::accept(r.out)) << r.out;  // stdout holds the result alone
+  const std::vector<TraceEntry> trace = TraceOf(r.err);
+  ASSERT_EQ(trace.size(), 3U) << r.err;
+  EXPECT_EQ(trace[0].direction, "--");
+  EXPECT_EQ(trace[0].what, "9600 Bd, parity none");
+  EXPECT_EQ(trace[1].direction, "->");
+  EXPECT_EQ(trace[1].what, kReadRequestHex);
+  EXPECT_EQ(trace[2].direction, "<-");
+  EXPECT_EQ(trace[2].what, HexText(kRecord));
+  for (const TraceEntry& e : trace) EXPECT_EQ(e.port, port);
+
+  // Without --trace, nothing of it.
+  const CliResult quiet = Cli({"read", "-p", port});
+  ASSERT_EQ(quiet.exitCode, 0) << quiet.err;
+  EXPECT_TRUE(TraceOf(quiet.err).empty()) << quiet.err;
+}
+
+TEST_F(LineTest, TraceShowsBytesThatAreNoFrameApartAndProvisionLinesDoNotMix) {
+  // Two lines whose module answers after two stray bytes.
+  std::vector<std::string> ports;
+  for (int i = 0; i < 2; ++i) {
+    ports.push_back(StartScriptedLine([](FarEnd& far) {
+                      Payload held = EncodePayload(kDefaultSettings);
+                      far.ForEachRequest([&](const Frame& request) {
+                        const Frame answer = test_support::AnswerAsTheModule(request, held);
+                        far.Send(Concat({Hex("00 FF"), Bytes(answer.begin(), answer.end())}));
+                      });
+                    }).Name());
+  }
+  const std::string profile = WriteFile("p.json", DefaultProfile().dump());
+  const CliResult r = Cli({"provision", "--profile", profile, "--force", "--trace", ports[0], ports[1]});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::string notAFrame = "<- not a frame: ";
+  for (const std::string& port : ports) {
+    std::vector<std::string> seen;
+    for (const TraceEntry& e : TraceOf(r.err)) {
+      if (e.port != port) continue;
+      std::string entry = e.direction + " " + e.what;
+      // Bytes between frames come in as many pieces as the line brings them.
+      if (entry.starts_with(notAFrame) && !seen.empty() && seen.back().starts_with(notAFrame)) {
+        seen.back() += " " + entry.substr(notAFrame.size());
+        continue;
+      }
+      seen.push_back(entry);
+    }
+    // Read, write, read back; each answer after the two bytes.
+    const std::string stray = notAFrame + "00 FF";
+    const std::vector<std::string> expected = {
+        "-- 9600 Bd, parity none", "-> " + kReadRequestHex, stray,
+        "<- " + HexText(kRecord),  "-> " + HexText(kWrite), stray,
+        "<- " + HexText(kWrite),   "-> " + kReadRequestHex, stray,
+        "<- " + HexText(kRecord),
+    };
+    EXPECT_EQ(seen, expected) << r.err;
+  }
+}
+
+// monitor: a line that sends frames of both commands, and bytes between them.
+void Chatter(FarEnd& far) {
+  const Bytes round =
+      Concat({Hex("11 22"), Bytes(kRecord.begin(), kRecord.end()), Bytes(kWrite.begin(), kWrite.end())});
+  while (far.Send(round) && far.Pause(std::chrono::milliseconds(20))) {
+  }
+}
+
+TEST_F(LineTest, MonitorPrintsFramesDecodedAndTheBytesBetween) {
+  const std::string port = StartScriptedLine(Chatter).Name();
+  CliResult r = Cli({"monitor", "-p", port, "--count", "4", "--json"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::size_t frames = 0;
+  std::size_t stray = 0;
+  for (const std::string& line : Lines(r.out)) {
+    const Json json = Json::parse(line);  // one object a line
+    EXPECT_EQ(json["port"], port);
+    EXPECT_TRUE(json["time_ms"].is_number());
+    if (json["type"] == "bytes") {
+      // What came before the port opened is dropped, a frame's end with it.
+      if (frames > 0) {
+        EXPECT_EQ(json["bytes"], "11 22") << line;
+      }
+      ++stray;
+      continue;
+    }
+    ASSERT_EQ(json["type"], "frame") << line;
+    const bool read = json["bytes"] == HexText(kRecord);
+    EXPECT_TRUE(read || json["bytes"] == HexText(kWrite)) << line;
+    EXPECT_EQ(json["decode"]["frame"], read ? "read answer" : "write request or its answer");
+    EXPECT_EQ(json["decode"]["length_aware_reader"]["outcome"], "good frame");
+    EXPECT_EQ(json["decode"]["profile"]["frequency_mhz"], 434.0);
+    ++frames;
+  }
+  EXPECT_EQ(frames, 4U) << r.out;
+  EXPECT_GE(stray, 1U) << r.out;
+
+  r = Cli({"monitor", "-p", port, "--count", "2"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find(" ms " + port + " <- " + HexText(kRecord) + "\nframe: read answer\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("\nlength-aware reader: a good frame, offsets 0 to 24\n"), std::string::npos)
+      << r.out;
+}
+
+TEST_F(LineTest, MonitorSendsNothingAndEndsAtItsDurationOrAStopRequest) {
+  test_support::ScriptedLine& line = StartScriptedLine([](FarEnd& far) {
+    while (!far.Stopping()) far.Read(std::chrono::milliseconds(10));
+  });
+  CliResult r = Cli({"monitor", "-p", line.Name(), "--duration", "50"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+
+  // The port at 1200 Bd: once it is at 9600, the monitor has opened it.
+  const auto speed = [&line](std::optional<speed_t> set = std::nullopt) -> speed_t {
+    const int fd = ::open(line.Device().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return 0;
+    termios t{};
+    speed_t now = 0;
+    if (::tcgetattr(fd, &t) == 0) {
+      if (set) {
+        ::cfsetspeed(&t, *set);
+        ::tcsetattr(fd, TCSANOW, &t);
+      }
+      now = ::cfgetospeed(&t);
+    }
+    ::close(fd);
+    return now;
+  };
+  ASSERT_EQ(speed(B1200), B1200);
+  CliProcess process({"monitor", "-p", line.Name()}, m_runtime);
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (speed() != B9600 && std::chrono::steady_clock::now() < giveUp) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  process.Signal(SIGTERM);
+  r = process.Finish();
+  EXPECT_EQ(r.exitCode, 0) << r.err;  // a monitor is meant to be stopped
+  EXPECT_EQ(r.err, "");
+  line.Stop();
+  EXPECT_TRUE(line.Heard().empty());
+}
+
+TEST_F(LineTest, MonitorRefusesBadOptions) {
+  for (const Args& args :
+       {Args{"monitor", "-p", "COM1", "--count", "0"}, Args{"monitor", "-p", "COM1", "--duration", "0"},
+        Args{"monitor", "-p", "COM1", "--timeout", "10"}}) {
+    const CliResult r = Cli(args);
+    EXPECT_EQ(r.exitCode, kUsage) << r.err;
+  }
+  const CliResult r = Cli({"monitor", "-p", "COM1", "-b", "fast"});
+  EXPECT_EQ(r.exitCode, kInvalidValue) << r.err;
+}
+
+}  // namespace
