@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -59,6 +60,33 @@ std::vector<TraceEntry> TraceOf(const std::string& err) {
       EXPECT_EQ(line.find(" ms COM"), std::string::npos) << "a trace line mixed with another: " << line;
   }
   return entries;
+}
+
+// The speed of `device`, set to `set` first when given; 0 when it cannot be
+// opened.
+speed_t SpeedOf(const std::string& device, std::optional<speed_t> set = std::nullopt) {
+  const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return 0;
+  termios t{};
+  speed_t now = 0;
+  if (::tcgetattr(fd, &t) == 0) {
+    if (set) {
+      ::cfsetspeed(&t, *set);
+      ::tcsetattr(fd, TCSANOW, &t);
+    }
+    now = ::cfgetospeed(&t);
+  }
+  ::close(fd);
+  return now;
+}
+
+// Waits until the tool has set `device`, left at 1200 Bd, to 9600 Bd: it has
+// opened the port.
+void AwaitOpened(const std::string& device) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (SpeedOf(device) != B9600 && std::chrono::steady_clock::now() < giveUp) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
 }
 
 using LineTest = CliTest;
@@ -178,34 +206,35 @@ TEST_F(LineTest, MonitorSendsNothingAndEndsAtItsDurationOrAStopRequest) {
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out, "");
 
-  // The port at 1200 Bd: once it is at 9600, the monitor has opened it.
-  const auto speed = [&line](std::optional<speed_t> set = std::nullopt) -> speed_t {
-    const int fd = ::open(line.Device().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return 0;
-    termios t{};
-    speed_t now = 0;
-    if (::tcgetattr(fd, &t) == 0) {
-      if (set) {
-        ::cfsetspeed(&t, *set);
-        ::tcsetattr(fd, TCSANOW, &t);
-      }
-      now = ::cfgetospeed(&t);
-    }
-    ::close(fd);
-    return now;
-  };
-  ASSERT_EQ(speed(B1200), B1200);
+  ASSERT_EQ(SpeedOf(line.Device(), B1200), B1200);
   CliProcess process({"monitor", "-p", line.Name()}, m_runtime);
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (speed() != B9600 && std::chrono::steady_clock::now() < giveUp) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  AwaitOpened(line.Device());
   process.Signal(SIGTERM);
   r = process.Finish();
   EXPECT_EQ(r.exitCode, 0) << r.err;  // a monitor is meant to be stopped
   EXPECT_EQ(r.err, "");
   line.Stop();
   EXPECT_TRUE(line.Heard().empty());
+}
+
+// A line that hangs up ends the monitor. (What came just before a hang-up
+// may be dropped by the line itself: ModuleLink's tests show that what the
+// port has read comes out.)
+TEST_F(LineTest, MonitorEndsWhenTheLineHangsUp) {
+  std::atomic<bool> go{false};
+  test_support::ScriptedLine& line = StartScriptedLine([&go](FarEnd& far) {
+    while (!go.load()) {
+      if (!far.Pause(std::chrono::milliseconds(5))) return;
+    }
+    far.HangUp();
+  });
+  ASSERT_EQ(SpeedOf(line.Device(), B1200), B1200);
+  CliProcess process({"monitor", "-p", line.Name()}, m_runtime);
+  AwaitOpened(line.Device());
+  go = true;
+  const CliResult r = process.Finish();
+  EXPECT_EQ(r.exitCode, kPortFailed) << r.err;
+  EXPECT_EQ(r.err, "vesk7t-cli: " + line.Name() + ": the device hung up\n");
 }
 
 TEST_F(LineTest, MonitorRefusesBadOptions) {
