@@ -121,7 +121,7 @@ class ModuleLink final : public CXSerial {
   // Open, SetLine, Exchange, Receive or the destructor, in the order it went:
   // received bytes once they are taken to be looked at (those still arriving
   // when an exchange ends, when the next starts or the link closes). It must
-  // not call back into the link.
+  // not send or receive through the link.
   void SetTrafficObserver(TrafficObserver observer);
 
   // An exchange has taken an answer on this link: the module is there.
