@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "platform/error.h"
 
@@ -23,6 +24,10 @@ std::string_view ParityName(Parity parity);
 
 // The parity named exactly so ("none", "odd", "even"); nullopt otherwise.
 std::optional<Parity> ParityNamed(std::string_view name);
+
+// The baud rates the PC side can be set to on this system, lowest first;
+// empty when it takes any positive rate (Windows). The OS backend's.
+std::vector<std::int32_t> UsableBaudRates();
 
 // The serial transport's fixed interface (CXSerial) takes parity as an
 // integer: 0 none, 1 odd, 2 even, the codes Windows uses. These convert at

@@ -21,6 +21,11 @@ std::string PortLabel(std::uint32_t n, const std::string& device);
 // nullopt for anything else.
 std::optional<std::uint32_t> ParsePortName(const std::string& name);
 
+// The device a bare device name stands for where the system names its
+// devices so ("ttyUSB0" -> "/dev/ttyUSB0" on Linux); nullopt for a name
+// with a directory in it, and always on Windows, whose ports go by COM<n>.
+std::optional<std::string> DeviceOfBareName(const std::string& name);
+
 // What stands between this user and the ports' names, in words: on Linux
 // why the port directory's links are ignored ("/tmp/vesk7t-1000/ports: others
 // may write to it; its links are ignored"). "" when nothing does (always on

@@ -70,6 +70,13 @@ void SetFixedTableEnabled(bool enabled) {
   o.fixedTable = enabled;
 }
 
+std::optional<std::string> DeviceOfBareName(const std::string& name) {
+  if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..") {
+    return std::nullopt;
+  }
+  return "/dev/" + name;
+}
+
 std::optional<std::string> ResolvePortName(const std::string& name) {
   const std::optional<std::uint32_t> n = ParsePortName(name);
   if (!n) return std::nullopt;

@@ -21,6 +21,12 @@ constexpr std::array<std::pair<std::int32_t, speed_t>, 30> kSpeeds{{
 
 }  // namespace
 
+std::vector<std::int32_t> UsableBaudRates() {
+  std::vector<std::int32_t> rates;
+  for (const auto& [rate, speed] : kSpeeds) rates.push_back(rate);
+  return rates;
+}
+
 std::optional<speed_t> SpeedOf(std::int32_t baud) {
   for (const auto& [rate, speed] : kSpeeds) {
     if (rate == baud) return speed;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "platform/error.h"
 #include "platform/line_settings.h"

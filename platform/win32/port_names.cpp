@@ -85,6 +85,8 @@ std::string MappedDevice(const std::string& shortName) {
 // Windows has no port directory: there is nothing to distrust.
 std::string PortDirectoryProblem() { return {}; }
 
+std::optional<std::string> DeviceOfBareName(const std::string&) { return std::nullopt; }
+
 std::optional<std::string> ResolvePortName(const std::string& name) {
   const std::optional<std::uint32_t> number = ParsePortName(name);
   if (!number) return std::nullopt;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/line_settings.h"
 #include "platform/port_names.h"
@@ -153,6 +154,9 @@ Result<SerialHandle> OpenExclusively(const std::string& systemName, const std::s
 std::optional<PortTarget> PortOpenTarget(std::uint32_t n) {
   return PortTarget{PortName(n), ShortPortName(n)};
 }
+
+// The driver takes any positive rate.
+std::vector<std::int32_t> UsableBaudRates() { return {}; }
 
 const std::string& DeviceLabel(const SerialDevice& device) { return device.label; }
 
