@@ -39,6 +39,27 @@ TEST(Profile, AnEditedFrequencyWinsOverItsCodeWithANote) {
   EXPECT_EQ(imported.notes.size(), 1U);
 }
 
+// The frequency's code may be left out: the MHz value gives it, without a
+// note; a MHz value outside the window's range is refused then too.
+TEST(Profile, WithoutItsFrequencyCodeTakesTheMhzValue) {
+  const auto withoutCode = [](const std::string& mhz) {
+    std::string text = kDefaultProfile;
+    const std::string code = " \"frequency_code\": 7110674,";
+    text.erase(text.find(code), code.size());
+    text.replace(text.find("434.0"), 5, mhz);
+    return text;
+  };
+  const cli::ImportedProfile imported = cli::ParseProfile(withoutCode("434.0"), "no-code.json");
+  EXPECT_EQ(imported.payload, EncodePayload(kDefaultSettings));
+  EXPECT_TRUE(imported.notes.empty());
+  EXPECT_EQ(FreqCodeOf(cli::ParseProfile(withoutCode("702.74"), "no-code.json").payload), 0xAFAF79U);
+  const cli::Failure failure =
+      cli_unit_test::FailureOf([&] { cli::ParseProfile(withoutCode("5000.0"), "no-code.json"); });
+  EXPECT_EQ(failure.Status(), cli::ExitStatus::kInvalidValue);
+  EXPECT_NE(std::string(failure.what()).find("no-code.json: \"frequency_mhz\""), std::string::npos)
+      << failure.what();
+}
+
 struct Record {
   const char* name;
   Payload payload;

@@ -90,15 +90,20 @@ std::string OverflowingNumber(const Json::out_of_range& e) {
 }
 
 // The frequency of a profile: its exact code when the MHz value is what that
-// code reads as, else the MHz value (someone edited it), which must then be
-// one the window keeps.
+// code reads as, else the MHz value (someone edited it, or left the code
+// out), which must then be one the window keeps.
 std::uint32_t FrequencyCodeOf(const Json& profile, const std::string& source,
                               std::vector<std::string>& notes) {
   const Json& mhzValue = profile.at("frequency_mhz");
-  const Json& codeValue = profile.at(std::string(kFrequencyCodeKey));
   if (!mhzValue.is_number()) {
     Refuse(source, "\"frequency_mhz\": " + ShownJson(mhzValue) + " is not a number");
   }
+  if (!profile.contains(std::string(kFrequencyCodeKey))) {
+    const double mhz = mhzValue.get<double>();
+    CheckFrequency(mhz, source + ": \"frequency_mhz\"");
+    return static_cast<std::uint32_t>(MhzToFreqCode(mhz)) & kHighestFrequencyCode;
+  }
+  const Json& codeValue = profile.at(std::string(kFrequencyCodeKey));
   const std::optional<std::uint64_t> wholeCode = WholeJsonNumber(codeValue);
   if (!wholeCode || *wholeCode > kHighestFrequencyCode) {
     Refuse(source, "\"frequency_code\": " + ShownJson(codeValue) +
@@ -144,7 +149,8 @@ ImportedProfile PayloadOfProfile(const Json& profile, const std::string& source)
     if (!known.contains(key) && !ignored.contains(key)) Refuse(source, "unknown key " + Quoted(key));
   }
   for (const std::string& key : known) {
-    if (!profile.contains(key)) {
+    // The frequency's code may be left out: the MHz value gives it.
+    if (!profile.contains(key) && key != kFrequencyCodeKey) {
       Refuse(source, "the key \"" + key + "\" is missing");
     }
   }
