@@ -59,7 +59,8 @@ struct RunFiles {
 // Starts the CLI with stdin, stdout and stderr on `files`, except where `out`
 // or `err` name a descriptor to use instead.
 pid_t Launch(const std::vector<std::string>& args, const std::string& runtimeDirectory,
-             const RunFiles& files, const std::string& input, int out, int err) {
+             const RunFiles& files, const std::string& input, int out, int err,
+             std::vector<std::string> environment = {}) {
   std::ofstream(files.in) << input;
 
   std::vector<std::string> words{VESK7T_CLI_PATH};
@@ -84,6 +85,9 @@ pid_t Launch(const std::vector<std::string>& args, const std::string& runtimeDir
     for (const int n : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) ::signal(n, SIG_DFL);
     ::putenv(const_cast<char*>(runtime.c_str()));
     ::putenv(const_cast<char*>(state.c_str()));
+    // The tool's own defaults only where a test sets them, not the user's.
+    for (const char* name : {"VESK7T_PORT", "VESK7T_BAUD", "VESK7T_PARITY"}) ::unsetenv(name);
+    for (std::string& variable : environment) ::putenv(variable.data());
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }
@@ -141,9 +145,14 @@ CliResult Collect(const Ended& ended, const RunFiles& files) {
 
 CliResult RunCli(const std::vector<std::string>& args, const std::string& runtimeDirectory,
                  const std::string& input) {
+  return RunCliWithEnvironment(args, runtimeDirectory, {}, input);
+}
+
+CliResult RunCliWithEnvironment(const std::vector<std::string>& args, const std::string& runtimeDirectory,
+                                const std::vector<std::string>& environment, const std::string& input) {
   const RunFiles files(runtimeDirectory);
   const auto started = Clock::now();
-  const pid_t pid = Launch(args, runtimeDirectory, files, input, -1, -1);
+  const pid_t pid = Launch(args, runtimeDirectory, files, input, -1, -1, environment);
   if (pid < 0) return {};
   std::string none;
   return Collect(Await(pid, started, -1, none), files);

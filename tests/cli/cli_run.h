@@ -24,6 +24,11 @@ struct CliResult {
 CliResult RunCli(const std::vector<std::string>& args, const std::string& runtimeDirectory,
                  const std::string& input = "");
 
+// The same with `environment` ("NAME=value" each) added.
+CliResult RunCliWithEnvironment(const std::vector<std::string>& args, const std::string& runtimeDirectory,
+                                const std::vector<std::string>& environment,
+                                const std::string& input = "");
+
 // The same with stderr on a pseudo-terminal, as a user at a terminal sees it
 // (the terminal's CR LF read back as LF); stdin is empty.
 CliResult RunCliWithTerminal(const std::vector<std::string>& args, const std::string& runtimeDirectory);

@@ -268,14 +268,15 @@ TEST_F(CliTest, ExitStatusesOfFaultyModulesAndPorts) {
   test_support::EmulatorProcess& silent = StartModule({"--silent"});
   CliResult r = Cli({"read", "-p", silent.Name(), "--timeout", "300"});
   EXPECT_EQ(r.exitCode, kNoAnswer) << r.err;
-  EXPECT_EQ(r.err, "vesk7t-cli: " + silent.Name() + ": no answer within 300 ms\n");
+  EXPECT_EQ(r.err, "vesk7t-cli: " + silent.Name() +
+                       ": no answer within 300 ms; is the module at another baud rate? try --detect\n");
   EXPECT_EQ(r.out, "");
 
   test_support::EmulatorProcess& badChecksum = StartModule({"--bad-checksum"});
   r = Cli({"read", "-p", badChecksum.Name(), "--json"});
   EXPECT_EQ(r.exitCode, kBadAnswer) << r.err;
   EXPECT_NE(r.err.find("the answer's checksum does not match: AF AF"), std::string::npos) << r.err;
-  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(Json::parse(r.out).at("exit_code"), kBadAnswer) << r.out;
 
   test_support::EmulatorProcess& forgetful = StartModule({"--stores-other"});
   r = Cli({"write", "-p", forgetful.Name(), "--net", "5"});
@@ -483,7 +484,12 @@ TEST_F(CliTest, DetectEndsWithStatus7WhenNothingAnswers) {
     EXPECT_EQ(failed.exitCode, kNotFound) << failed.err;
     EXPECT_EQ(failed.err,
               "vesk7t-cli: " + silent.Name() + ": no module answers at any of the 24 settings\n");
-    EXPECT_EQ(failed.out, "");
+    // With --json the failure is an object on stdout; without, nothing.
+    if (args.back() == "--json") {
+      EXPECT_EQ(Json::parse(failed.out).at("step"), "detecting") << failed.out;
+    } else {
+      EXPECT_EQ(failed.out, "");
+    }
   }
   EXPECT_EQ(ModuleLog().find("write request"), std::string::npos);
 }

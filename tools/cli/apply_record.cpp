@@ -3,6 +3,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "tools/cli/failure_report.h"
 #include "tools/cli/hex.h"
 #include "tools/cli/interruption.h"
 #include "tools/cli/line_setting.h"
@@ -23,6 +24,7 @@ void ApplyRecord(ModuleLink& link, const std::string& port, const Payload& befor
   if (!applied.changed || choices.dryRun) return;
   StopIfInterrupted(port, "not written");
   if (choices.backup != nullptr) {
+    SetStep(kStepKeepingBackup);
     applied.backupFile = choices.backup->Keep(before, port);
     if (choices.sayWhereKept) {
       std::cerr << "vesk7t-cli: " + port + ": the record it held is kept in " + applied.backupFile + "\n";

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tools/cli/exit_status.h"
+#include "tools/cli/failure_report.h"
 #include "tools/cli/line_options.h"
 #include "tools/cli/line_search.h"
 #include "tools/cli/link_failures.h"
@@ -17,8 +18,11 @@ namespace cli {
 
 void RunDetect(const DetectArguments& args) {
   const PortArgument port = ParsePortArgument(args.port);
+  SetStep(kStepOpening);
+  Learn(PortJson(port));
   const std::unique_ptr<ModuleLink> link = OpenModuleLink(
       port, LineOptions{args.port, SearchOrder().front(), std::chrono::milliseconds(1000), args.trace});
+  SetStep(kStepDetecting);
   const std::vector<Found> found = SearchLine(*link, args.all, std::chrono::milliseconds(args.marginMs));
   if (found.empty()) throw NothingAnswers(port.text);
   if (args.json) {

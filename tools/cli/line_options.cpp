@@ -1,6 +1,12 @@
 #include "tools/cli/line_options.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <optional>
+
+#include "platform/line_settings.h"
+#include "tools/cli/failure_report.h"
 
 #include "tools/cli/exit_status.h"
 #include "tools/cli/shown_text.h"
@@ -26,13 +32,48 @@ std::optional<std::uint32_t> NumberWithin(const std::string& text, std::uint32_t
                 option + ": " + Quoted(text) + " is not allowed: give " + allowed);
 }
 
+std::string Lowered(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+// The environment's value of `variable`; nullopt when it is not set or empty.
+std::optional<std::string> Environment(const char* variable) {
+  const char* value = std::getenv(variable);
+  if (value == nullptr || *value == '\0') return std::nullopt;
+  return std::string(value);
+}
+
+// The option's text, else the environment's, else `fallback`; `name` says
+// which gave it, for a refusal.
+struct Given {
+  std::string text;
+  std::string name;
+};
+Given GivenOrDefault(const std::string& text, const std::string& option, const char* variable,
+                     const std::string& fallback) {
+  if (!text.empty()) return {text, option};
+  if (const std::optional<std::string> value = Environment(variable)) return {*value, variable};
+  return {fallback, option};
+}
+
+// "50, 75, ..., 4000000".
+std::string RatesText(const std::vector<std::int32_t>& rates) {
+  std::string text;
+  for (const std::int32_t rate : rates) text += (text.empty() ? "" : ", ") + std::to_string(rate);
+  return text;
+}
+
 }  // namespace
 
 void AddPortOption(CLI::App& command, std::string& port) {
   command
       .add_option("-p,--port", port,
                   "the module's port: COM<n>, <n>, or a device path (/dev/ttyUSB0, "
-                  "/dev/serial/by-id/...)")
+                  "/dev/serial/by-id/...), or a device name (ttyUSB0); default $" +
+                      std::string(kPortVariable))
+      ->envname(kPortVariable)
       ->required()
       ->type_name("PORT");
 }
@@ -60,10 +101,14 @@ void AddLineOptions(CLI::App& command, LineArguments& arguments) {
 }
 
 void AddLineSettingOptions(CLI::App& command, LineArguments& arguments) {
-  command.add_option("-b,--baud", arguments.baud, "the PC side's baud rate (default 9600)")
+  command
+      .add_option("-b,--baud", arguments.baud,
+                  "the PC side's baud rate (default $" + std::string(kBaudVariable) + ", else 9600)")
       ->type_name("BAUD");
   command
-      .add_option("--parity", arguments.parity, "the PC side's parity: none, odd or even (default none)")
+      .add_option("--parity", arguments.parity,
+                  "the PC side's parity: none, odd or even (default $" + std::string(kParityVariable) +
+                      ", else none)")
       ->type_name("PARITY");
   command
       .add_option("--timeout", arguments.timeout,
@@ -85,16 +130,29 @@ CheckedLine CheckLineArguments(const LineArguments& arguments) {
   checked.line.port = arguments.port;
   checked.detect = arguments.detect;
   checked.margin = std::chrono::milliseconds(arguments.marginMs);
+  checked.defaultRate = !arguments.detect && arguments.baud.empty() && !Environment(kBaudVariable);
   return checked;
 }
 
 LineOptions CheckLineSettings(const LineArguments& arguments) {
   LineOptions line;
-  const std::optional<std::uint32_t> baud = NumberWithin(arguments.baud, 1, kHighestBaud);
-  if (!baud) Refuse("-b/--baud", arguments.baud, "a baud rate such as 9600");
+  // With --detect the search sets the line: the environment's defaults do not count.
+  const Given baudText =
+      GivenOrDefault(arguments.baud, "-b/--baud", arguments.detect ? "" : kBaudVariable, "9600");
+  const std::optional<std::uint32_t> baud = NumberWithin(baudText.text, 1, kHighestBaud);
+  if (!baud) Refuse(baudText.name, baudText.text, "a baud rate such as 9600");
+  const std::vector<std::int32_t> usable = platform::UsableBaudRates();
+  if (!usable.empty() &&
+      std::find(usable.begin(), usable.end(), static_cast<std::int32_t>(*baud)) == usable.end()) {
+    throw Failure(ExitStatus::kInvalidValue, baudText.name + ": " + Quoted(baudText.text) +
+                                                 " is not a rate the PC side can use: give one of " +
+                                                 RatesText(usable));
+  }
   line.setting.baud = static_cast<std::int32_t>(*baud);
-  const std::optional<Parity> parity = platform::ParityNamed(arguments.parity);
-  if (!parity) Refuse("--parity", arguments.parity, "none, odd or even");
+  const Given parityText =
+      GivenOrDefault(arguments.parity, "--parity", arguments.detect ? "" : kParityVariable, "none");
+  const std::optional<Parity> parity = platform::ParityNamed(Lowered(parityText.text));
+  if (!parity) Refuse(parityText.name, parityText.text, "none, odd or even");
   line.setting.parity = *parity;
   const std::optional<std::uint32_t> timeout = NumberWithin(arguments.timeout, 1, kLongestTimeoutMs);
   if (!timeout) Refuse("--timeout", arguments.timeout, "milliseconds from 1 to 600000");
@@ -107,9 +165,25 @@ OpenedLine OpenLine(const CheckedLine& checked) {
   OpenedLine opened;
   LineOptions line = checked.line;
   if (checked.detect) line.setting = SearchOrder().front();
+  SetStep(kStepOpening);
+  Learn(PortJson(checked.port));
   opened.link = OpenModuleLink(checked.port, line);
-  if (checked.detect) opened.found = DetectLine(*opened.link, checked.margin);
+  if (checked.detect) {
+    SetStep(kStepDetecting);
+    opened.found = DetectLine(*opened.link, checked.margin);
+    Learn(SettingJson(opened.found->setting));
+  }
   return opened;
+}
+
+Answer FirstAnswerTo(const CheckedLine& checked, ModuleLink& link, const Frame& request) {
+  try {
+    return AnswerTo(link, request);
+  } catch (const Failure& failure) {
+    if (failure.Status() != ExitStatus::kNoAnswer || !checked.defaultRate) throw;
+    throw Failure(ExitStatus::kNoAnswer,
+                  std::string(failure.what()) + "; is the module at another baud rate? try --detect");
+  }
 }
 
 }  // namespace cli

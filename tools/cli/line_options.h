@@ -18,10 +18,16 @@
 
 namespace cli {
 
+// The environment's defaults for -p/--port, -b/--baud and --parity: an
+// option given wins.
+inline constexpr const char* kPortVariable = "VESK7T_PORT";
+inline constexpr const char* kBaudVariable = "VESK7T_BAUD";
+inline constexpr const char* kParityVariable = "VESK7T_PARITY";
+
 struct LineArguments {
   std::string port;
-  std::string baud = "9600";
-  std::string parity = "none";
+  std::string baud;    // empty: not given (VESK7T_BAUD, else 9600)
+  std::string parity;  // empty: not given (VESK7T_PARITY, else none)
   std::string timeout = "1000";
   bool detect = false;
   bool trace = false;
@@ -51,11 +57,18 @@ struct CheckedLine {
   LineOptions line;
   bool detect = false;
   std::chrono::milliseconds margin = kDefaultSearchMargin;
+  // 9600 Bd only because nothing else was asked for (no -b, no VESK7T_BAUD,
+  // no --detect): a module that does not answer may well be elsewhere.
+  bool defaultRate = false;
 };
 CheckedLine CheckLineArguments(const LineArguments& arguments);
 
 // Only the line's settings (baud, parity, timeout); `port` is left empty.
 LineOptions CheckLineSettings(const LineArguments& arguments);
+
+// The answer to the first request on `link` (AnswerTo); a module that does
+// not answer at the default rate gets the hint to try --detect.
+Answer FirstAnswerTo(const CheckedLine& checked, ModuleLink& link, const Frame& request);
 
 // The link to the module, set as the options say; with --detect set where
 // the search found the module answering (said on stderr), with the record it

@@ -1,5 +1,6 @@
 #include "tools/cli/link_failures.h"
 
+#include "platform/device_access.h"
 #include "tools/cli/interruption.h"
 #include "tools/cli/line_trace.h"
 
@@ -13,7 +14,14 @@ std::unique_ptr<ModuleLink> OpenModuleLink(const PortArgument& port, const LineO
   const LineSetting& setting = line.setting;
   const bool opened =
       port.number ? link->Open(*port.number, setting) : link->OpenDevice(port.path, setting);
-  if (!opened) throw Failure(ExitStatus::kPortFailed, "cannot open the port: " + link->LastErrorText());
+  if (!opened) {
+    // A port refused for its permissions: whose it is and what to do.
+    std::string message = "cannot open the port: " + link->LastErrorText();
+    if (const std::string why = platform::ExplainAccessProblem(PortIdentity(port)); !why.empty()) {
+      message += ". " + why;
+    }
+    throw Failure(ExitStatus::kPortFailed, message);
+  }
   return link;
 }
 

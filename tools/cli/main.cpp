@@ -2,7 +2,10 @@
 // from the command line. Results on stdout, diagnostics on stderr, and an
 // exit status that says what happened.
 
+#include <algorithm>
 #include <iostream>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include <CLI/CLI.hpp>
@@ -10,9 +13,11 @@
 #include "platform/stop_requests.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/exit_status.h"
+#include "tools/cli/failure_report.h"
 #include "tools/cli/full_help.h"
 #include "tools/cli/interruption.h"
 #include "tools/cli/output.h"
+#include "tools/cli/suggestion.h"
 #include "vesk_version.h"
 
 namespace {
@@ -21,9 +26,64 @@ constexpr const char* kName = "vesk7t-cli";
 
 void Say(const std::string& message) { std::cerr << kName << ": " << message << '\n'; }
 
-int Fail(cli::ExitStatus status, const std::string& message) {
+// With --json a failure is one object on stdout too, unless a result is
+// out already (provision's array, a write interrupted after its result).
+int Fail(cli::ExitStatus status, const std::string& message, bool json) {
   Say(message);
+  if (json && !cli::ResultPrinted()) cli::PrintJson(cli::FailureJson(status, message));
   return static_cast<int>(status);
+}
+
+std::vector<std::string> CommandNames(const CLI::App& app) {
+  std::vector<std::string> names;
+  for (const CLI::App* command : app.get_subcommands({})) names.push_back(command->get_name());
+  return names;
+}
+
+// The long options of `command`, as typed ("--power").
+std::vector<std::string> LongOptions(const CLI::App& command) {
+  std::vector<std::string> names;
+  for (const CLI::Option* option : command.get_options({})) {
+    for (const std::string& name : option->get_lnames()) names.push_back("--" + name);
+  }
+  return names;
+}
+
+// What a parse error means in the words of someone who mistyped: an unknown
+// command or option with the name meant; nullopt when it is no such error.
+std::optional<std::string> MistypedName(const CLI::App& app, const std::vector<std::string>& args) {
+  const std::vector<std::string> commands = CommandNames(app);
+  const auto command = std::find_if(args.begin() + 1, args.end(), [&commands](const std::string& a) {
+    return std::find(commands.begin(), commands.end(), a) != commands.end();
+  });
+  if (command == args.end()) {
+    // The word meant as the command: one close to a command, else the first
+    // that is no option's value (`-p COM5 raed`).
+    std::optional<std::string> unknown;
+    for (auto a = args.begin() + 1; a != args.end(); ++a) {
+      if (a->starts_with('-')) continue;
+      if (const std::optional<std::string> meant = cli::ClosestName(*a, commands)) {
+        return "unknown command '" + *a + "': did you mean '" + *meant + "'?";
+      }
+      const bool value =
+          (a - 1)->starts_with('-') && (a - 1)->find('=') == std::string::npos && a - 1 != args.begin();
+      if (!unknown && !value) unknown = *a;
+    }
+    if (!unknown) return std::nullopt;
+    return "unknown command '" + *unknown + "' (the commands: see vesk7t-cli --help)";
+  }
+  const CLI::App& sub = *app.get_subcommand(*command);
+  const std::vector<std::string> options = LongOptions(sub);
+  for (auto a = command + 1; a != args.end(); ++a) {
+    if (*a == "--") break;
+    if (!a->starts_with("--")) continue;
+    const std::string name = a->substr(0, a->find('='));
+    if (std::find(options.begin(), options.end(), name) != options.end()) continue;
+    const std::optional<std::string> meant = cli::ClosestName(name, options);
+    return *command + ": unknown option '" + name + "'" +
+           (meant ? ": did you mean '" + *meant + "'?" : " (see vesk7t-cli " + *command + " --help)");
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -40,7 +100,11 @@ int main(int argc, char** argv) {
   app.fallthrough(false);
   const std::string footer =
       cli::ExitStatusHelp() +
-      "\n\nExamples:\n"
+      "\n\nEnvironment:\n"
+      "  VESK7T_PORT, VESK7T_BAUD, VESK7T_PARITY  the port, baud rate and parity when -p, -b and\n"
+      "                                           --parity are not given (an option given wins)\n"
+      "\nWith --json a failure is one JSON object too: exit_code, status, step, message.\n"
+      "\nExamples:\n"
       "  vesk7t-cli ports\n\n"
       "  vesk7t-cli read -p COM33\n\n"
       "  vesk7t-cli write -p /dev/ttyUSB0 --freq 868.5 --power 5\n\n"
@@ -55,8 +119,13 @@ int main(int argc, char** argv) {
 
   const std::vector<cli::Runner> runners = cli::AddCommands(app);
 
+  // Options given before the command go after it: `-p COM5 read` is `read -p COM5`.
+  std::vector<std::string> args =
+      cli::CommandFirst(std::vector<std::string>(argv, argv + argc), CommandNames(app));
+  const bool json = std::find(args.begin(), args.end(), "--json") != args.end();
   try {
-    app.parse(argc, argv);
+    std::vector<std::string> reversed(args.rbegin(), args.rend() - 1);  // CLI11 takes them last first
+    app.parse(reversed);
   } catch (const CLI::ParseError& e) {
     // The tool's own --help shows every command with its options (and so
     // does its man page, made from it); a command's --help shows that command.
@@ -66,30 +135,39 @@ int main(int argc, char** argv) {
     }
     // --version ends the parse as an "error" of status 0.
     if (e.get_exit_code() == 0) return app.exit(e);
-    return Fail(cli::ExitStatus::kUsage, std::string(e.what()) + "\nTry 'vesk7t-cli --help'.");
+    if (dynamic_cast<const CLI::ExtrasError*>(&e) != nullptr ||
+        dynamic_cast<const CLI::RequiredError*>(&e) != nullptr) {
+      if (const std::optional<std::string> mistyped = MistypedName(app, args)) {
+        return Fail(cli::ExitStatus::kUsage, *mistyped, json);
+      }
+    }
+    return Fail(cli::ExitStatus::kUsage, std::string(e.what()) + "\nTry 'vesk7t-cli --help'.", json);
   }
 
   // A reader that has gone (| head) fails a write to stdout instead of
   // ending the tool with modules written and never reported.
   platform::IgnoreBrokenPipes();
   cli::ExitStatus status = cli::ExitStatus::kSuccess;
+  std::string message;
   try {
     for (const cli::Runner& runner : runners) {
       if (runner.command->parsed()) runner.run();
     }
   } catch (const cli::Failure& f) {
-    Say(f.what());
+    message = f.what();
     status = f.Status();
   } catch (const std::exception& e) {
-    Say(std::string("unexpected failure: ") + e.what());
+    message = std::string("unexpected failure: ") + e.what();
     status = cli::ExitStatus::kUsage;
   }
   // A stop request cut the run short even where the command could finish
   // what was under way: the status says so.
   if (cli::Interrupted() && !cli::StopRequestsExpected() && status != cli::ExitStatus::kInterrupted) {
-    Say(cli::InterruptionText());
+    if (!message.empty()) Say(message);
+    message = cli::InterruptionText();
     status = cli::ExitStatus::kInterrupted;
   }
+  if (status != cli::ExitStatus::kSuccess) Fail(status, message, json);
   if (const std::string failure = cli::StdoutFailure(); !failure.empty()) {
     Say("cannot write to standard output (" + failure + "): the results went to standard error");
     if (status == cli::ExitStatus::kSuccess) status = cli::ExitStatus::kUsage;

@@ -11,11 +11,13 @@ namespace {
 
 std::mutex g_lock;
 std::string g_stdoutFailure;  // guarded by g_lock
+bool g_printed = false;       // guarded by g_lock
 
 }  // namespace
 
 void PrintResult(const std::string& text) {
   std::lock_guard guard(g_lock);
+  g_printed = true;
   if (g_stdoutFailure.empty()) {
     errno = 0;
     std::cout << text << std::flush;
@@ -31,6 +33,11 @@ std::string JsonText(const Json& value) {
 }
 
 void PrintJson(const Json& value) { PrintResult(JsonText(value)); }
+
+bool ResultPrinted() {
+  std::lock_guard guard(g_lock);
+  return g_printed;
+}
 
 std::string StdoutFailure() {
   std::lock_guard guard(g_lock);

@@ -23,6 +23,9 @@ std::string JsonText(const Json& value);
 // PrintResult(JsonText(value)).
 void PrintJson(const Json& value);
 
+// Whether a result has been printed in this run.
+bool ResultPrinted();
+
 // Why stdout failed ("Broken pipe"); empty while it has not.
 std::string StdoutFailure();
 

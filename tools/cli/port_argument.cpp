@@ -1,6 +1,7 @@
 #include "tools/cli/port_argument.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 
 #include "platform/port_list.h"
@@ -21,6 +22,17 @@ constexpr std::uint32_t kHighestPort = 255;  // the window's port list ends at C
                     std::to_string(kHighestPort) + ", or a device path such as /dev/ttyUSB0");
 }
 
+// "com5", "Com5" and "\\.\com10" as "COM5" and "\\.\COM10"; anything else as it is.
+std::string ComInCapitals(std::string text) {
+  const std::size_t at = text.starts_with("\\\\.\\") ? 4 : 0;
+  if (text.size() >= at + 3) {
+    std::string prefix = text.substr(at, 3);
+    for (char& c : prefix) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (prefix == "COM") text.replace(at, 3, prefix);
+  }
+  return text;
+}
+
 }  // namespace
 
 PortArgument ParsePortArgument(const std::string& text) {
@@ -30,7 +42,7 @@ PortArgument ParsePortArgument(const std::string& text) {
   const bool digitsOnly =
       std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
   std::optional<std::uint32_t> number =
-      digitsOnly ? platform::ParsePortName("COM" + text) : platform::ParsePortName(text);
+      digitsOnly ? platform::ParsePortName("COM" + text) : platform::ParsePortName(ComInCapitals(text));
   if (number) {
     if (*number > kHighestPort) Refuse(text);
     port.number = number;
@@ -38,10 +50,10 @@ PortArgument ParsePortArgument(const std::string& text) {
   }
   // Anything that looks like a port name or number but is not a valid one is
   // a mistake, not a file name.
-  if (digitsOnly || text.starts_with("COM") || text.starts_with("com") || text.starts_with("\\\\.\\")) {
+  if (digitsOnly || ComInCapitals(text).starts_with("COM") || text.starts_with("\\\\.\\")) {
     Refuse(text);
   }
-  port.path = text;
+  port.path = platform::DeviceOfBareName(text).value_or(text);
   return port;
 }
 

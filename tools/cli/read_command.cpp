@@ -5,6 +5,7 @@
 
 #include "platform/output_file.h"
 #include "tools/cli/exit_status.h"
+#include "tools/cli/failure_report.h"
 #include "tools/cli/interruption.h"
 #include "tools/cli/line_options.h"
 #include "tools/cli/link_failures.h"
@@ -22,7 +23,8 @@ namespace {
 Found ReadModule(const CheckedLine& checked) {
   const OpenedLine opened = OpenLine(checked);
   if (opened.found) return *opened.found;
-  return {opened.link->Line(), AnswerTo(*opened.link, ReadRequest()).payload};
+  SetStep(kStepReading);
+  return {opened.link->Line(), FirstAnswerTo(checked, *opened.link, ReadRequest()).payload};
 }
 
 // -o's file or stream, looked at before the port is opened: a path that

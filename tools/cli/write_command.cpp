@@ -6,6 +6,7 @@
 
 #include "frames/field_text.h"
 #include "tools/cli/exit_status.h"
+#include "tools/cli/failure_report.h"
 #include "tools/cli/interruption.h"
 #include "tools/cli/line_options.h"
 #include "tools/cli/line_search.h"
@@ -43,12 +44,20 @@ WriteChoices ChoicesOf(bool force, bool dryRun, bool noVerify, const BackupArgum
 void Apply(const CheckedLine& checked, const OpenedLine& opened,
            const std::function<Payload(const Payload&)>& wanted, const WriteChoices& choices, bool json) {
   ModuleLink& link = *opened.link;
-  const Payload before = opened.found ? opened.found->payload : AnswerTo(link, ReadRequest()).payload;
+  SetStep(kStepReading);
+  const Payload before =
+      opened.found ? opened.found->payload : FirstAnswerTo(checked, link, ReadRequest()).payload;
+  Learn({{"before", ProfileOf(before)}});
   ApplyChoices apply = choices.apply;
   if (choices.backup) apply.backup = &*choices.backup;
   const std::string& port = checked.port.text;
   Applied applied;
-  ApplyRecord(link, port, before, wanted(before), apply, applied);
+  try {
+    ApplyRecord(link, port, before, wanted(before), apply, applied);
+  } catch (const Failure&) {
+    if (!applied.backupFile.empty()) Learn({{"backup", applied.backupFile}});
+    throw;
+  }
   if (json) {
     Json result = PortJson(checked.port);
     if (opened.found) result.update(SettingJson(opened.found->setting));
@@ -123,6 +132,7 @@ Runner AddWriteCommand(CLI::App& app) {
 
 void RunImport(const ImportArguments& args) {
   const CheckedLine checked = CheckLineArguments(args.line);
+  SetStep(kStepReadingProfile);
   const ImportedProfile profile = ReadProfile(args.file);
   for (const std::string& note : profile.notes) std::cerr << "vesk7t-cli: note: " << note << '\n';
 

@@ -4,6 +4,7 @@
 
 #include "frames/frame_layout.h"
 #include "tools/cli/exit_status.h"
+#include "tools/cli/failure_report.h"
 #include "tools/cli/interruption.h"
 #include "tools/cli/record_output.h"
 #include "tools/cli/window_assembler.h"
@@ -30,16 +31,41 @@ void FollowModuleLine(ModuleLink& link, const Payload& payload, bool verify, Wri
   outcome.lineNow = link.Line();
 }
 
+// The port's name taken off the start of the link's message ("<port>: no
+// answer within ...").
+std::string WithoutPort(const ModuleLink& link, std::string why) {
+  const std::string port = link.Name() + ": ";
+  if (why.starts_with(port)) why.erase(0, port.size());
+  return why;
+}
+
+// The answer to the write, which must echo it. Once the write is out, a
+// message must not read as if nothing had been sent.
+Answer Echo(ModuleLink& link, const Frame& request) {
+  SetStep(kStepWriting);
+  ModuleLink::Exchanged echo = link.Exchange(request);
+  using Outcome = ModuleLink::Outcome;
+  if (echo.outcome == Outcome::kAnswered) {
+    SetStep(kStepEcho);
+    return std::move(echo.answer);
+  }
+  if (echo.outcome != Outcome::kNoAnswer && echo.outcome != Outcome::kBadAnswer) {
+    throw ExchangeFailure(link, echo);
+  }
+  SetStep(kStepEcho);
+  const Failure failure = ExchangeFailure(link, echo);
+  throw Failure(failure.Status(), link.Name() + ": the write was sent, but " +
+                                      WithoutPort(link, echo.why) +
+                                      ": the module may hold the new record; read it to see");
+}
+
 // The read-back after a write whose echo matched. Without an answer the
 // module may well hold the new record: the message must not read as if
 // nothing had been written.
 Answer ReadBack(ModuleLink& link) {
   ModuleLink::Exchanged back = link.Exchange(ReadRequest());
   if (back.outcome == ModuleLink::Outcome::kNoAnswer) {
-    // The link's message is "<port>: no answer within ...".
-    std::string why = back.why;
-    const std::string port = link.Name() + ": ";
-    if (why.starts_with(port)) why.erase(0, port.size());
+    const std::string why = WithoutPort(link, back.why);
     throw Failure(ExitStatus::kNoAnswer,
                   link.Name() + ": written (the echo matched), but the read-back got " + why);
   }
@@ -63,11 +89,14 @@ WriteOutcome WriteRecord(ModuleLink& link, const Payload& payload, bool verify) 
   // answer byte for byte, while the echo of a read never passes for one. So
   // a link that has not heard the module yet reads first: then an echo
   // alone is not taken for a module that took the record.
-  if (!link.Answered()) AnswerTo(link, ReadRequest());
+  if (!link.Answered()) {
+    SetStep(kStepReading);
+    AnswerTo(link, ReadRequest());
+  }
   WriteOutcome outcome;
   outcome.request = EncodeFrame(frames::kCommandWrite, payload);
   StopIfInterrupted(link.Name(), "not written");
-  const Answer echo = AnswerTo(link, outcome.request);
+  const Answer echo = Echo(link, outcome.request);
   if (echo.payload != payload) {
     throw Failure(ExitStatus::kMismatch, link.Name() +
                                              ": the answer to the write differs from what was sent: " +
@@ -75,6 +104,7 @@ WriteOutcome WriteRecord(ModuleLink& link, const Payload& payload, bool verify) 
   }
   FollowModuleLine(link, payload, verify, outcome);
   if (verify) {
+    SetStep(kStepReadingBack);
     try {
       const Answer back = ReadBack(link);
       if (back.payload != payload) {

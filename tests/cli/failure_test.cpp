@@ -1,0 +1,343 @@
+// vesk7t-cli when something fails, and input as people type it: with --json
+// one object on stdout at whichever step it fails, a hint where the module
+// may sit at another rate, a rate the PC side cannot use refused before the
+// port is opened, names and values in any case, mistyped names answered
+// with the name meant, and the environment's defaults for the line.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "frames/default_settings.h"
+#include "frames/frames.h"
+#include "tests/cli/cli_test_fixture.h"
+#include "tests/support/row_name.h"
+
+namespace {
+
+using namespace cli_test;
+using test_support::AnswerAsTheModule;
+using test_support::FarEnd;
+
+// "PORT" stands for the line's name.
+Args OnPort(Args args, const std::string& port) {
+  for (std::string& a : args) {
+    for (std::size_t at = a.find("PORT"); at != std::string::npos; at = a.find("PORT", at)) {
+      a.replace(at, 4, port);
+    }
+  }
+  return args;
+}
+
+// A module that answers the first request (the read) and then nothing.
+void SilentAfterTheRead(FarEnd& far) {
+  Payload held = EncodePayload(kDefaultSettings);
+  bool answered = false;
+  far.ForEachRequest([&](const Frame& request) {
+    if (answered) return;
+    far.Send(AnswerAsTheModule(request, held));
+    answered = true;
+  });
+}
+
+// A module that takes the write and answers it, then falls silent.
+void SilentAfterTheWrite(FarEnd& far) {
+  Payload held = EncodePayload(kDefaultSettings);
+  bool written = false;
+  far.ForEachRequest([&](const Frame& request) {
+    if (written) return;
+    far.Send(AnswerAsTheModule(request, held));
+    written = request[frames::kOffsetCommand] == frames::kCommandWrite;
+  });
+}
+
+void NeverAnswers(FarEnd&) {}
+
+struct FailedStep {
+  const char* name;
+  std::function<void(FarEnd&)> script;  // the line behind PORT; none: no line
+  Args args;
+  int exitCode;
+  std::string step;
+  std::string message;               // in part
+  std::vector<std::string> learned;  // keys beyond the four
+};
+
+void PrintTo(const FailedStep& c, std::ostream* out) { *out << c.name; }
+
+class JsonOnFailure : public CliTest, public ::testing::WithParamInterface<FailedStep> {};
+
+// Exactly one object on stdout, its message stderr's line, with what was
+// learned before the failure.
+TEST_P(JsonOnFailure, IsOneObjectNamingTheStep) {
+  const FailedStep& c = GetParam();
+  std::string port = "COM254";
+  if (c.script) port = StartScriptedLine(c.script).Name();
+  const std::string profile = WriteFile("power5.json", [] {
+    Json p = DefaultProfile();
+    p["power"] = 5;
+    return p.dump();
+  }());
+  Args args = OnPort(c.args, port);
+  for (std::string& a : args) {
+    if (a == "PROFILE") a = profile;
+  }
+  const CliResult r = Cli(args);
+  EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+  Json result;
+  ASSERT_NO_THROW(result = Json::parse(r.out)) << r.out;
+  ASSERT_TRUE(result.is_object()) << r.out;
+  EXPECT_EQ(result.at("exit_code"), c.exitCode);
+  EXPECT_EQ(result.at("status"),
+            std::string(cli::StatusReason(static_cast<cli::ExitStatus>(c.exitCode))));
+  EXPECT_EQ(result.at("step"), c.step) << r.out;
+  const std::string message = result.at("message").get<std::string>();
+  EXPECT_NE(message.find(OnPort({c.message}, port).front()), std::string::npos) << message;
+  EXPECT_EQ(WithoutKeptLines(r.err), "vesk7t-cli: " + message + "\n");
+  for (const std::string& key : c.learned) EXPECT_TRUE(result.contains(key)) << key << ": " << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, JsonOnFailure,
+    ::testing::Values(
+        FailedStep{"MistypedCommand",
+                   nullptr,
+                   {"wirte", "-p", "PORT", "--json"},
+                   kUsage,
+                   "checking the options",
+                   "unknown command 'wirte': did you mean 'write'?",
+                   {}},
+        FailedStep{"RateThePcSideCannotUse",
+                   nullptr,
+                   {"read", "-p", "PORT", "-b", "57601", "--json"},
+                   kInvalidValue,
+                   "checking the options",
+                   "57600",
+                   {}},
+        FailedStep{"ProfileMissing",
+                   nullptr,
+                   {"import", "-p", "PORT", "/nonexistent.json", "--json"},
+                   kPortFailed,
+                   "reading the profile",
+                   "/nonexistent.json",
+                   {}},
+        FailedStep{"NoSuchPort",
+                   nullptr,
+                   {"read", "-p", "PORT", "--json"},
+                   kPortFailed,
+                   "opening",
+                   "cannot open the port: PORT",
+                   {"port", "device"}},
+        FailedStep{"NoAnswerToTheRead",
+                   NeverAnswers,
+                   {"read", "-p", "PORT", "--timeout", "200", "--json"},
+                   kNoAnswer,
+                   "reading",
+                   "PORT: no answer within 200 ms",
+                   {"port", "device"}},
+        FailedStep{"NoEcho",
+                   SilentAfterTheRead,
+                   {"write", "-p", "PORT", "--power", "5", "--timeout", "200", "--no-backup", "--json"},
+                   kNoAnswer,
+                   "waiting for the write's echo",
+                   "PORT: the write was sent, but no answer within 200 ms",
+                   {"port", "device", "before"}},
+        FailedStep{"NoEchoToAnImport",
+                   SilentAfterTheRead,
+                   {"import", "-p", "PORT", "PROFILE", "--timeout", "200", "--json"},
+                   kNoAnswer,
+                   "waiting for the write's echo",
+                   "PORT: the write was sent",
+                   {"before", "backup"}},
+        FailedStep{"NoReadBack",
+                   SilentAfterTheWrite,
+                   {"write", "-p", "PORT", "--power", "5", "--timeout", "200", "--no-backup", "--json"},
+                   kNoAnswer,
+                   "reading back",
+                   "PORT: written (the echo matched), but the read-back",
+                   {"port", "device", "before"}}),
+    test_support::RowName<FailedStep>);
+
+// Without --json stdout stays empty on failure, as before.
+TEST_F(CliTest, WithoutJsonAFailurePrintsNothingOnStdout) {
+  const CliResult r = Cli({"read", "-p", "COM254"});
+  EXPECT_EQ(r.exitCode, kPortFailed);
+  EXPECT_EQ(r.out, "");
+}
+
+// "No answer" hints at --detect only where the rate was nobody's choice.
+struct NoAnswerCase {
+  const char* name;
+  Args args;
+  std::vector<std::string> environment;
+  bool hint;
+};
+void PrintTo(const NoAnswerCase& c, std::ostream* out) { *out << c.name; }
+
+class NoAnswerHint : public CliTest, public ::testing::WithParamInterface<NoAnswerCase> {};
+
+TEST_P(NoAnswerHint, OnlyAtTheDefaultRate) {
+  const std::string port = StartScriptedLine(NeverAnswers).Name();
+  Args args = {"read", "-p", port, "--timeout", "200"};
+  args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
+  const CliResult r = RunCliWithEnvironment(args, m_runtime, GetParam().environment);
+  EXPECT_EQ(r.exitCode, kNoAnswer) << r.err;
+  const std::string hint = "; is the module at another baud rate? try --detect";
+  EXPECT_EQ(r.err,
+            "vesk7t-cli: " + port + ": no answer within 200 ms" + (GetParam().hint ? hint : "") + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, NoAnswerHint,
+    ::testing::Values(NoAnswerCase{"Default", {}, {}, true},
+                      NoAnswerCase{"ParityGiven", {"--parity", "even"}, {}, true},
+                      NoAnswerCase{"RateGiven", {"-b", "9600"}, {}, false},
+                      NoAnswerCase{"RateFromTheEnvironment", {}, {"VESK7T_BAUD=9600"}, false}),
+    test_support::RowName<NoAnswerCase>);
+
+// Names and values as people type them all reach the module.
+struct TypedCase {
+  const char* name;
+  Args args;  // PORT: the module's COM name; NUMBER: its number
+};
+void PrintTo(const TypedCase& c, std::ostream* out) { *out << c.name; }
+
+class TypedAsPeopleType : public CliTest, public ::testing::WithParamInterface<TypedCase> {};
+
+TEST_P(TypedAsPeopleType, ReachesTheModule) {
+  test_support::EmulatorProcess& module = StartModule({});
+  const std::string number = module.Name().substr(3);
+  Args args = GetParam().args;
+  for (std::string& a : args) {
+    if (a == "lower") a = "com" + number;
+    if (a == "Mixed") a = "Com" + number;
+    if (a == "PORT") a = module.Name();
+  }
+  const CliResult r = Cli(args);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, TypedAsPeopleType,
+    ::testing::Values(TypedCase{"PortInSmallLetters", {"read", "-p", "lower"}},
+                      TypedCase{"PortInMixedCase", {"read", "-p", "Mixed"}},
+                      TypedCase{"ParityInCapitals", {"read", "-p", "PORT", "--parity", "None"}},
+                      TypedCase{"ModeInCapitals",
+                                {"write", "-p", "PORT", "--mode", "Central", "--no-backup"}},
+                      TypedCase{"OptionsBeforeTheCommand", {"-p", "PORT", "--timeout", "500", "read"}},
+                      TypedCase{"JsonBeforeTheCommand", {"--json", "read", "-p", "PORT"}}),
+    test_support::RowName<TypedCase>);
+
+TEST_F(CliTest, ABareDeviceNameIsADeviceOfDev) {
+  const CliResult r = Cli({"read", "-p", "ttyVESKNONE0", "--json"});
+  EXPECT_EQ(r.exitCode, kPortFailed) << r.err;
+  EXPECT_EQ(Json::parse(r.out).at("device"), "/dev/ttyVESKNONE0") << r.out;
+  EXPECT_NE(r.err.find("/dev/ttyVESKNONE0"), std::string::npos) << r.err;
+}
+
+// A mistyped name gets the name meant; one too far from any gets the help.
+struct MistypedCase {
+  const char* name;
+  Args args;
+  std::string err;
+};
+void PrintTo(const MistypedCase& c, std::ostream* out) { *out << c.name; }
+
+class Mistyped : public CliTest, public ::testing::WithParamInterface<MistypedCase> {};
+
+TEST_P(Mistyped, NamesWhatWasMeant) {
+  const CliResult r = Cli(GetParam().args);
+  EXPECT_EQ(r.exitCode, kUsage);
+  EXPECT_EQ(r.err, "vesk7t-cli: " + GetParam().err + "\n");
+  EXPECT_EQ(r.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, Mistyped,
+    ::testing::Values(MistypedCase{"Command",
+                                   {"wirte", "-p", "COM5", "--power", "5"},
+                                   "unknown command 'wirte': did you mean 'write'?"},
+                      MistypedCase{"CommandAfterOptions",
+                                   {"-p", "COM5", "raed"},
+                                   "unknown command 'raed': did you mean 'read'?"},
+                      MistypedCase{"CommandFarFromAny",
+                                   {"frobnicate"},
+                                   "unknown command 'frobnicate' (the commands: see vesk7t-cli --help)"},
+                      MistypedCase{"Option",
+                                   {"write", "-p", "COM5", "--powr", "5"},
+                                   "write: unknown option '--powr': did you mean '--power'?"},
+                      MistypedCase{"OptionWithItsValue",
+                                   {"read", "-p", "COM5", "--timout=300"},
+                                   "read: unknown option '--timout': did you mean '--timeout'?"}),
+    test_support::RowName<MistypedCase>);
+
+// VESK7T_PORT, VESK7T_BAUD and VESK7T_PARITY stand in for options not
+// given; an option given wins.
+struct EnvironmentCase {
+  const char* name;
+  Args args;                             // PORT: the module's name
+  std::vector<std::string> environment;  // "@": the module's name
+  int exitCode;
+  std::string err;  // in part; "" when it works
+};
+void PrintTo(const EnvironmentCase& c, std::ostream* out) { *out << c.name; }
+
+class EnvironmentDefaults : public CliTest, public ::testing::WithParamInterface<EnvironmentCase> {};
+
+TEST_P(EnvironmentDefaults, StandInForOptionsNotGiven) {
+  test_support::EmulatorProcess& module = StartModule({"--module-baud", "57600"}, true);
+  std::vector<std::string> environment = GetParam().environment;
+  for (std::string& v : environment) {
+    if (v.ends_with("=@")) v = v.substr(0, v.size() - 1) + module.Name();
+  }
+  const CliResult r =
+      RunCliWithEnvironment(OnPort(GetParam().args, module.Name()), m_runtime, environment);
+  EXPECT_EQ(r.exitCode, GetParam().exitCode) << r.err;
+  if (GetParam().err.empty()) {
+    EXPECT_NE(r.out.find("57600"), std::string::npos) << r.out;
+  } else {
+    EXPECT_NE(r.err.find(GetParam().err), std::string::npos) << r.err;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, EnvironmentDefaults,
+    ::testing::Values(
+        EnvironmentCase{"PortAndRate", {"read"}, {"VESK7T_PORT=@", "VESK7T_BAUD=57600"}, 0, ""},
+        EnvironmentCase{
+            "PortOptionWins", {"read", "-p", "PORT"}, {"VESK7T_PORT=COM254", "VESK7T_BAUD=57600"}, 0, ""},
+        EnvironmentCase{
+            "RateOptionWins", {"read", "-p", "PORT", "-b", "57600"}, {"VESK7T_BAUD=57601"}, 0, ""},
+        EnvironmentCase{"ParityOptionWins",
+                        {"read", "-p", "PORT", "-b", "57600", "--parity", "none"},
+                        {"VESK7T_PARITY=even"},
+                        0,
+                        ""},
+        EnvironmentCase{
+            "ParityInAnyCase", {"read", "-p", "PORT", "-b", "57600"}, {"VESK7T_PARITY=NONE"}, 0, ""},
+        EnvironmentCase{"DetectIgnoresTheLineDefaults",
+                        {"read", "-p", "PORT", "--detect"},
+                        {"VESK7T_BAUD=1200", "VESK7T_PARITY=odd"},
+                        0,
+                        ""},
+        EnvironmentCase{"BadRateNamesTheVariable",
+                        {"read", "-p", "PORT"},
+                        {"VESK7T_BAUD=57601"},
+                        kInvalidValue,
+                        "VESK7T_BAUD: \"57601\" is not a rate the PC side can use"},
+        EnvironmentCase{"RateNotThere",
+                        {"read", "-p", "PORT", "--timeout", "200"},
+                        {"VESK7T_BAUD=9600"},
+                        kNoAnswer,
+                        "no answer within 200 ms\n"}),
+    test_support::RowName<EnvironmentCase>);
+
+TEST_F(CliTest, HelpNamesTheEnvironmentDefaults) {
+  const CliResult r = Cli({"read", "--help"});
+  for (const char* name : {"VESK7T_PORT", "VESK7T_BAUD", "VESK7T_PARITY"}) {
+    EXPECT_NE(r.out.find(name), std::string::npos) << name;
+  }
+}
+
+}  // namespace
