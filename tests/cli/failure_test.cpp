@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -96,6 +97,10 @@ TEST_P(JsonOnFailure, IsOneObjectNamingTheStep) {
   EXPECT_NE(message.find(OnPort({c.message}, port).front()), std::string::npos) << message;
   EXPECT_EQ(WithoutKeptLines(r.err), "vesk7t-cli: " + message + "\n");
   for (const std::string& key : c.learned) EXPECT_TRUE(result.contains(key)) << key << ": " << r.out;
+  // "written" only once a write went out.
+  if (std::find(c.learned.begin(), c.learned.end(), "written") == c.learned.end()) {
+    EXPECT_FALSE(result.contains("written")) << r.out;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -142,21 +147,21 @@ INSTANTIATE_TEST_SUITE_P(
                    kNoAnswer,
                    "waiting for the write's echo",
                    "PORT: the write was sent, but no answer within 200 ms",
-                   {"port", "device", "before"}},
+                   {"port", "device", "before", "written"}},
         FailedStep{"NoEchoToAnImport",
                    SilentAfterTheRead,
                    {"import", "-p", "PORT", "PROFILE", "--timeout", "200", "--json"},
                    kNoAnswer,
                    "waiting for the write's echo",
                    "PORT: the write was sent",
-                   {"before", "backup"}},
+                   {"before", "backup", "written"}},
         FailedStep{"NoReadBack",
                    SilentAfterTheWrite,
                    {"write", "-p", "PORT", "--power", "5", "--timeout", "200", "--no-backup", "--json"},
                    kNoAnswer,
                    "reading back",
                    "PORT: written (the echo matched), but the read-back",
-                   {"port", "device", "before"}}),
+                   {"port", "device", "before", "written"}}),
     test_support::RowName<FailedStep>);
 
 // Without --json stdout stays empty on failure, as before.

@@ -46,12 +46,14 @@ Answer Echo(ModuleLink& link, const Frame& request) {
   ModuleLink::Exchanged echo = link.Exchange(request);
   using Outcome = ModuleLink::Outcome;
   if (echo.outcome == Outcome::kAnswered) {
+    Learn({{"written", true}});
     SetStep(kStepEcho);
     return std::move(echo.answer);
   }
   if (echo.outcome != Outcome::kNoAnswer && echo.outcome != Outcome::kBadAnswer) {
     throw ExchangeFailure(link, echo);
   }
+  Learn({{"written", true}});
   SetStep(kStepEcho);
   const Failure failure = ExchangeFailure(link, echo);
   throw Failure(failure.Status(), link.Name() + ": the write was sent, but " +
