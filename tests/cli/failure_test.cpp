@@ -4,6 +4,12 @@
 // port is opened, names and values in any case, mistyped names answered
 // with the name meant, and the environment's defaults for the line.
 
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -169,6 +175,49 @@ TEST_F(CliTest, WithoutJsonAFailurePrintsNothingOnStdout) {
   const CliResult r = Cli({"read", "-p", "COM254"});
   EXPECT_EQ(r.exitCode, kPortFailed);
   EXPECT_EQ(r.out, "");
+}
+
+// The CLI run as user nobody (uid 65534), with no group; its stderr and
+// exit status. Only root can do that.
+CliResult RunAsNobody(const Args& args, const std::string& errFile) {
+  std::vector<std::string> words{VESK7T_CLI_PATH};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (err < 0 || ::dup2(err, STDERR_FILENO) < 0) ::_exit(126);
+    if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(126);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  CliResult result;
+  int status = 0;
+  if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
+    result.exitCode = WEXITSTATUS(status);
+  }
+  result.err = test_support::ReadFileText(errFile);
+  return result;
+}
+
+// A port its group may use, refused to a user outside that group: the
+// message names the group and the fix, as `ports` does.
+TEST_F(CliTest, APortRefusedForItsPermissionsNamesTheGroupAndTheFix) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can run the tool as another user";
+  const group* dialout = ::getgrnam("dialout");
+  if (dialout == nullptr) GTEST_SKIP() << "no group dialout";
+  const std::string device = StartScriptedLine(NeverAnswers).Device();
+  ASSERT_EQ(::chown(device.c_str(), 0, dialout->gr_gid), 0);
+  ASSERT_EQ(::chmod(device.c_str(), 0660), 0);
+  const CliResult r = RunAsNobody({"read", "-p", device}, m_runtime + "/nobody.err");
+  EXPECT_EQ(r.exitCode, kPortFailed) << r.err;
+  EXPECT_NE(r.err.find("cannot open the port: " + device), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(device + " belongs to group dialout, and user nobody is not in it. Fix: sudo "
+                                "usermod -aG dialout $USER, then log in again."),
+            std::string::npos)
+      << r.err;
 }
 
 // "No answer" hints at --detect only where the rate was nobody's choice.
