@@ -11,6 +11,7 @@
 #include "frames/fields.h"
 #include "frames/value_limits.h"
 #include "tools/cli/exit_status.h"
+#include "tools/cli/failure_report.h"
 #include "tools/cli/interruption.h"
 #include "tools/cli/line_options.h"
 #include "tools/cli/line_setting.h"
@@ -178,9 +179,12 @@ void RunProvision(const ProvisionArguments& args) {
     lines.push_back(CheckLineArguments(line));
   }
   RefuseRepeatedPorts(lines);
+  SetStep(kStepReadingProfile);
   const ImportedProfile profile = ReadProfile(args.profile);
+  SetStep(kStepChecking);
   const std::vector<std::uint16_t> nodeIds = NodeIds(args.nodeFrom, profile.payload, lines.size());
   for (const std::string& note : profile.notes) std::cerr << "vesk7t-cli: note: " << note << '\n';
+  SetStep(kStepKeepingBackup);
   const std::optional<Backup> backup = args.dryRun ? std::nullopt : Backup::Prepare(args.backup);
   ApplyChoices choices;
   choices.force = args.force;

@@ -33,7 +33,10 @@ WriteChoices ChoicesOf(bool force, bool dryRun, bool noVerify, const BackupArgum
   choices.apply.force = force;
   choices.apply.dryRun = dryRun;
   choices.apply.verify = !noVerify;
-  if (!dryRun) choices.backup = Backup::Prepare(backup);
+  if (!dryRun) {
+    SetStep(kStepKeepingBackup);
+    choices.backup = Backup::Prepare(backup);
+  }
   return choices;
 }
 
