@@ -1,6 +1,7 @@
 #include "tools/cli/link_failures.h"
 
 #include "platform/device_access.h"
+#include "tools/cli/failure_report.h"
 #include "tools/cli/interruption.h"
 #include "tools/cli/line_trace.h"
 
@@ -9,6 +10,7 @@ namespace cli {
 std::unique_ptr<ModuleLink> OpenModuleLink(const PortArgument& port, const LineOptions& line) {
   // From the first port on, a stop request ends the work through the normal path.
   CatchInterruptions();
+  SetStep(kStepOpening);
   auto link = std::make_unique<ModuleLink>(port.text, line.timeout, Interrupted);
   if (line.trace) TraceLink(*link);
   const LineSetting& setting = line.setting;
