@@ -3,8 +3,8 @@
 # sourced in a bare `bash --norc`, its function called on COMP_WORDS as bash
 # would, and COMPREPLY compared (commands, option values, the ports of a
 # port directory made here); every command and option the programs' --help
-# shows must be offered. zsh and fish: their scripts' syntax, where the shell
-# is installed.
+# shows must be offered. fish: the main cases through "complete -C". zsh and
+# fish: their scripts' syntax. (zsh and fish where they are installed.)
 # Usage: completion_test.sh VESK7T-CLI VESK7T-MODULE COMPLETION-DIR...
 set -euo pipefail
 cli=$1 module=$2
@@ -101,6 +101,32 @@ done
 for option in $("${module}" --help | options_of); do
   contains "${option}" vesk7t-module -
 done
+
+# fish: the same completions, as fish gives them ("complete -C"), where fish is here.
+fish_script() {
+  local d
+  for d in "${dirs[@]}"; do [ -f "${d}/fish/$1.fish" ] && { echo "${d}/fish/$1.fish"; return; }; done
+  echo "no fish completion script for $1" >&2
+  exit 1
+}
+fish_check() {  # expected words, program, command line
+  local expected actual
+  expected=$(tr ' ' '\n' <<<"$1" | sed '/^$/d' | sort)
+  actual=$(env -i PATH="${PATH}" XDG_RUNTIME_DIR="${work}" fish --no-config -c \
+    'source $argv[1]; complete -C $argv[2]' "$(fish_script "$2")" "$3" | cut -f1 | sort)
+  if [ "${expected}" != "${actual}" ]; then
+    echo "FAIL: fish completing '$3' gave [$(echo ${actual})], expected [$(echo ${expected})]" >&2
+    failures=$((failures + 1))
+  fi
+}
+if command -v fish >/dev/null; then
+  fish_check "write" vesk7t-cli "vesk7t-cli wr"
+  fish_check "none odd even" vesk7t-cli "vesk7t-cli write --parity "
+  fish_check "7 8 9 10 11 12" vesk7t-cli "vesk7t-cli write -p COM7 --sf "
+  fish_check "COM12 COM7" vesk7t-cli "vesk7t-cli read -p COM"
+  fish_check "COM12 COM7" vesk7t-cli "vesk7t-cli provision --profile field.json COM"
+  fish_check "standard central node" vesk7t-module "vesk7t-module --mode "
+fi
 
 # zsh and fish: the syntax, where the shell is here.
 for d in "${dirs[@]}"; do

@@ -392,7 +392,7 @@ std::string ZshScript(const Program& program) {
       << "  local -a names\n"
       << "  names=( $dir/COM<->(N-%:t) )\n"
       << "  names+=( /dev/serial/by-id/*(N) /dev/ttyUSB*(N) /dev/ttyACM*(N) /dev/ttyS*(N) )\n"
-      << "  _describe -t ports port names\n"
+      << "  _wanted ports expl port compadd -a names\n"
       << "}\n\n";
   out << "_" << id << "() {\n"
       << "  local curcontext=$curcontext state line ret=1\n"
