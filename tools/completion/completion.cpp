@@ -1,6 +1,7 @@
 #include "tools/completion/completion.h"
 
 #include <algorithm>
+#include <cctype>
 #include <sstream>
 
 #include "frames/field_text.h"
@@ -82,6 +83,7 @@ Option OptionOf(const CLI::Option& o, bool portsAreNames) {
   for (const std::string& l : o.get_lnames()) option.names.push_back("--" + l);
   option.help = ShortHelp(o.get_description());
   const std::string valueName = ValueName(o);
+  option.valueName = valueName;
   option.optionalValue = o.get_items_expected_max() == 0 && o.get_option_text().starts_with("[=");
   if (o.get_items_expected_max() == 0 && !option.optionalValue) return option;
 
@@ -355,7 +357,10 @@ void ZshSpecs(std::ostream& out, const Command& command, const std::string& id,
     const std::string description = "[" + ZshQuoted(o.help) + "]";
     std::string value;
     if (o.values != Values::kNone) {
-      value = std::string(o.optionalValue ? "::" : ":") + "value:" + ZshAction(o.values, o.words, id);
+      std::string message = o.valueName.empty() ? "value" : o.valueName;
+      std::ranges::transform(message, message.begin(), [](unsigned char c) { return std::tolower(c); });
+      value =
+          std::string(o.optionalValue ? "::" : ":") + message + ":" + ZshAction(o.values, o.words, id);
     }
     out << indent;
     if (!exclusion.empty()) out << "'" << exclusion << "'";

@@ -26,6 +26,7 @@ struct Option {
   Values values = Values::kNone;
   std::vector<std::string> words;  // kWords
   bool optionalValue = false;      // only as --name=VALUE (--noise[=KIND])
+  std::string valueName;           // as the help names the value: "PORT", "MS"
   std::string help;                // short: the first clause of the description
 };
 
@@ -41,8 +42,6 @@ struct Program {
   std::string name;  // "vesk7t-cli"
   Command top;       // the program's own options
   std::vector<Command> commands;
-  // Whether a value named PORT (and -p/--port) is a port to complete; the
-  // emulator's --port is a number.
 };
 
 // The program as `app` declares it. `portsAreNames`: -p/--port and PORT
