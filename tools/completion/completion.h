@@ -35,7 +35,6 @@ struct Command {
   std::string help;
   std::vector<Option> options;
   Values positional = Values::kNone;  // what its positional arguments are
-  std::vector<std::string> positionalWords;
 };
 
 struct Program {
