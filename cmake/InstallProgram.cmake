@@ -4,10 +4,20 @@
 # made by help2man from the program's own --help (so the page says what the
 # program says), with the project's version, copyright and cross references
 # (man-page.h2m), installed compressed as Debian wants. Without help2man the
-# program is installed with no page.
+# program is installed with no page. The page's own sections (EXIT STATUS,
+# ENVIRONMENT, FILES, EXAMPLES, SEE ALSO, ...) come from man/<program>.h2m
+# beside this file; FinishManPage.cmake makes the --help's "Exit status:" list
+# its EXIT STATUS section.
+#
+# A program named in VESK_COMPLETION_PROGRAMS also gets its bash, zsh and
+# fish completion scripts, made by vesk7t-completion from the program's own
+# options (so they never drift from them) and installed where each shell
+# looks, and the generated part of its page (the profile keys, the code tables).
 find_program(VESK_HELP2MAN help2man)
 find_program(VESK_GZIP gzip)
 set(VESK_MAN_PAGE_INCLUDE ${CMAKE_CURRENT_LIST_DIR}/man-page.h2m)
+set(VESK_MAN_PAGE_DIR ${CMAKE_CURRENT_LIST_DIR}/man)
+set(VESK_FINISH_MAN_PAGE ${CMAKE_CURRENT_LIST_DIR}/FinishManPage.cmake)
 
 function(vesk_install_program target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "DESCRIPTION" "")
@@ -15,6 +25,39 @@ function(vesk_install_program target)
     message(FATAL_ERROR "vesk_install_program(${target}): DESCRIPTION is required")
   endif()
   install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  get_target_property(program ${target} OUTPUT_NAME)
+  if(NOT program)
+    set(program ${target})
+  endif()
+
+  set(includes --include=${VESK_MAN_PAGE_INCLUDE})
+  set(include_files ${VESK_MAN_PAGE_INCLUDE})
+  if(EXISTS ${VESK_MAN_PAGE_DIR}/${program}.h2m)
+    list(PREPEND includes --include=${VESK_MAN_PAGE_DIR}/${program}.h2m)
+    list(APPEND include_files ${VESK_MAN_PAGE_DIR}/${program}.h2m)
+  endif()
+  if(program IN_LIST VESK_COMPLETION_PROGRAMS)
+    set(dir ${CMAKE_CURRENT_BINARY_DIR}/completion)
+    set(scripts ${dir}/bash/${program} ${dir}/zsh/_${program} ${dir}/fish/${program}.fish)
+    set(generated ${dir}/${program}.h2m)
+    add_custom_command(
+      OUTPUT ${scripts} ${generated}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}/bash ${dir}/zsh ${dir}/fish
+      COMMAND vesk7t-completion bash ${program} ${dir}/bash/${program}
+      COMMAND vesk7t-completion zsh ${program} ${dir}/zsh/_${program}
+      COMMAND vesk7t-completion fish ${program} ${dir}/fish/${program}.fish
+      COMMAND vesk7t-completion man ${program} ${generated}
+      DEPENDS vesk7t-completion
+      COMMENT "Shell completion of ${program}"
+      VERBATIM)
+    add_custom_target(${target}-completion ALL DEPENDS ${scripts} ${generated})
+    install(FILES ${dir}/bash/${program} DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+    install(FILES ${dir}/zsh/_${program} DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+    install(FILES ${dir}/fish/${program}.fish DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
+    list(APPEND includes --include=${generated})
+    list(APPEND include_files ${generated})
+  endif()
+
   if(NOT VESK_HELP2MAN OR NOT VESK_GZIP)
     message(STATUS "help2man or gzip not found: no man page for ${target}")
     return()
@@ -24,10 +67,6 @@ function(vesk_install_program target)
     return()
   endif()
 
-  get_target_property(program ${target} OUTPUT_NAME)
-  if(NOT program)
-    set(program ${target})
-  endif()
   set(page ${CMAKE_CURRENT_BINARY_DIR}/${program}.1)
   # help2man runs the program; QT_QPA_PLATFORM keeps a window program from
   # looking for a display should it ever start one. The version is the
@@ -38,9 +77,10 @@ function(vesk_install_program target)
     COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
             ${VESK_HELP2MAN} --no-info --no-discard-stderr
             --name=${arg_DESCRIPTION} --version-string=${PROJECT_VERSION}
-            --include=${VESK_MAN_PAGE_INCLUDE} --output=${page} $<TARGET_FILE:${target}>
+            ${includes} --output=${page} $<TARGET_FILE:${target}>
+    COMMAND ${CMAKE_COMMAND} -DPAGE=${page} -P ${VESK_FINISH_MAN_PAGE}
     COMMAND ${VESK_GZIP} -9 -n -f ${page}
-    DEPENDS ${target} ${VESK_MAN_PAGE_INCLUDE}
+    DEPENDS ${target} ${include_files} ${VESK_FINISH_MAN_PAGE}
     COMMENT "Man page of ${program}"
     VERBATIM)
   add_custom_target(${target}-man ALL DEPENDS ${page}.gz)

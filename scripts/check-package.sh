@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the .deb and checks it as a user's machine would take it: lintian
 # (no errors), the desktop entry and the AppStream metadata validated, the
-# icon and program the menu entry names present, then installed with apt-get,
+# icon and program the menu entry names present, the man pages' sections and
+# the shell completion scripts there, then installed with apt-get,
 # its programs run, removed again, and nothing of it left behind.
 # Needs root (or sudo) for apt-get; refuses to touch an installed vesk7t.
 set -euo pipefail
@@ -41,6 +42,26 @@ done
 test -x "${work}/root/usr/bin/${program}"
 for page in vesk7t vesk7t-cli vesk7t-module; do
   test -f "${work}/root/usr/share/man/man1/${page}.1.gz"
+  # SEE ALSO names the other pages, never the page itself.
+  if zcat "${work}/root/usr/share/man/man1/${page}.1.gz" | sed -n '/^\.SH "SEE ALSO"/,$p' |
+      sed 's/\\-/-/g' | grep -q "^\.BR ${page} "; then
+    echo "the man page of ${page} names itself in SEE ALSO" >&2
+    exit 1
+  fi
+done
+# The command-line programs: a man page with every section a user looks for,
+# and shell completion where bash, zsh and fish look for it.
+for program in vesk7t-cli vesk7t-module; do
+  sections=$(zcat "${work}/root/usr/share/man/man1/${program}.1.gz" | sed -n 's/^\.SH "\{0,1\}\([^"]*\)"\{0,1\}$/\1/p')
+  for section in NAME SYNOPSIS DESCRIPTION OPTIONS "EXIT STATUS" ENVIRONMENT FILES EXAMPLES "SEE ALSO"; do
+    if ! grep -qxF "${section}" <<<"${sections}"; then
+      echo "the man page of ${program} has no ${section} section" >&2
+      exit 1
+    fi
+  done
+  test -f "${work}/root/usr/share/bash-completion/completions/${program}"
+  test -f "${work}/root/usr/share/zsh/vendor-completions/_${program}"
+  test -f "${work}/root/usr/share/fish/vendor_completions.d/${program}.fish"
 done
 doc="${work}/root/usr/share/doc/vesk7t"
 for file in user-guide.html README.md LICENSE copyright changelog.gz; do
@@ -63,6 +84,16 @@ echo "=== run"
 /usr/bin/vesk7t --version
 /usr/bin/vesk7t-cli --version
 /usr/bin/vesk7t-module --version
+# The installed bash completion, as bash loads it for "vesk7t-cli wr<TAB>".
+completed=$(bash --norc --noprofile -c '
+  source /usr/share/bash-completion/completions/vesk7t-cli
+  COMP_WORDS=(vesk7t-cli wr) COMP_CWORD=1
+  _vesk7t_cli vesk7t-cli wr vesk7t-cli
+  echo "${COMPREPLY[*]}"')
+if [ "${completed}" != "write" ]; then
+  echo "the installed bash completion completes 'vesk7t-cli wr' to '${completed}', not 'write'" >&2
+  exit 1
+fi
 # The installed emulator, and the installed command-line tool reading it.
 coproc module { exec /usr/bin/vesk7t-module; }
 module_pid=${module_PID}

@@ -11,11 +11,12 @@ run_only=(xdg-utils)
 # help2man makes the man pages from each program's --help.
 package=(dpkg-dev file help2man)
 # test.sh also checks the package it builds, and the Ansible module
-# (scripts/test-ansible.sh: ansible-core).
+# (scripts/test-ansible.sh: ansible-core); zsh and fish run the shell
+# completion test on their scripts (tests/completion).
 test_only=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
            xvfb xauth imagemagick
            googletest g++-mingw-w64-x86-64-posix wine64 wine socat
-           xdotool nsis unzip ansible-core
+           xdotool nsis unzip ansible-core zsh fish
            "${package[@]}" lintian desktop-file-utils appstream)
 
 case "${1:-all}" in

@@ -34,9 +34,12 @@ pseudo-terminal carries no parity, so a parity mismatch cannot be modelled:
 McuParity is kept and read back, but any parity is heard.
 )";
 
+// As vesk7t-cli lists its own: the man page makes it its EXIT STATUS section.
 constexpr const char* kExitStatus =
-    "Exit status: 0 when stopped by a signal, 1 when the port cannot be served,\n"
-    "2 for a bad command line.\n";
+    "Exit status:\n"
+    "  0  stopped by a signal\n"
+    "  1  the port cannot be served\n"
+    "  2  a bad command line\n";
 
 constexpr const char* kPortGroup = "Port";
 constexpr const char* kParameterGroup =
@@ -137,7 +140,9 @@ class HelpFormatter : public CLI::Formatter {
   }
 };
 
-void Describe(CLI::App& app, Options& o) {
+}  // namespace
+
+void DescribeOptions(CLI::App& app, Options& o) {
   app.formatter(std::make_shared<HelpFormatter>());
   app.footer(kExitStatus);
 
@@ -256,12 +261,10 @@ void Describe(CLI::App& app, Options& o) {
       ->group(kOtherGroup);
 }
 
-}  // namespace
-
 CommandLine ParseCommandLine(int argc, char** argv) {
   CommandLine line;
   CLI::App app("", kProgram);
-  Describe(app, line.options);
+  DescribeOptions(app, line.options);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {

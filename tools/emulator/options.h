@@ -10,6 +10,10 @@
 #include "frames/frames.h"
 #include "tools/module_model/faults.h"
 
+namespace CLI {
+class App;
+}
+
 namespace emulator {
 
 struct Options {
@@ -41,6 +45,10 @@ struct CommandLine {
   Options options;
   std::string text;  // what to print: the help, the version, or the error
 };
+
+// Declares every option on `app`, their values landing in `options`: what
+// ParseCommandLine parses, and what the shell completion scripts are made from.
+void DescribeOptions(CLI::App& app, Options& options);
 
 // Reads the options; never exits or prints.
 CommandLine ParseCommandLine(int argc, char** argv);
