@@ -10,7 +10,6 @@
 
 #include <atomic>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -40,22 +39,44 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-// A trace line: the time, the port, the direction and what went.
-const std::regex kTraceLine(R"(\+[0-9]+\.[0-9]{3} ms (\S+) (->|<-|--) (.*))");
-
 struct TraceEntry {
   std::string port;
   std::string direction;
   std::string what;
 };
 
+// A trace line, "+<ms>.<3 digits> ms <port> <-> | <- | --> <what>": the
+// port, the direction and what went; nullopt for any other line. (By hand:
+// GCC 12's std::regex trips its own uninitialised-use warning under ASan.)
+std::optional<TraceEntry> TraceLine(const std::string& line) {
+  const auto digits = [&line](std::size_t from) {
+    std::size_t end = from;
+    while (end < line.size() && line[end] >= '0' && line[end] <= '9') ++end;
+    return end - from;
+  };
+  if (!line.starts_with('+')) return std::nullopt;
+  const std::size_t whole = digits(1);
+  const std::size_t dot = 1 + whole;
+  if (whole == 0 || dot >= line.size() || line[dot] != '.' || digits(dot + 1) != 3) return std::nullopt;
+  const std::size_t ms = dot + 4;
+  if (line.compare(ms, 4, " ms ") != 0) return std::nullopt;
+  const std::size_t port = ms + 4;
+  const std::size_t space = line.find(' ', port);
+  if (space == std::string::npos || space == port) return std::nullopt;
+  const std::string direction = line.substr(space + 1, 2);
+  if ((direction != "->" && direction != "<-" && direction != "--") ||
+      line.compare(space + 3, 1, " ") != 0) {
+    return std::nullopt;
+  }
+  return TraceEntry{line.substr(port, space - port), direction, line.substr(space + 4)};
+}
+
 // The trace lines of `err`; every other line of it must be no trace line cut short.
 std::vector<TraceEntry> TraceOf(const std::string& err) {
   std::vector<TraceEntry> entries;
   for (const std::string& line : Lines(err)) {
-    std::smatch m;
-    if (std::regex_match(line, m, kTraceLine))
-      entries.push_back({m[1], m[2], m[3]});
+    if (const std::optional<TraceEntry> entry = TraceLine(line))
+      entries.push_back(*entry);
     else
       EXPECT_EQ(line.find(" ms COM"), std::string::npos) << "a trace line mixed with another: " << line;
   }
