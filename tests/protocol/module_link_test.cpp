@@ -349,8 +349,10 @@ TEST_F(ModuleLinkTest, TheObserverSeesTheRequestAndWhatCameCutIntoFrames) {
   ASSERT_TRUE(m_link->Open(m_line->Number(), {9600, platform::Parity::kNone}));
   const Bytes noise = Hex("11 AF AF 22");
   const Bytes after = Hex("0D 0A 33");
-  m_line->Run([&](FarEnd& far) {
-    far.ForEachRequest([&](const Frame&) { far.Send(Concat({noise, Of(kAnswer), after})); });
+  // By value: the far end's thread outlives this function's locals.
+  m_line->Run([noise, after](FarEnd& far) {
+    far.ForEachRequest(
+        [&far, noise, after](const Frame&) { far.Send(Concat({noise, Of(kAnswer), after})); });
   });
 
   ASSERT_EQ(m_link->Exchange(ReadRequest()).outcome, Outcome::kAnswered);
@@ -375,7 +377,8 @@ TEST_F(ModuleLinkTest, TheObserverSeesAFrameCutShortWhenTheLinkCloses) {
   std::vector<Bytes> bytes;
   const Bytes stray = Hex("11");
   const Bytes half(kAnswer.begin(), kAnswer.begin() + 10);
-  Start([&](FarEnd& far) {
+  // By value: the far end's thread outlives this function's locals.
+  Start([stray, half](FarEnd& far) {
     far.Send(Concat({stray, half}));
     Listen(far);
   });
