@@ -351,8 +351,9 @@ TEST_F(ModuleLinkTest, TheObserverSeesTheRequestAndWhatCameCutIntoFrames) {
   const Bytes after = Hex("0D 0A 33");
   // By value: the far end's thread outlives this function's locals.
   m_line->Run([noise, after](FarEnd& far) {
-    far.ForEachRequest(
-        [&far, noise, after](const Frame&) { far.Send(Concat({noise, Of(kAnswer), after})); });
+    far.ForEachRequest([&far, noise, after](const Frame&) {
+      far.Send(Concat({noise, Of(kAnswer), after}));
+    });
   });
 
   ASSERT_EQ(m_link->Exchange(ReadRequest()).outcome, Outcome::kAnswered);
