@@ -12,6 +12,7 @@
 #include "platform/random_letters.h"
 #include "platform/system_error.h"
 #include "platform/posix/unique_fd.h"
+#include "platform/posix/write_all.h"
 
 namespace platform {
 
@@ -59,18 +60,6 @@ int StandardStreamOf(const struct stat& node) {
     if (::fstat(fd, &status) == 0 && SameNode(status, node)) return fd;
   }
   return -1;
-}
-
-Error WriteAll(int fd, std::string_view text, const std::string& label) {
-  while (!text.empty()) {
-    const ssize_t written = ::write(fd, text.data(), text.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return ErrorFromSystem(errno, label);
-    }
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return {};
 }
 
 // The temporary file's content, owner and permissions, on the disk.

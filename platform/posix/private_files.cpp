@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "platform/posix/unique_fd.h"
+#include "platform/posix/write_all.h"
 #include "platform/system_error.h"
 
 namespace platform {
@@ -22,18 +23,6 @@ constexpr int kNameTries = 1000;
 std::string Environment(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr ? value : "";
-}
-
-Error WriteAll(int fd, std::string_view text, const std::string& label) {
-  while (!text.empty()) {
-    const ssize_t written = ::write(fd, text.data(), text.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return ErrorFromSystem(errno, label);
-    }
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return {};
 }
 
 // `directory`, made private when it is not there; its parents first.

@@ -5,6 +5,7 @@
 #include "platform/random_letters.h"
 #include "platform/system_error.h"
 #include "platform/win32/handles.h"
+#include "platform/win32/write_all.h"
 
 namespace platform {
 
@@ -24,17 +25,6 @@ constexpr int kTemporaryNameTries = 100;
 
 Error LastError(const std::string& where) {
   return ErrorFromSystem(static_cast<int>(::GetLastError()), where);
-}
-
-Error WriteAll(HANDLE handle, std::string_view text, const std::string& label) {
-  while (!text.empty()) {
-    DWORD written = 0;
-    if (!::WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr)) {
-      return LastError(label);
-    }
-    text.remove_prefix(written);
-  }
-  return {};
 }
 
 }  // namespace

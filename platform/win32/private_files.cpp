@@ -4,6 +4,7 @@
 
 #include "platform/system_error.h"
 #include "platform/win32/handles.h"
+#include "platform/win32/write_all.h"
 
 namespace platform {
 
@@ -68,15 +69,7 @@ Result<std::string> WriteNewPrivateFile(const std::string& directory, const std:
       if (::GetLastError() == ERROR_FILE_EXISTS) continue;
       return {{}, LastError(path)};
     }
-    Error error;
-    std::string_view rest = text;
-    while (error.ok() && !rest.empty()) {
-      DWORD written = 0;
-      if (!::WriteFile(file, rest.data(), static_cast<DWORD>(rest.size()), &written, nullptr)) {
-        error = LastError(path);
-      }
-      rest.remove_prefix(written);
-    }
+    Error error = WriteAll(file, text, path);
     if (error.ok() && !::FlushFileBuffers(file)) error = LastError(path);
     ::CloseHandle(file);
     if (!error.ok()) {
