@@ -166,7 +166,8 @@ OpenedLine OpenLine(const CheckedLine& checked) {
   LineOptions line = checked.line;
   if (checked.detect) line.setting = SearchOrder().front();
   SetStep(kStepOpening);
-  Learn(PortJson(checked.port));
+  opened.port = PortJson(checked.port);
+  Learn(opened.port);
   opened.link = OpenModuleLink(checked.port, line);
   if (checked.detect) {
     SetStep(kStepDetecting);

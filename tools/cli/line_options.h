@@ -77,6 +77,7 @@ Answer FirstAnswerTo(const CheckedLine& checked, ModuleLink& link, const Frame& 
 struct OpenedLine {
   std::unique_ptr<ModuleLink> link;
   std::optional<Found> found;  // with --detect
+  Json port;                   // PortJson of the port, looked up once
 };
 OpenedLine OpenLine(const CheckedLine& checked);
 

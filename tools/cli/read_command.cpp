@@ -18,13 +18,19 @@ namespace cli {
 
 namespace {
 
+struct ModuleRead {
+  Found found;  // the record, and the setting it was read at
+  Json port;    // the port's facts (see PortJson)
+};
+
 // The module's record, and with --detect the setting it answered at. The
 // search's own Read All is the read.
-Found ReadModule(const CheckedLine& checked) {
+ModuleRead ReadModule(const CheckedLine& checked) {
   const OpenedLine opened = OpenLine(checked);
-  if (opened.found) return *opened.found;
+  if (opened.found) return {*opened.found, opened.port};
   SetStep(kStepReading);
-  return {opened.link->Line(), FirstAnswerTo(checked, *opened.link, ReadRequest()).payload};
+  return {{opened.link->Line(), FirstAnswerTo(checked, *opened.link, ReadRequest()).payload},
+          opened.port};
 }
 
 // -o's file or stream, looked at before the port is opened: a path that
@@ -40,10 +46,11 @@ std::unique_ptr<platform::OutputFile> OpenOutput(const std::string& path) {
 
 void RunRead(const ReadArguments& args) {
   const CheckedLine checked = CheckLineArguments(args.line);
-  const Found read = ReadModule(checked);
+  const ModuleRead module = ReadModule(checked);
+  const Found& read = module.found;
   if (args.json) {
     Json profile = ProfileOf(read.payload);
-    profile.update(PortJson(checked.port));
+    profile.update(module.port);
     if (checked.detect) profile.update(SettingJson(read.setting));
     PrintJson(profile);
   } else {
@@ -66,11 +73,11 @@ Runner AddReadCommand(CLI::App& app) {
 void RunExport(const ExportArguments& args) {
   const CheckedLine checked = CheckLineArguments(args.line);
   if (args.output.empty() || args.output == "-") {
-    PrintJson(ProfileOf(ReadModule(checked).payload));
+    PrintJson(ProfileOf(ReadModule(checked).found.payload));
     return;
   }
   const std::unique_ptr<platform::OutputFile> file = OpenOutput(args.output);
-  const std::string text = JsonText(ProfileOf(ReadModule(checked).payload));
+  const std::string text = JsonText(ProfileOf(ReadModule(checked).found.payload));
   // Read, but stopped: the file is not made.
   StopIfInterrupted(args.output, "not written");
   if (const platform::Error written = file->WriteWhole(text); !written.ok()) {

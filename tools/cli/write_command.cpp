@@ -62,7 +62,7 @@ void Apply(const CheckedLine& checked, const OpenedLine& opened,
     throw;
   }
   if (json) {
-    Json result = PortJson(checked.port);
+    Json result = opened.port;
     if (opened.found) result.update(SettingJson(opened.found->setting));
     result.update(AppliedJson(applied));
     PrintJson(result);
