@@ -34,20 +34,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-mkdir -p "${work}/home" "${work}/state" "${work}/scratch"
-mkdir -m 700 "${work}/run" "${work}/run/vesk7t" "${work}/run/vesk7t/ports"
-: > "${work}/ansible.cfg"
-export HOME="${work}/home" XDG_STATE_HOME="${work}/state" XDG_RUNTIME_DIR="${work}/run"
-export XDG_CONFIG_HOME="${work}/home/.config" XDG_CACHE_HOME="${work}/home/.cache"
-# An empty configuration of our own: no ansible.cfg from the current
-# directory, the home or /etc is read.
-export ANSIBLE_CONFIG="${work}/ansible.cfg" ANSIBLE_HOME="${work}/ansible"
-export ANSIBLE_LOCAL_TEMP="${work}/ansible/tmp" ANSIBLE_REMOTE_TEMP="${work}/ansible/remote-tmp"
-export ANSIBLE_ASYNC_DIR="${work}/ansible/async"
-export ANSIBLE_COLLECTIONS_PATH="${work}/ansible/collections" ANSIBLE_ROLES_PATH="${work}/ansible/roles"
-export ANSIBLE_RETRY_FILES_ENABLED=false ANSIBLE_NOCOLOR=true ANSIBLE_FORCE_COLOR=false
-export ANSIBLE_PYTHON_INTERPRETER="${python}" ANSIBLE_STDOUT_CALLBACK=default
-export ANSIBLE_LOCALHOST_WARNING=false ANSIBLE_INVENTORY_UNPARSED_WARNING=false
+# shellcheck source=scripts/ansible-sandbox.sh
+source scripts/ansible-sandbox.sh
+ansible_sandbox "${work}" "${python}"
+mkdir -p "${work}/scratch"
 unset ANSIBLE_LIBRARY ANSIBLE_ACTION_PLUGINS ANSIBLE_LOG_PATH
 # The modules are found beside the playbooks (library/, action_plugins/); the
 # example finds vesk7t-cli on PATH as a station would.

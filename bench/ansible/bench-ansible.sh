@@ -33,16 +33,9 @@ stop_emulator() {
 }
 trap 'stop_emulator; rm -rf "${work}"' EXIT
 
-mkdir -p "${work}/home" "${work}/state"
-mkdir -m 700 "${work}/run" "${work}/run/vesk7t" "${work}/run/vesk7t/ports"
-: > "${work}/ansible.cfg"
-export HOME="${work}/home" XDG_STATE_HOME="${work}/state" XDG_RUNTIME_DIR="${work}/run"
-export XDG_CONFIG_HOME="${work}/home/.config" XDG_CACHE_HOME="${work}/home/.cache"
-export ANSIBLE_CONFIG="${work}/ansible.cfg" ANSIBLE_HOME="${work}/ansible"
-export ANSIBLE_LOCAL_TEMP="${work}/ansible/tmp" ANSIBLE_REMOTE_TEMP="${work}/ansible/remote-tmp"
-export ANSIBLE_ASYNC_DIR="${work}/ansible/async"
-export ANSIBLE_RETRY_FILES_ENABLED=false ANSIBLE_NOCOLOR=true ANSIBLE_PYTHON_INTERPRETER="${python}"
-export ANSIBLE_LOCALHOST_WARNING=false ANSIBLE_INVENTORY_UNPARSED_WARNING=false
+# shellcheck source=scripts/ansible-sandbox.sh
+source scripts/ansible-sandbox.sh
+ansible_sandbox "${work}" "${python}"
 export ANSIBLE_LIBRARY="${ansible_dir}/library" ANSIBLE_ACTION_PLUGINS="${ansible_dir}/action_plugins"
 export PATH="${build}/tools/cli:${PATH}" PYTHONDONTWRITEBYTECODE=1
 
