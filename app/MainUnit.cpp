@@ -4,7 +4,9 @@
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QIcon>
+#include <QKeySequence>
 #include <QScreen>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QTime>
 #include <QToolTip>
@@ -22,6 +24,7 @@
 #include "frames/fields.h"
 #include "frames/value_limits.h"
 #include "platform/device_access.h"
+#include "platform/port_list.h"
 #include "platform/port_names.h"
 #include "messages/window_messages.h"
 #include "protocol/frame_verdict.h"
@@ -62,6 +65,18 @@ const QString kCaptionClose = QStringLiteral("Close");
 // After the device's name in the tooltip of an open port whose line hung up.
 const QString kDeviceGone =
     QStringLiteral(": the device is gone (it hung up). Close the port and open it again.");
+// The port-state tooltip while the port list is empty.
+const QString kNoPorts = QStringLiteral(
+    "No serial port was found (COM1 to COM255). Connect the module's serial adapter: "
+    "its port appears in the list by itself.");
+// Above the ports the probe could not open.
+const QString kLeftOut = QStringLiteral("Left out of the port list:");
+// After the system's words for a port another program holds.
+const QString kBusyFix =
+    QStringLiteral(". Another program holds it: close that program, then start this window again.");
+// The logo's tooltip, as what a click on it opens.
+const QString kLogoOpensGuide = QStringLiteral("Opens the user guide (F1)");
+const QString kLogoOpensMakersSite = QStringLiteral("Opens the maker's web site (F1)");
 
 // The parameter lists, one for each coded field of the record in its order.
 // The sleep and breath lists go blank for a code they lack, so a following
@@ -119,6 +134,11 @@ TMainForm::TMainForm(QWidget* owner) : TForm(owner) {
     move(screen->virtualGeometry().center() - rect().center());
   }
   suiStatusBar1->installEventFilter(this);
+  // F1 asks for help, as everywhere else: the logo's user guide.
+  auto* help = new QShortcut(QKeySequence::HelpContents, this);
+  connect(help, &QShortcut::activated, this, [this] { OpenUserGuide(); });
+  img2->setToolTip(FindUserGuide(ThisProgramsGuidePlaces()).isEmpty() ? kLogoOpensMakersSite
+                                                                      : kLogoOpensGuide);
   connect(suiComboBox_PcPort, &QComboBox::currentIndexChanged, this, [this] { ShowChosenPortDevice(); });
 
   FRecvMessage = messages::RegisterWindowMessageA(kNotifyMessageName);
@@ -161,22 +181,23 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
 
 void TMainForm::FormShow() {
   FPortDirectoryProblem = QString::fromStdString(platform::PortDirectoryProblem());
-  ShowPortError(QString());
-  for (std::uint32_t n = kFirstPort; n <= kLastPort; ++n) {
-    if (PortExists(n) == 0) continue;
-    suiComboBox_PcPort->addItem(QString::fromStdString(platform::ShortPortName(n)));
-    suiComboBox_PcPort->setItemData(suiComboBox_PcPort->count() - 1,
-                                    QString::fromStdString(platform::DescribePort(n)), Qt::ToolTipRole);
-  }
+  FPortProblem.clear();
+  FPortsLeftOut.clear();
+  // PortExists's probe, with what stopped it for the ports it leaves out.
+  for (std::uint32_t n = kFirstPort; n <= kLastPort; ++n) TakeProbedPort(n, ProbePort(n));
   if (suiComboBox_PcPort->count() > 0) suiComboBox_PcPort->SetItemIndex(0);
   ShowChosenPortDevice();
+  ComposePortTooltip();
   ShowPortState(false);
   ShowStatus(ClockText(), kPanelClock);
   tmr1->SetEnabled(true);
+  WatchPorts();
 }
 
 void TMainForm::FormDestroy() {
   tmr1->SetEnabled(false);
+  // No word from the watch's thread once this returns.
+  FPortWatch.reset();
   // Closes the port; the receive thread has ended when this returns.
   FSerial.reset();
 }
@@ -184,8 +205,11 @@ void TMainForm::FormDestroy() {
 void TMainForm::suiButton_OpenPortClick() {
   if (!FSerial) return;
   if (FSerial->IsOpen() != 0) {
+    // A port whose device went while it was open leaves the list once closed.
+    const bool deviceGone = FSerial->HungUp();
     FSerial->Close();
     ShowPortError(QString());
+    if (deviceGone) DropVanishedPorts();
   } else {
     const std::uint32_t port = AsPortNumber(PortNumberOf(suiComboBox_PcPort->Text()));
     const std::int32_t baud = AsBaudRate(LeadingNumber(suiComboBox_PcBaudRate->Text()));
@@ -238,8 +262,9 @@ void TMainForm::tmr1Timer() {
   }
 }
 
-void TMainForm::img2Click() {
-  // The user guide that came with the program, else the maker's address.
+void TMainForm::img2Click() { OpenUserGuide(); }
+
+void TMainForm::OpenUserGuide() {
   // Whether a browser could be started is not reported.
   const QString guide = FindUserGuide(ThisProgramsGuidePlaces());
   QDesktopServices::openUrl(guide.isEmpty() ? QUrl(QString::fromLatin1(kMakerAddress))
@@ -284,11 +309,84 @@ void TMainForm::ShowPortState(bool open) {
 }
 
 void TMainForm::ShowPortError(const QString& error) {
+  FPortProblem = error;
+  ComposePortTooltip();
+}
+
+void TMainForm::ComposePortTooltip() {
+  QStringList parts;
+  if (!FPortProblem.isEmpty()) parts << FPortProblem;
+  if (suiComboBox_PcPort->count() == 0) parts << kNoPorts;
+  if (!FPortsLeftOut.isEmpty()) parts << kLeftOut << FPortsLeftOut;
   // An ignored port directory explains a pinned or emulated port that is missing.
-  FPortError = error;
-  if (FPortDirectoryProblem.isEmpty()) return;
-  if (!FPortError.isEmpty()) FPortError += QLatin1Char('\n');
-  FPortError += FPortDirectoryProblem;
+  if (!FPortDirectoryProblem.isEmpty()) parts << FPortDirectoryProblem;
+  FPortError = parts.join(QLatin1Char('\n'));
+}
+
+void TMainForm::TakeProbedPort(std::uint32_t n, const platform::Error& probe) {
+  if (probe.ok()) {
+    ListPort(n);
+    return;
+  }
+  if (probe.code == platform::ErrorCode::kUnknownPort) return;
+  const std::optional<std::string> device = platform::ResolvePortName(platform::PortName(n));
+  if (!device) return;
+  const std::optional<platform::PortStanding> standing = platform::StandingOf(probe, *device);
+  if (!standing || standing->state == platform::PortState::kFree) return;
+  QString why = QString::fromStdString(standing->reason);
+  if (standing->state == platform::PortState::kBusy) why += kBusyFix;
+  FPortsLeftOut << why;
+}
+
+void TMainForm::ListPort(std::uint32_t n) {
+  int at = 0;
+  while (at < suiComboBox_PcPort->count() &&
+         PortNumberOf(suiComboBox_PcPort->itemText(at)) < static_cast<long>(n)) {
+    ++at;
+  }
+  suiComboBox_PcPort->insertItem(at, QString::fromStdString(platform::ShortPortName(n)));
+  suiComboBox_PcPort->setItemData(at, QString::fromStdString(platform::DescribePort(n)), Qt::ToolTipRole);
+}
+
+void TMainForm::DropVanishedPorts() {
+  const bool open = FSerial && FSerial->IsOpen() != 0;
+  for (int i = suiComboBox_PcPort->count() - 1; i >= 0; --i) {
+    if (open && i == suiComboBox_PcPort->ItemIndex()) continue;
+    if (platform::PortVanished(AsPortNumber(PortNumberOf(suiComboBox_PcPort->itemText(i))))) {
+      suiComboBox_PcPort->removeItem(i);
+    }
+  }
+  ShowChosenPortDevice();
+  ComposePortTooltip();
+}
+
+void TMainForm::RefreshPortList() {
+  // Cleared before looking: a change made while we look brings another call.
+  FPortsChanged = false;
+  if (!FSerial) return;
+  DropVanishedPorts();
+  FPortsLeftOut.clear();
+  const bool wasEmpty = suiComboBox_PcPort->count() == 0;
+  for (std::uint32_t n = kFirstPort; n <= kLastPort; ++n) {
+    if (suiComboBox_PcPort->findText(QString::fromStdString(platform::ShortPortName(n))) < 0) {
+      TakeProbedPort(n, ProbePort(n));
+    }
+  }
+  if (wasEmpty && suiComboBox_PcPort->count() > 0) suiComboBox_PcPort->SetItemIndex(0);
+  ShowChosenPortDevice();
+  ComposePortTooltip();
+}
+
+void TMainForm::WatchPorts() {
+  if (FPortWatch) return;
+  // Called on the watch's thread: one refresh at a time is queued for the
+  // window's thread, and none once the window has gone.
+  platform::Result<platform::PortWatchHandle> watch = platform::WatchPorts([this] {
+    if (FPortsChanged.exchange(true)) return;
+    QMetaObject::invokeMethod(
+        this, [this] { RefreshPortList(); }, Qt::QueuedConnection);
+  });
+  if (watch.ok()) FPortWatch = std::move(watch.value);
 }
 
 QString TMainForm::DeviceGoneText() const {
@@ -304,6 +402,8 @@ QString TMainForm::SendFailureText() const {
 std::string TMainForm::OpenFailureText(std::uint32_t port) const {
   std::string text = FSerial->LastErrorText();
   if (text.empty() || FSerial->IsOpen() != 0) return text;
+  // With no port listed there was nothing to open; the tooltip says why.
+  if (suiComboBox_PcPort->count() == 0) return {};
   // Refused for its permissions: which group owns it and how to join it.
   if (const std::optional<std::string> device = platform::ResolvePortName(platform::PortName(port))) {
     const std::string why = platform::ExplainAccessProblem(*device);

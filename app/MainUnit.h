@@ -7,6 +7,8 @@
 // tmr1 and shows every result in the status bar.
 
 #include <QString>
+#include <QStringList>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -14,6 +16,8 @@
 
 #include "frames/ModuleSettings.h"
 #include "frames/code_tables.h"
+#include "platform/error.h"
+#include "platform/port_watch.h"
 #include "protocol/VeskSerial.h"
 #include "ui/TForm.h"
 #include "ui_MainUnit.h"
@@ -91,6 +95,26 @@ class TMainForm : public TForm, public Ui::TMainForm {
   // The closed port list shows where the chosen port leads, as its items do.
   void ShowChosenPortDevice();
 
+  // The port list beyond the start-up probe. Ports that could not be opened
+  // (busy, no permission) are named with the cause and the fix in the
+  // port-state tooltip; ports that come later are added, ports whose device
+  // went are removed unless open. Ports already listed are never opened.
+  // What the probe of port n found, listed or kept for the tooltip.
+  void TakeProbedPort(std::uint32_t n, const platform::Error& probe);
+  // Adds COM<n> at its place in number order.
+  void ListPort(std::uint32_t n);
+  // Removes the listed ports whose name leads nowhere now, except the open one.
+  void DropVanishedPorts();
+  // On the port watch's word: drops vanished ports and probes unlisted ones.
+  void RefreshPortList();
+  // Starts the port watch; without one the list stays as the probe made it.
+  void WatchPorts();
+  // Panel 0's tooltip from its parts: the last error, why ports are missing,
+  // the ignored port directory.
+  void ComposePortTooltip();
+  // The user guide that came with the program, else the maker's address.
+  void OpenUserGuide();
+
   // Overwrites the whole record with the values of the parameter controls.
   void FillSettings(ModuleSettings& settings) const;
   // Loads a received record into the parameter controls; codes a list does
@@ -102,7 +126,11 @@ class TMainForm : public TForm, public Ui::TMainForm {
   std::int32_t FReplyWait = -1;              // -1 idle; else ticks since the last request
   bool FShown = false;                       // FormShow has run
   QString FPortError;                        // shown as panel 0's tooltip
+  QString FPortProblem;                      // the port's last error; "" when none
   QString FPortDirectoryProblem;             // why the port directory was ignored; "" when it was not
+  QStringList FPortsLeftOut;                 // ports the last probe could not open: why and the fix
+  platform::PortWatchHandle FPortWatch;      // null when ports are not watched
+  std::atomic<bool> FPortsChanged{false};    // a refresh is on its way to the window thread
 };
 
 // The one main window; set by the application object when it creates it.

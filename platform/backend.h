@@ -21,6 +21,7 @@
 #include "platform/output_file.h"
 #include "platform/port_list.h"
 #include "platform/port_names.h"
+#include "platform/port_watch.h"
 #include "platform/private_files.h"
 #include "platform/serial_device.h"
 #include "platform/stop_requests.h"
@@ -71,8 +72,13 @@ Result<WaitOutcome> WaitForInputOrStop(SerialDevice* port, const Event* stop);
 // --- Port names (port_names.h, port_list.h) ---
 std::optional<std::string> ResolvePortName(const std::string& name);  // the device "COM<n>" leads to
 std::string DescribePort(std::uint32_t n);                            // tooltip: device and hardware
+bool PortVanished(std::uint32_t n);                                   // known gone, without opening it
 std::string PortDirectoryProblem();  // why port names are not trusted; "" when none
 UsbDescription DescribeUsbDevice(const std::string& device);  // what the device database knows
+// A thread that calls `changed` when ports may have come or gone (port_watch.h).
+template <>
+void BackendRelease<PortWatch>::operator()(PortWatch* watch) const noexcept;
+Result<PortWatchHandle> WatchPorts(std::function<void()> changed);
 
 // --- Device permissions (device_access.h) ---
 Result<DeviceAccess> InspectDeviceAccess(const std::string& device);  // owner, group, mode vs. us

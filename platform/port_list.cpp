@@ -12,6 +12,22 @@ constexpr std::uint32_t kHighestPort = 255;
 
 }  // namespace
 
+std::optional<PortStanding> StandingOf(const Error& opened, const std::string& device) {
+  switch (opened.code) {
+    case ErrorCode::kNone:
+      return PortStanding{PortState::kFree, {}};
+    case ErrorCode::kBusy:
+      return PortStanding{PortState::kBusy, opened.text};
+    case ErrorCode::kAccessDenied: {
+      const std::string why = ExplainAccessProblem(device);
+      return PortStanding{PortState::kNoPermission, why.empty() ? opened.text : opened.text + ". " + why};
+    }
+    default:
+      // No device behind the name, or none that is a serial port.
+      return std::nullopt;
+  }
+}
+
 std::vector<PortListing> ListPorts() {
   std::vector<PortListing> ports;
   for (std::uint32_t n = 1; n <= kHighestPort; ++n) {
@@ -22,25 +38,10 @@ std::vector<PortListing> ListPorts() {
     port.number = n;
     port.name = ShortPortName(n);
     port.device = *device;
-    const Result<SerialHandle> opened = OpenSerialPort(name);
-    switch (opened.error.code) {
-      case ErrorCode::kNone:
-        port.state = PortState::kFree;
-        break;
-      case ErrorCode::kBusy:
-        port.state = PortState::kBusy;
-        port.reason = opened.error.text;
-        break;
-      case ErrorCode::kAccessDenied: {
-        port.state = PortState::kNoPermission;
-        const std::string why = ExplainAccessProblem(*device);
-        port.reason = why.empty() ? opened.error.text : opened.error.text + ". " + why;
-        break;
-      }
-      default:
-        // No device behind the name, or none that is a serial port.
-        continue;
-    }
+    const std::optional<PortStanding> standing = StandingOf(OpenSerialPort(name).error, *device);
+    if (!standing) continue;
+    port.state = standing->state;
+    port.reason = standing->reason;
     port.usb = DescribeUsbDevice(*device);
     ports.push_back(std::move(port));
   }

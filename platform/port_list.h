@@ -4,8 +4,11 @@
 // list.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/error.h"
 
 namespace platform {
 
@@ -39,6 +42,16 @@ struct PortListing {
   // failure who owns the device and the fix.
   std::string reason;
 };
+
+// How a port that leads to `device` stands, judged from what opening it
+// said: kFree when it opened; kBusy or kNoPermission with the reason (the
+// system's words, and for a permission failure who owns the device and the
+// fix); nullopt when there is no serial port behind it to speak of.
+struct PortStanding {
+  PortState state = PortState::kFree;
+  std::string reason;
+};
+std::optional<PortStanding> StandingOf(const Error& opened, const std::string& device);
 
 // The ports COM1 to COM255 that lead to a serial device that exists, in
 // number order. Each is opened for a moment, as the window's probe does, to

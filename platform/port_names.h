@@ -37,6 +37,11 @@ std::string PortDirectoryProblem();
 // tells how it is found); on Windows the system's own device for COM<n>.
 std::optional<std::string> ResolvePortName(const std::string& name);
 
+// Whether port n is known to be gone, judged without opening it: on Linux
+// its name leads nowhere now; on Windows neither the system's name table
+// nor its device map knows COM<n>. For a port list kept up to date.
+bool PortVanished(std::uint32_t n);
+
 // For a tooltip: the device port n leads to, with what the system knows of
 // its hardware ("/dev/ttyUSB0 (USB-Serial Controller)", or the name the
 // device manager shows); "" when the port leads nowhere.

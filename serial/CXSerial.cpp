@@ -296,7 +296,9 @@ int CXSerial::ThreadProc(CXSerial* self) {
   }
 }
 
-int PortExists(std::uint32_t n) {
+int PortExists(std::uint32_t n) { return ProbePort(n).ok() ? 1 : 0; }
+
+platform::Error ProbePort(std::uint32_t n) {
   // Held only for the moment of the probe.
-  return platform::OpenSerialPort(platform::PortName(n)).ok() ? 1 : 0;
+  return platform::OpenSerialPort(platform::PortName(n)).error;
 }

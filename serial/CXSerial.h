@@ -132,3 +132,8 @@ class CXSerial {
 
 // 1 if port n exists and can be opened now, else 0.
 int PortExists(std::uint32_t n);
+
+// The probe behind PortExists, with what stopped it: opens port n for a
+// moment; no error when it could be opened, kUnknownPort when the name leads
+// nowhere, else the error that opening it met (busy, no permission, ...).
+platform::Error ProbePort(std::uint32_t n);

@@ -122,6 +122,8 @@ std::string UsbProductName(const std::string& device, const std::string& sysRoot
   return "";
 }
 
+bool PortVanished(std::uint32_t n) { return !ResolvePortName(PortName(n)).has_value(); }
+
 std::string DescribePort(std::uint32_t n) {
   const std::optional<std::string> device = ResolvePortName(PortName(n));
   if (!device) return "";

@@ -2,12 +2,15 @@
 // name leads to the device the system maps it to, and only the description
 // is looked up.
 
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/port_list.h"
 #include "platform/port_names.h"
 #include "platform/win32/handles.h"
+#include "platform/win32/serial_comm_map.h"
 
 // After windows.h: the class GUIDs are defined here, not only declared.
 #include <initguid.h>
@@ -58,29 +61,47 @@ std::string FriendlyName(const std::string& shortName) {
 // The kernel device behind COM<n> from the serial device map, e.g.
 // "\Device\Serial0"; "" when the map has no such port.
 std::string MappedDevice(const std::string& shortName) {
+  for (const MappedPort& mapped : SerialCommMap().value_or(std::vector<MappedPort>{})) {
+    if (mapped.port == shortName) return mapped.device;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::optional<std::vector<MappedPort>> SerialCommMap() {
   HKEY map = nullptr;
   if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, "HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, KEY_READ, &map) !=
       ERROR_SUCCESS) {
-    return {};
+    return std::nullopt;
   }
-  std::string found;
-  for (DWORD i = 0; found.empty(); ++i) {
+  std::vector<MappedPort> ports;
+  for (DWORD i = 0;; ++i) {
     char device[256] = {};
     char port[64] = {};
     DWORD deviceSize = sizeof device - 1;
     DWORD portSize = sizeof port - 1;
     DWORD type = 0;
-    if (::RegEnumValueA(map, i, device, &deviceSize, nullptr, &type, reinterpret_cast<BYTE*>(port),
-                        &portSize) != ERROR_SUCCESS) {
-      break;
-    }
-    if (type == REG_SZ && shortName == port) found = device;
+    const LONG got = ::RegEnumValueA(map, i, device, &deviceSize, nullptr, &type,
+                                     reinterpret_cast<BYTE*>(port), &portSize);
+    if (got == ERROR_NO_MORE_ITEMS) break;
+    // An entry too long for a port name is none of ours; the next may be.
+    if (got == ERROR_SUCCESS && type == REG_SZ) ports.push_back({device, port});
   }
   ::RegCloseKey(map);
-  return found;
+  std::sort(ports.begin(), ports.end());
+  return ports;
 }
 
-}  // namespace
+bool PortVanished(std::uint32_t n) {
+  // Neither the system's name table nor its device map, which holds every
+  // present port, knows COM<n> any more.
+  const std::string shortName = "COM" + std::to_string(n);
+  char target[512] = {};
+  if (::QueryDosDeviceA(shortName.c_str(), target, sizeof target) != 0) return false;
+  if (::GetLastError() != ERROR_FILE_NOT_FOUND) return false;
+  return MappedDevice(shortName).empty();
+}
 
 // Windows has no port directory: there is nothing to distrust.
 std::string PortDirectoryProblem() { return {}; }

@@ -26,6 +26,7 @@
 #include "platform/linux/pseudo_terminal.h"
 #include "platform/serial_device.h"
 #include "messages/window_messages.h"
+#include "tests/support/qt/active_window.h"
 #include "tests/support/qt/main_window_fixture.h"
 #include "tests/support/bytes.h"
 #include "tests/support/record_matcher.h"
@@ -100,10 +101,16 @@ TEST_F(MainWindowTest, StartUpListsTheOpenablePortsInAscendingOrderAndShowsTheCl
   EXPECT_EQ(form.suiComboBox_PcPort->count(), 3);
 }
 
+// The port-state tooltip while no port is listed.
+const QString kNoPorts = QStringLiteral(
+    "No serial port was found (COM1 to COM255). Connect the module's serial adapter: "
+    "its port appears in the list by itself.");
+
 TEST_F(MainWindowTest, WithNoPortOpenAsksForPortZeroAndStaysClosed) {
   TMainForm& form = ShowWindow();
   ASSERT_EQ(form.suiComboBox_PcPort->count(), 0);
   EXPECT_EQ(form.suiComboBox_PcPort->toolTip(), QString());
+  EXPECT_EQ(Access::PortError(form), kNoPorts);
 
   Click(form.suiButton_OpenPort);
   EXPECT_EQ(Panel(0), kClosed);
@@ -111,8 +118,25 @@ TEST_F(MainWindowTest, WithNoPortOpenAsksForPortZeroAndStaysClosed) {
   EXPECT_EQ(form.suiButton_OpenPort->Caption(), QStringLiteral("Open"));
   EXPECT_FALSE(form.btn_ReadAll->isEnabled());
   EXPECT_TRUE(form.suiComboBox_PcPort->isEnabled());
-  // Why is kept for the port-state panel's tooltip.
-  EXPECT_TRUE(Access::PortError(form).contains("COM0")) << Access::PortError(form).toStdString();
+  // The tooltip says there was nothing to open, not that COM0 is no port name.
+  EXPECT_EQ(Access::PortError(form), kNoPorts);
+}
+
+TEST_F(MainWindowTest, PortsTheStartUpProbeLeavesOutAreNamedWithTheCauseInThePortStateTooltip) {
+  std::vector<std::unique_ptr<PseudoTerminal>> lines;
+  for (const std::uint32_t n : {3U, 5U}) {
+    lines.push_back(PublishedLine(n));
+    ASSERT_NE(lines.back(), nullptr);
+  }
+  platform::Result<platform::SerialHandle> held = platform::OpenSerialPort("COM5");
+  ASSERT_TRUE(held.ok()) << held.error.text;
+
+  TMainForm& form = ShowWindow();
+  EXPECT_EQ(form.suiComboBox_PcPort->Items(), QStringList{"COM3"});
+  EXPECT_EQ(Access::PortError(form).toStdString(),
+            "Left out of the port list:\nCOM5 (" + lines[1]->DevicePath() +
+                "): Device or resource busy. Another program holds it: close that program, then start "
+                "this window again.");
 }
 
 TEST_F(MainWindowTest, ShowStatusChangesOnlyThePanelsThatExist) {
@@ -208,10 +232,49 @@ TEST_F(MainWindowTest, AnIgnoredPortDirectorySaysWhyInThePortStateTooltip) {
   TMainForm& form = ShowWindow();
   EXPECT_EQ(form.suiComboBox_PcPort->findText(QString::fromStdString(m_module.Name())), -1);
   const QString why = Access::PortError(form);
-  EXPECT_EQ(why.toStdString(), m_ports.Path() +
+  EXPECT_EQ(why.toStdString(), kNoPorts.toStdString() + "\n" + m_ports.Path() +
                                    ": others could change it (others may write to "
                                    "it); its links are ignored");
   ::chmod(m_ports.Path().c_str(), 0700);
+}
+
+// ---------------------------------------------------------------- ports that come and go
+
+TEST_F(MainWindowTest, PortsThatComeAfterStartUpJoinTheListAndPortsThatGoLeaveItUnlessOpen) {
+  TMainForm& form = ShowWindow();
+  ASSERT_EQ(form.suiComboBox_PcPort->count(), 0);
+  const auto listed = [&] { return form.suiComboBox_PcPort->Items(); };
+  const auto listedBecomes = [&](const QStringList& expected) {
+    if (QTest::qWaitFor([&] { return listed() == expected; }, kPatienceMs))
+      return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "listed: " << listed().join(' ').toStdString();
+  };
+
+  std::unique_ptr<PseudoTerminal> com12 = PublishedLine(12);
+  ASSERT_NE(com12, nullptr);
+  ASSERT_TRUE(listedBecomes({"COM12"}));
+  EXPECT_EQ(form.suiComboBox_PcPort->ItemIndex(), 0);
+  EXPECT_EQ(form.suiComboBox_PcPort->toolTip().toStdString(), com12->DevicePath());
+  EXPECT_EQ(Access::PortError(form), QString());
+
+  // In number order; the chosen port stays chosen.
+  std::unique_ptr<PseudoTerminal> com3 = PublishedLine(3);
+  ASSERT_NE(com3, nullptr);
+  ASSERT_TRUE(listedBecomes({"COM3", "COM12"}));
+  EXPECT_EQ(form.suiComboBox_PcPort->Text(), QStringLiteral("COM12"));
+
+  ASSERT_TRUE(OpenPort("COM12"));
+  com12.reset();
+  com3.reset();
+  // COM3 leaves; the open COM12 stays, and with it the open state.
+  ASSERT_TRUE(listedBecomes({"COM12"}));
+  EXPECT_EQ(Panel(0), kOpened);
+
+  // Closed, the port whose device went leaves too.
+  Click(form.suiButton_OpenPort);
+  EXPECT_TRUE(ShowsThePortClosed());
+  EXPECT_EQ(listed(), QStringList());
+  EXPECT_EQ(Access::PortError(form), kNoPorts);
 }
 
 // ---------------------------------------------------------------- requests
@@ -599,11 +662,17 @@ TEST_F(MainWindowTest, AModulePulledWhileOpenEndsRequestsInTimeOutSaysTheDeviceI
   EXPECT_EQ(tooltip(), gone);
   EXPECT_EQ(Panel(0), kOpened);
 
+  // The open port stays listed while it is open, though its device went.
+  const QString name = QString::fromStdString(m_module.Name());
+  EXPECT_EQ(form.suiComboBox_PcPort->findText(name), 0);
+
   Click(form.suiButton_OpenPort);
   EXPECT_EQ(Panel(0), kClosed);
   EXPECT_EQ(Panel(1), kBlank);
   EXPECT_EQ(form.suiButton_OpenPort->Caption(), QStringLiteral("Open"));
-  EXPECT_EQ(Access::PortError(form), QString());
+  // Closed, it leaves the list: nothing is left to open.
+  EXPECT_EQ(form.suiComboBox_PcPort->findText(name), -1);
+  EXPECT_EQ(Access::PortError(form), kNoPorts);
 }
 
 // ---------------------------------------------------------------- logo and errors
@@ -619,19 +688,23 @@ class UrlCatcher : public QObject {
   void Open(const QUrl& url) { urls << url; }
 };
 
-// Run from the build tree, the logo opens the source tree's guide (which
-// copy in which case: user_guide_test).
-TEST_F(MainWindowTest, ClickingTheLogoOpensTheUserGuide) {
+// Run from the build tree, the logo and F1 open the source tree's guide
+// (which copy in which case: user_guide_test), as the logo's tooltip says.
+TEST_F(MainWindowTest, TheLogoAndF1OpenTheUserGuideAndTheLogoSaysSo) {
   TMainForm& form = ShowWindow();
+  EXPECT_EQ(form.img2->toolTip(), QStringLiteral("Opens the user guide (F1)"));
+  ASSERT_TRUE(test_support::ShowActive(form));
   UrlCatcher browser;
   QDesktopServices::setUrlHandler(QStringLiteral("file"), &browser, "Open");
   QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "Open");
   Click(form.img2);
+  QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : &form,
+                  Qt::Key_F1);
   QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
   QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-  const QString guide =
-      QFileInfo(QStringLiteral(VESK_SOURCE_DIR "/docs/user-guide.html")).canonicalFilePath();
-  EXPECT_EQ(browser.urls, QList<QUrl>{QUrl::fromLocalFile(guide)});
+  const QUrl guide = QUrl::fromLocalFile(
+      QFileInfo(QStringLiteral(VESK_SOURCE_DIR "/docs/user-guide.html")).canonicalFilePath());
+  EXPECT_EQ(browser.urls, (QList<QUrl>{guide, guide}));
 }
 
 struct ThrowCase {

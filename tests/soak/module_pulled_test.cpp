@@ -92,6 +92,8 @@ TEST_F(SoakTest, AModulePulledWhileOpenLeavesTheWindowResponsiveAndIdleAndItsRet
 
   Click(form.suiButton_OpenPort);
   EXPECT_TRUE(ShowsThePortClosed());
+  const QString listedName = QString::fromStdString(portName);
+  EXPECT_EQ(form.suiComboBox_PcPort->findText(listedName), -1);  // closed, it leaves the list
 
   // Plugged in again: a new module under the same name, holding other values.
   // every field away from the first one's
@@ -102,6 +104,9 @@ TEST_F(SoakTest, AModulePulledWhileOpenLeavesTheWindowResponsiveAndIdleAndItsRet
   args.insert(args.end(), parameters.begin(), parameters.end());
   ASSERT_TRUE(StartModule(returning, args));
   ASSERT_EQ(returning.Name(), portName);
+  // The port list takes it back by itself.
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return form.suiComboBox_PcPort->findText(listedName) >= 0; }, kPatienceMs));
   ASSERT_TRUE(OpenPort(portName));
   ASSERT_TRUE(Request(form.btn_ReadAll, kSuccessful));
   EXPECT_TRUE(SameParameters(Access::FillSettings(form), ReadBack(second)));
