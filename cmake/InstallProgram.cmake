@@ -12,7 +12,8 @@
 # A program named in VESK_COMPLETION_PROGRAMS also gets its bash, zsh and
 # fish completion scripts, made by vesk7t-completion from the program's own
 # options (so they never drift from them) and installed where each shell
-# looks, and the generated part of its page (the profile keys, the code tables).
+# looks; with GENERATED_MAN_PART, also the part of its page vesk7t-completion
+# makes from the field table (vesk7t-cli's profile keys).
 find_program(VESK_HELP2MAN help2man)
 find_program(VESK_GZIP gzip)
 set(VESK_MAN_PAGE_INCLUDE ${CMAKE_CURRENT_LIST_DIR}/man-page.h2m)
@@ -20,7 +21,7 @@ set(VESK_MAN_PAGE_DIR ${CMAKE_CURRENT_LIST_DIR}/man)
 set(VESK_FINISH_MAN_PAGE ${CMAKE_CURRENT_LIST_DIR}/FinishManPage.cmake)
 
 function(vesk_install_program target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "DESCRIPTION" "")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "GENERATED_MAN_PART" "DESCRIPTION" "")
   if(NOT arg_DESCRIPTION)
     message(FATAL_ERROR "vesk_install_program(${target}): DESCRIPTION is required")
   endif()
@@ -39,14 +40,19 @@ function(vesk_install_program target)
   if(program IN_LIST VESK_COMPLETION_PROGRAMS)
     set(dir ${CMAKE_CURRENT_BINARY_DIR}/completion)
     set(scripts ${dir}/bash/${program} ${dir}/zsh/_${program} ${dir}/fish/${program}.fish)
-    set(generated ${dir}/${program}.h2m)
+    set(generated "")
+    set(make_generated "")
+    if(arg_GENERATED_MAN_PART)
+      set(generated ${dir}/${program}.h2m)
+      set(make_generated COMMAND vesk7t-completion man ${program} ${generated})
+    endif()
     add_custom_command(
       OUTPUT ${scripts} ${generated}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}/bash ${dir}/zsh ${dir}/fish
       COMMAND vesk7t-completion bash ${program} ${dir}/bash/${program}
       COMMAND vesk7t-completion zsh ${program} ${dir}/zsh/_${program}
       COMMAND vesk7t-completion fish ${program} ${dir}/fish/${program}.fish
-      COMMAND vesk7t-completion man ${program} ${generated}
+      ${make_generated}
       DEPENDS vesk7t-completion
       COMMENT "Shell completion of ${program}"
       VERBATIM)
@@ -54,8 +60,10 @@ function(vesk_install_program target)
     install(FILES ${dir}/bash/${program} DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
     install(FILES ${dir}/zsh/_${program} DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
     install(FILES ${dir}/fish/${program}.fish DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
-    list(APPEND includes --include=${generated})
-    list(APPEND include_files ${generated})
+    if(generated)
+      list(APPEND includes --include=${generated})
+      list(APPEND include_files ${generated})
+    endif()
   endif()
 
   if(NOT VESK_HELP2MAN OR NOT VESK_GZIP)

@@ -75,6 +75,16 @@ std::string AllowedValues(const Field& field) {
   return text;
 }
 
+std::string CodeTableText(const Field& field) {
+  std::string text;
+  for (const frames::CodeRow& row : field.table->Rows()) {
+    if (!text.empty()) text += ", ";
+    text += (field.form == ValueForm::kCode ? std::to_string(row.code) : std::string(row.value)) +
+            " = code " + std::to_string(row.code);
+  }
+  return text;
+}
+
 std::optional<frames::CodeRow> RowForNumber(const Field& field, double number) {
   for (const frames::CodeRow& row : field.table->Rows()) {
     const double value = field.form == ValueForm::kCode ? row.code : row.number;

@@ -27,6 +27,10 @@ std::optional<TextRefusal> SetFromText(const Field& field, std::string_view text
 // factor its codes, "7, 8, 9, 10, 11, 12".
 std::string AllowedValues(const Field& field);
 
+// A coded field's table as each value and the code it stands for:
+// "62.5 = code 6, 125 = code 7, 250 = code 8, 500 = code 9".
+std::string CodeTableText(const Field& field);
+
 // The row of a coded field (not of names) whose number is `number`: 62.5 is
 // bandwidth code 6, 7 is spreading-factor code 7.
 std::optional<frames::CodeRow> RowForNumber(const Field& field, double number);

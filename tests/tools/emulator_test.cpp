@@ -623,6 +623,29 @@ TEST(EmulatorCommandLine, HelpListsEveryOption) {
   }
 }
 
+// The help's code tables say which code each value stands for, for the -code
+// options (their words may wrap onto the next line).
+TEST(EmulatorCommandLine, HelpListsTheCodeTables) {
+  TempPortDirectory ports;
+  const test_support::Finished run = test_support::RunToEnd({"--help"}, ports.Base());
+  const std::size_t tables = run.out.find("\nCode tables:\n");
+  ASSERT_NE(tables, std::string::npos) << run.out;
+  std::string flat;
+  for (const char c : run.out.substr(tables)) {
+    if (c != '\n' && c != ' ') {
+      flat += c;
+    } else if (!flat.empty() && flat.back() != ' ') {
+      flat += ' ';
+    }
+  }
+  for (const char* entry :
+       {"--module-baud module baud rate (bit/s): 1200 = code 1,", "115200 = code 0 --module-parity",
+        "module parity: none = code 0, odd = code 1, even = code 2", "--sf spreading factor",
+        "12 = code 12", "62.5 = code 6", "node = code 2", "--sleep", "64 = code 5"}) {
+    EXPECT_NE(flat.find(entry), std::string::npos) << entry << "\n" << run.out;
+  }
+}
+
 TEST(EmulatorCommandLine, VersionPrintsTheProgramAndTheProjectVersion) {
   TempPortDirectory ports;
   const test_support::Finished run = test_support::RunToEnd({"--version"}, ports.Base());

@@ -1,7 +1,7 @@
 // vesk7t-completion: writes, at build time, what is made from the programs'
 // own option lists and field table, so that none of it can drift from them:
 //   vesk7t-completion bash|zsh|fish vesk7t-cli|vesk7t-module   a completion script
-//   vesk7t-completion man vesk7t-cli|vesk7t-module              help2man include text
+//   vesk7t-completion man vesk7t-cli                            help2man include text
 // to stdout, or to the file named third.
 // Not installed.
 
@@ -63,30 +63,9 @@ std::string ProfileSection() {
   return out;
 }
 
-// CODE TABLES: each coded parameter's values and the code each stands for.
-std::string CodeTablesSection() {
-  std::string out =
-      "[CODE TABLES]\n"
-      "The parameter options take a value of its table (as \\fBvesk7t\\-cli write\\fR does); "
-      "the \\fB\\-code\\fR options take any code, in the table or not.\n";
-  for (const frames::Field& field : frames::kFields) {
-    if (field.kind != frames::FieldKind::kCoded) continue;
-    const std::string unit(field.table->Unit());
-    out += ".TP\n.B " + Roff(field.option) + "\n" + Roff(field.label) +
-           (unit.empty() ? "" : " (" + unit + ")") + ":";
-    std::string rows;
-    for (const frames::CodeRow& row : field.table->Rows()) {
-      const std::string shown =
-          field.form == frames::ValueForm::kCode ? std::to_string(row.code) : std::string(row.value);
-      rows += (rows.empty() ? " " : ", ") + Roff(shown) + " = code " + std::to_string(row.code);
-    }
-    out += rows + "\n";
-  }
-  return out;
-}
-
 int Usage() {
-  std::cerr << "usage: vesk7t-completion bash|zsh|fish|man vesk7t-cli|vesk7t-module [FILE]\n";
+  std::cerr << "usage: vesk7t-completion bash|zsh|fish vesk7t-cli|vesk7t-module [FILE]\n"
+               "       vesk7t-completion man vesk7t-cli [FILE]\n";
   return 2;
 }
 
@@ -117,7 +96,9 @@ int main(int argc, char** argv) {
   } else if (what == "fish") {
     text = completion::FishScript(described);
   } else if (what == "man") {
-    text = program == "vesk7t-cli" ? ProfileSection() : CodeTablesSection();
+    // vesk7t-module's page needs none: its code tables come with its --help.
+    if (program != "vesk7t-cli") return Usage();
+    text = ProfileSection();
   } else {
     return Usage();
   }

@@ -140,11 +140,34 @@ class HelpFormatter : public CLI::Formatter {
   }
 };
 
+// The code each value of a coded parameter stands for, for its -code option:
+// "  --bw   bandwidth (kHz): 7.8 = code 0, ...", wrapped beside the option's
+// name as the options are.
+std::string CodeTablesHelp() {
+  std::string out = "Code tables:\n";
+  const std::string indent(kHelpColumn, ' ');
+  for (const frames::Field& field : frames::kFields) {
+    if (field.kind != frames::FieldKind::kCoded) continue;
+    // A table of codes (the spreading factor) has no unit to name.
+    const std::string unit(field.form == frames::ValueForm::kCode ? "" : field.table->Unit());
+    std::string name = "  " + std::string(field.option);
+    name.resize(kHelpColumn, ' ');
+    const std::string text = std::string(field.label) + (unit.empty() ? "" : " (" + unit + ")") + ": " +
+                             frames::CodeTableText(field);
+    std::istringstream lines(Wrapped(text, kHelpWidth - kHelpColumn));
+    bool first = true;
+    for (std::string line; std::getline(lines, line); first = false) {
+      out += (first ? name : indent) + line + "\n";
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 void DescribeOptions(CLI::App& app, Options& o) {
   app.formatter(std::make_shared<HelpFormatter>());
-  app.footer(kExitStatus);
+  app.footer(CodeTablesHelp() + "\n" + kExitStatus);
 
   AddWhole(app, "--port", 1, 255, [&o](std::uint32_t n) { o.port = n; })
       ->option_text("N")
