@@ -44,7 +44,7 @@ xvfb_up || fail "no display"
 # window's default line).
 wine_ports_up build/windows "${module}" --verbose --baud 9600 \
   --freq 868.5 --sf-code 9 --mode-code 2 --bw-code 8 --node 4660 --net 200 --power-code 5 \
-  --sleep-code 3 --breath-code 2 --module-baud-code 7 --module-parity-code 2 || fail "the COM ports did not come up"
+  --sleep-code 3 --breath-code 2 --module-baud-code 4 --module-parity-code 0 || fail "the COM ports did not come up"
 trace="${WINE_RUN_DIR}/module.err"
 
 wine "${exe}" >"${WINE_RUN_DIR}/window.log" 2>&1 &

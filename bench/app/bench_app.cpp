@@ -165,7 +165,7 @@ class Module {
                      "250",        "--node",          "4660",       "--net",
                      "200",        "--power",         "5",          "--sleep",
                      "8",          "--breath",        "8",          "--module-baud",
-                     "57600",      "--module-parity", "even"});
+                     "9600",       "--module-parity", "none"});
     if (!m_process.waitForReadyRead(kPatienceMs)) return false;
     while (!m_process.canReadLine() && m_process.waitForReadyRead(kPatienceMs)) {
     }
