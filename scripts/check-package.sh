@@ -2,7 +2,9 @@
 # Builds the .deb and checks it as a user's machine would take it: lintian
 # (no errors), the desktop entry and the AppStream metadata validated, the
 # icon and program the menu entry names present, the man pages' sections and
-# the shell completion scripts there, then installed with apt-get,
+# the shell completion scripts there, the README a user's and the user guide's
+# links, picture and code blocks sound (scripts/installed-docs.sh), then
+# installed with apt-get,
 # its programs run, removed again, and nothing of it left behind.
 # Needs root (or sudo) for apt-get; refuses to touch an installed vesk7t.
 set -euo pipefail
@@ -64,16 +66,17 @@ for program in vesk7t-cli vesk7t-module; do
   test -f "${work}/root/usr/share/fish/vendor_completions.d/${program}.fish"
 done
 doc="${work}/root/usr/share/doc/vesk7t"
-for file in user-guide.html README.md LICENSE copyright changelog.gz; do
+for file in user-guide.html screenshot.png README.md LICENSE copyright changelog.gz; do
   test -f "${doc}/${file}"
 done
-# The installed README's own links lead to files beside it.
-grep -o '](\([^):#]*\))' "${doc}/README.md" | sed 's/^](\(.*\))$/\1/' | while read -r target; do
-  if [ ! -f "${doc}/${target}" ]; then
-    echo "the installed README links to ${target}, which the package does not hold" >&2
-    exit 1
-  fi
-done
+# The README is a user's, and the guide's links, pictures and code blocks
+# work and fit the page where they are installed.
+# shellcheck source=scripts/installed-docs.sh
+source scripts/installed-docs.sh
+if ! check_installed_docs "${doc}"; then
+  echo "the documentation the package installs in /usr/share/doc/vesk7t has the problems above" >&2
+  exit 1
+fi
 # What the package puts on the machine, for the check after removal.
 dpkg-deb -c "${deb}" | awk '$1 !~ /^d/ { sub(/^\./, "", $6); print $6 }' > "${work}/files"
 

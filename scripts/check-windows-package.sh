@@ -3,6 +3,7 @@
 # vesk7t-<version>-win64.zip and the NSIS installer vesk7t-<version>-win64.exe)
 # and checks them under Wine: the zip holds the programs and documents and
 # nothing Linux-only; the installer installs silently (/S), the installed
+# documentation is sound (scripts/installed-docs.sh), the installed
 # vesk7t-cli.exe answers --version, the installed vesk7t.exe shows its window
 # (on a virtual X server, found with xdotool), the Start-menu shortcut is
 # there; the silent uninstall leaves no file behind.
@@ -27,7 +28,7 @@ installer="${build}/${name}.exe"
 
 # The zip: both programs, the guide, README and licence; nothing Linux-only.
 listing=$(unzip -Z1 "${zip}")
-for want in bin/vesk7t.exe bin/vesk7t-cli.exe doc/user-guide.html doc/README.md doc/LICENSE; do
+for want in bin/vesk7t.exe bin/vesk7t-cli.exe doc/user-guide.html doc/screenshot.png doc/README.md doc/LICENSE; do
   grep -qx "${name}/${want}" <<<"${listing}" || fail "${zip} lacks ${want}"
 done
 if grep -E 'share/|\.desktop$|metainfo|hicolor|/man/|\.1\.gz$|doc-base|vesk7t-module' <<<"${listing}"; then
@@ -69,6 +70,10 @@ home="${drive_c}/Program Files/Vesk7T"
 for want in bin/vesk7t.exe bin/vesk7t-cli.exe doc/user-guide.html doc/README.md doc/LICENSE Uninstall.exe; do
   [ -f "${home}/${want}" ] || fail "the install lacks ${want}"
 done
+# The README is a user's, and the guide's links, picture and code blocks work.
+# shellcheck source=scripts/installed-docs.sh
+source scripts/installed-docs.sh
+check_installed_docs "${home}/doc" || fail "the installed documentation in ${home}/doc has the problems above"
 shortcut="${drive_c}/ProgramData/Microsoft/Windows/Start Menu/Programs/Vesk_7T Configurator.lnk"
 [ -f "${shortcut}" ] || fail "no Start-menu shortcut (${shortcut})"
 
