@@ -401,10 +401,14 @@ INSTANTIATE_TEST_SUITE_P(
                         "no answer within 200 ms\n"}),
     test_support::RowName<EnvironmentCase>);
 
+// Every command that opens a port at a rate says, at each option, where its
+// default comes from.
 TEST_F(CliTest, HelpNamesTheEnvironmentDefaults) {
-  const CliResult r = Cli({"read", "--help"});
-  for (const char* name : {"VESK7T_PORT", "VESK7T_BAUD", "VESK7T_PARITY"}) {
-    EXPECT_NE(r.out.find(name), std::string::npos) << name;
+  for (const char* command : {"read", "write", "export", "import", "monitor"}) {
+    const CliResult r = Cli({command, "--help"});
+    for (const char* name : {"default $VESK7T_PORT", "default $VESK7T_BAUD", "default $VESK7T_PARITY"}) {
+      EXPECT_NE(r.out.find(name), std::string::npos) << command << ": " << name;
+    }
   }
 }
 

@@ -100,7 +100,7 @@ void AddLineOptions(CLI::App& command, LineArguments& arguments) {
   AddLineSettingOptions(command, arguments);
 }
 
-void AddLineSettingOptions(CLI::App& command, LineArguments& arguments) {
+void AddBaudAndParityOptions(CLI::App& command, LineArguments& arguments) {
   command
       .add_option("-b,--baud", arguments.baud,
                   "the PC side's baud rate (default $" + std::string(kBaudVariable) + ", else 9600)")
@@ -110,6 +110,10 @@ void AddLineSettingOptions(CLI::App& command, LineArguments& arguments) {
                   "the PC side's parity: none, odd or even (default $" + std::string(kParityVariable) +
                       ", else none)")
       ->type_name("PARITY");
+}
+
+void AddLineSettingOptions(CLI::App& command, LineArguments& arguments) {
+  AddBaudAndParityOptions(command, arguments);
   command
       .add_option("--timeout", arguments.timeout,
                   "how long to wait for each answer, in milliseconds (default 1000)")

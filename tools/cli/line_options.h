@@ -47,6 +47,10 @@ CLI::Option* AddMarginOption(CLI::App& command, std::uint32_t& marginMs);
 // --trace: every frame sent and received on stderr (see line_trace.h).
 CLI::Option* AddTraceOption(CLI::App& command, bool& trace);
 
+// -b/--baud and --parity with their environment defaults, for a command
+// that only listens (monitor).
+void AddBaudAndParityOptions(CLI::App& command, LineArguments& arguments);
+
 // The same without -p/--port (-b/--baud, --parity, --timeout, --detect,
 // --margin), for a command that names its ports otherwise.
 void AddLineSettingOptions(CLI::App& command, LineArguments& arguments);

@@ -102,12 +102,7 @@ Runner AddMonitorCommand(CLI::App& app) {
       "decode explains it, and the bytes between frames, each with the milliseconds since the "
       "start, until Ctrl-C or SIGTERM (exit status 0), --count frames or --duration.");
   AddPortOption(command.app, command.args->line.port);
-  command.app.add_option("-b,--baud", command.args->line.baud, "the PC side's baud rate (default 9600)")
-      ->type_name("BAUD");
-  command.app
-      .add_option("--parity", command.args->line.parity,
-                  "the PC side's parity: none, odd or even (default none)")
-      ->type_name("PARITY");
+  AddBaudAndParityOptions(command.app, command.args->line);
   command.app.add_option("--count", command.args->count, "end after N frames")
       ->check(CLI::PositiveNumber)
       ->type_name("N");
