@@ -84,9 +84,11 @@ std::optional<std::vector<MappedPort>> SerialCommMap() {
     DWORD type = 0;
     const LONG got = ::RegEnumValueA(map, i, device, &deviceSize, nullptr, &type,
                                      reinterpret_cast<BYTE*>(port), &portSize);
-    if (got == ERROR_NO_MORE_ITEMS) break;
     // An entry too long for a port name is none of ours; the next may be.
-    if (got == ERROR_SUCCESS && type == REG_SZ) ports.push_back({device, port});
+    // Any other failure ends the look, as the end of the list does.
+    if (got == ERROR_MORE_DATA) continue;
+    if (got != ERROR_SUCCESS) break;
+    if (type == REG_SZ) ports.push_back({device, port});
   }
   ::RegCloseKey(map);
   std::sort(ports.begin(), ports.end());
