@@ -7,6 +7,7 @@
 # installed with apt-get,
 # its programs run, removed again, and nothing of it left behind.
 # Needs root (or sudo) for apt-get; refuses to touch an installed vesk7t.
+# Usage: scripts/check-package.sh [BUILD_DIR]   (BUILD_DIR: as scripts/package.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,7 +18,7 @@ if dpkg-query -W -f='${Status}' vesk7t 2>/dev/null | grep -q 'ok installed'; the
   exit 1
 fi
 
-deb=$(realpath "$(scripts/package.sh)")
+deb=$(realpath "$(scripts/package.sh "$@")")
 echo "=== ${deb}"
 work=$(mktemp -d)
 module_pid=

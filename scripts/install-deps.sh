@@ -3,7 +3,7 @@
 # Usage: scripts/install-deps.sh [run|test|package|all]   (default: all)
 set -euo pipefail
 
-common=(cmake ninja-build g++ pkg-config ccache qt6-base-dev qt6-qpa-plugins
+common=(cmake ninja-build g++ lld pkg-config ccache qt6-base-dev qt6-qpa-plugins
         libcli11-dev nlohmann-json3-dev libudev-dev
         fonts-dejavu-core fonts-liberation2 fonts-wine fontconfig)
 run_only=(xdg-utils)

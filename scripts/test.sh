@@ -28,10 +28,20 @@ stage() {
   [ -n "$1" ] && echo "=== $1"
   true
 }
+# Configures from scratch (in a subshell, so flags given for one preset stay
+# with it), then builds.
 build_preset() {
   local preset=$1
   rm -rf "build/${preset}"
-  cmake --preset "${preset}" -DVESK_WERROR=ON >/dev/null
+  (
+    # The normal build takes Debian's packaging flags, so the package checked
+    # below is made from this very tree: the programs whose tests passed.
+    if [ "${preset}" = default ]; then
+      # shellcheck source=scripts/debian-flags.sh
+      source scripts/debian-flags.sh
+    fi
+    cmake --preset "${preset}" -DVESK_WERROR=ON >/dev/null
+  )
   cmake --build --preset "${preset}"
 }
 # Runs a test preset (extra ctest arguments after it) and adds up its counts.
@@ -51,17 +61,20 @@ test_preset() {
   failed=$((failed + fails))
   if [ "${rc}" -ne 0 ] && [ "${fails}" -eq 0 ]; then failed=$((failed + 1)); fi
 }
+# The suites mostly wait on lines, pseudo-terminals and clocks, and each test
+# keeps to its own directories and ports, so two run at once.
+test_jobs=${VESK_TEST_JOBS:-2}
 run_preset() {
   stage "$1 build"
   build_preset "$1"
   stage "$1 tests"
-  test_preset "$1"
+  test_preset "$1" -j "${test_jobs}"
 }
 
 run_preset default
 
 stage "package"
-if scripts/check-package.sh; then
+if scripts/check-package.sh build/default; then
   passed=$((passed + 1))
 else
   failed=$((failed + 1))

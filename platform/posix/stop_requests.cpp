@@ -14,7 +14,8 @@ constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 std::atomic<int> g_request{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 
-extern "C" void OnStopSignal(int number) {
+// C linkage names it in the whole program, namespace or not: a name of its own.
+extern "C" void RecordStopSignal(int number) {
   int none = 0;
   g_request.compare_exchange_strong(none, number);
 }
@@ -25,7 +26,7 @@ void CatchStopRequests() {
   // Once, whichever thread asks first (a static's initialisation is so).
   [[maybe_unused]] static const bool installed = [] {
     struct sigaction action {};
-    action.sa_handler = OnStopSignal;
+    action.sa_handler = RecordStopSignal;
     sigemptyset(&action.sa_mask);
     // A read or write under way goes on: only the flag tells.
     action.sa_flags = SA_RESTART;

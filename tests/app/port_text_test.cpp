@@ -16,7 +16,7 @@ struct NumberCase {
 };
 
 TEST(PortTextTest, NumbersAreReadAsAtolReadsThem) {
-  constexpr long kMax = std::numeric_limits<long>::max();
+  constexpr long kLongMax = std::numeric_limits<long>::max();
   const NumberCase cases[] = {
       {u"COM7", 7, 0},
       {u"COM12", 12, 0},
@@ -32,8 +32,8 @@ TEST(PortTextTest, NumbersAreReadAsAtolReadsThem) {
       {u"COMx7", 0, 0},
       {u"  -12ab", -12, -12},
       {u"+ 3", 0, 0},  // no white space after the sign
-      {u"M99999999999999999999999", kMax, 0},
-      {u"-99999999999999999999999", -kMax, -kMax},
+      {u"M99999999999999999999999", kLongMax, 0},
+      {u"-99999999999999999999999", -kLongMax, -kLongMax},
       {u"COM\u00a05", 0, 0},  // only the C locale's white space
   };
   for (const NumberCase& c : cases) {

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -20,6 +21,7 @@
 #include "frames/frames.h"
 #include "tests/cli/cli_test_fixture.h"
 #include "tests/support/row_name.h"
+#include "tests/support/scratch_directory.h"
 
 namespace {
 
@@ -191,10 +193,26 @@ TEST_F(CliTest, WithoutJsonAFailurePrintsNothingOnStdout) {
   EXPECT_EQ(r.out, "");
 }
 
+// Exit statuses of the child below that say the test could not be set up.
+constexpr int kCannotBecomeNobody = 126;
+constexpr int kNobodyCannotRunIt = 125;
+
 // The CLI run as user nobody (uid 65534), with no group; its stderr and
-// exit status. Only root can do that.
+// exit status. Only root can do that. The build tree may lie where nobody
+// cannot enter (a clone in a 0700 directory), so nobody runs a copy of the
+// program from a directory of its own that anyone may pass through.
 CliResult RunAsNobody(const Args& args, const std::string& errFile) {
-  std::vector<std::string> words{VESK7T_CLI_PATH};
+  test_support::ScratchDirectory reachable("as-nobody");
+  const std::string program = reachable.Path() + "/vesk7t-cli";
+  std::error_code copyError;
+  if (!reachable.ok() || ::chmod(reachable.Path().c_str(), 0711) != 0 ||
+      !std::filesystem::copy_file(VESK7T_CLI_PATH, program, copyError) ||
+      ::chmod(program.c_str(), 0755) != 0) {
+    CliResult unrunnable;
+    unrunnable.exitCode = kNobodyCannotRunIt;
+    return unrunnable;
+  }
+  std::vector<std::string> words{program};
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(w.data());
@@ -202,10 +220,14 @@ CliResult RunAsNobody(const Args& args, const std::string& errFile) {
   const pid_t pid = ::fork();
   if (pid == 0) {
     const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    if (err < 0 || ::dup2(err, STDERR_FILENO) < 0) ::_exit(126);
-    if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(126);
+    if (err < 0 || ::dup2(err, STDERR_FILENO) < 0) ::_exit(kCannotBecomeNobody);
+    if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) {
+      ::_exit(kCannotBecomeNobody);
+    }
+    // The temporary directory's own path may be closed to nobody too.
+    if (::access(argv[0], X_OK) != 0) ::_exit(kNobodyCannotRunIt);
     ::execv(argv[0], argv.data());
-    ::_exit(127);
+    ::_exit(kNobodyCannotRunIt);
   }
   CliResult result;
   int status = 0;
@@ -226,6 +248,11 @@ TEST_F(CliTest, APortRefusedForItsPermissionsNamesTheGroupAndTheFix) {
   ASSERT_EQ(::chown(device.c_str(), 0, dialout->gr_gid), 0);
   ASSERT_EQ(::chmod(device.c_str(), 0660), 0);
   const CliResult r = RunAsNobody({"read", "-p", device}, m_runtime + "/nobody.err");
+  if (r.exitCode == kNobodyCannotRunIt) {
+    GTEST_SKIP() << "no directory that user nobody may run a program from (the temporary "
+                    "directory's path is closed to it, or mounted noexec)";
+  }
+  ASSERT_NE(r.exitCode, kCannotBecomeNobody) << "could not become user nobody";
   EXPECT_EQ(r.exitCode, kPortFailed) << r.err;
   EXPECT_NE(r.err.find("cannot open the port: " + device), std::string::npos) << r.err;
   EXPECT_NE(r.err.find(device + " belongs to group dialout, and user nobody is not in it. Fix: sudo "

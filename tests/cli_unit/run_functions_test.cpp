@@ -39,13 +39,13 @@ class StdoutCapture {
   std::streambuf* m_previous;
 };
 
-struct Record {
+struct DecodedFrame {
   const char* name;
   Payload payload;
   std::uint8_t command;
 };
 
-class DecodeRun : public ::testing::TestWithParam<Record> {};
+class DecodeRun : public ::testing::TestWithParam<DecodedFrame> {};
 
 // decode --json of a whole frame names every offset and gives the record
 // the frame carries as the profile export would write.
@@ -66,11 +66,13 @@ TEST_P(DecodeRun, GivesTheFramesRecordAsAProfile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cli, DecodeRun,
-    ::testing::Values(
-        Record{"WindowsDefaultsWritten", EncodePayload(kDefaultSettings), frames::kCommandWrite},
-        Record{"OtherRecordRead", EncodePayload(test_support::OtherRecord()), frames::kCommandRead},
-        Record{"ThirdRecordRead", EncodePayload(test_support::ThirdRecord()), frames::kCommandRead}),
-    test_support::RowName<Record>);
+    ::testing::Values(DecodedFrame{"WindowsDefaultsWritten", EncodePayload(kDefaultSettings),
+                                   frames::kCommandWrite},
+                      DecodedFrame{"OtherRecordRead", EncodePayload(test_support::OtherRecord()),
+                                   frames::kCommandRead},
+                      DecodedFrame{"ThirdRecordRead", EncodePayload(test_support::ThirdRecord()),
+                                   frames::kCommandRead}),
+    test_support::RowName<DecodedFrame>);
 
 // A port that cannot be opened anywhere: a run that got as far as opening it
 // ends with kPortFailed.

@@ -320,8 +320,6 @@ TEST_F(ModuleLinkTest, ReceiveHoldsAFloodWithinItsBound) {
   }
 }
 
-}  // namespace
-
 // The traffic observer: the request as it went out, and what came back cut
 // into frames and the bytes between them, in order, the bytes after the
 // answer too.
@@ -398,3 +396,5 @@ TEST_F(ModuleLinkTest, TheObserverSeesAFrameCutShortWhenTheLinkCloses) {
   const std::vector<Bytes> after = {stray, half};
   EXPECT_EQ(bytes, after);
 }
+
+}  // namespace

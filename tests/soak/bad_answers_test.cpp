@@ -40,7 +40,7 @@ namespace {
 
 using namespace test_support;
 
-constexpr std::mt19937::result_type kSeed = 777;
+constexpr std::mt19937::result_type kFaultSeed = 777;
 
 struct FaultyModule {
   const char* name;
@@ -76,7 +76,7 @@ TEST_F(SoakTest, OnlyGoodAnswersLoadTheControlsAndEachFaultyOneEndsInItsOwnStatu
       {kSilent, "RW"},     {kEverything, "RWRR"},         {kGood, "WR"},
   };
 
-  std::mt19937 random(kSeed);
+  std::mt19937 random(kFaultSeed);
   std::vector<test_support::EmulatorProcess> processes(modules.size());
   std::vector<ModuleSettings> holds;  // what each module holds
   std::vector<std::string> traces;
@@ -193,7 +193,7 @@ TEST_F(SoakTest, AnswersTheLineCannotCarryAsOneFrameLoadNothingAndTheNextGoodOne
   ASSERT_TRUE(StartModule(m_module));
   TMainForm& form = ShowCountingWindow();
   ASSERT_TRUE(OpenPort(m_module.Name()));
-  std::mt19937 random(kSeed);
+  std::mt19937 random(kFaultSeed);
 
   for (const FramingCase& c : FramingCases()) {
     SCOPED_TRACE(c.name);

@@ -39,7 +39,8 @@ void MakeReadable() {
   [[maybe_unused]] const ssize_t ignored = ::write(g_writeFd, &byte, 1);
 }
 
-extern "C" void OnStopSignal(int) {
+// C linkage names it in the whole program, namespace or not: a name of its own.
+extern "C" void WakeOnStopSignal(int) {
   const int savedErrno = errno;
   MakeReadable();
   errno = savedErrno;
@@ -54,7 +55,7 @@ StopSignals::StopSignals() {
   g_writeFd = fds[1];
 
   struct sigaction action {};
-  action.sa_handler = OnStopSignal;
+  action.sa_handler = WakeOnStopSignal;
   sigemptyset(&action.sa_mask);
   for (const int n : StopSignalNumbers()) {
     if (::sigaction(n, &action, &g_previous.at(static_cast<std::size_t>(n))) != 0) {

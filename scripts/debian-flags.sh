@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Sourced: exports CXXFLAGS and LDFLAGS as Debian builds its own packages
+# (dpkg-buildflags, with immediate binding too). CMake takes CXXFLAGS and
+# LDFLAGS from the environment when a build tree is first configured, not
+# CPPFLAGS, so CPPFLAGS joins CXXFLAGS. Used by the package's own build and by
+# the normal build of scripts/test.sh, whose tree the tested package comes
+# from.
+eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+bindnow dpkg-buildflags --export=sh)"
+export CXXFLAGS="${CXXFLAGS} ${CPPFLAGS}"
+export LDFLAGS
