@@ -3,7 +3,8 @@
 # sourced in a bare `bash --norc`, its function called on COMP_WORDS as bash
 # would, and COMPREPLY compared (commands, option values, the ports of a
 # port directory made here); every command and option the programs' --help
-# shows must be offered. fish: the main cases through "complete -C". bash,
+# shows must be offered, and each description shown must be a whole clause of
+# that help. fish: the main cases through "complete -C". bash,
 # zsh and fish: Tab on a terminal completes serial devices of any names to
 # the names as they are, running nothing in them (where a private mount
 # namespace can be made and python3 is here). zsh and fish: their scripts'
@@ -103,6 +104,20 @@ for command in ${commands}; do
 done
 for option in $("${module}" --help | options_of); do
   contains "${option}" vesk7t-module -
+done
+
+# Each description the scripts show is a whole clause of the help: in --help
+# (a description wrapped onto indented lines joined up) it is followed by the
+# end of its line or of a clause, never by more words.
+help=$({ "${cli}" --help; for command in ${commands}; do "${cli}" "${command}" --help; done
+         "${module}" --help; } | sed -z 's/\n  \{20,\}/ /g')
+for d in "${dirs[@]}"; do
+  while IFS= read -r description; do
+    if [[ "${help}" != *"${description}"[,\;:.$'\n']* && "${help}" != *"${description} ("* ]]; then
+      echo "FAIL: the description '${description}' is cut inside a clause of the help" >&2
+      failures=$((failures + 1))
+    fi
+  done < <(cat "${d}"/fish/*.fish | sed -n "s/.* -d '\(.*\)'$/\1/p" | sed "s/\\\\\\(['\\\\]\\)/\\1/g" | sort -u)
 done
 
 # fish: the same completions, as fish gives them ("complete -C"), where fish is here.

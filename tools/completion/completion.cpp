@@ -25,15 +25,16 @@ std::vector<std::string> Split(const std::string& text, const std::string& separ
   return parts;
 }
 
-// The first clause of a description, at most kLongestHelp characters cut at
-// a space: "the module's port", "spreading factor".
+// The first clause of a description: "the module's port", "spreading
+// factor". A long one ends at a comma, within kLongestHelp characters if it
+// can: it is never cut inside a phrase.
 std::string ShortHelp(const std::string& description) {
   std::size_t end = description.size();
   for (const char* stop : {": ", "; ", " (", ". "}) end = std::min(end, description.find(stop));
   std::string text = description.substr(0, end);
   if (text.size() > kLongestHelp) {
-    const std::size_t space = text.rfind(' ', kLongestHelp);
-    text = text.substr(0, space == std::string::npos ? kLongestHelp : space);
+    const std::size_t comma = text.rfind(", ", kLongestHelp);
+    text = text.substr(0, comma == std::string::npos ? text.find(", ") : comma);
   }
   return text;
 }
