@@ -185,7 +185,7 @@ hostile_check() {  # shell, its completion script (or directory), the shell's co
     lines+=("vesk7t-cli read -p ${hostile[i+1]}"$'\t\r')
   done
   rm -f "${typed}"/*
-  (cd "${typed}" && env -i PATH="${PATH}" HOME="${work}" TERM=xterm XDG_RUNTIME_DIR="${work}" \
+  (cd "${typed}" && env -i PATH="${PATH}" HOME="${work}" TMPDIR="${work}" TERM=xterm XDG_RUNTIME_DIR="${work}" \
      XDG_CONFIG_HOME="${work}/config" XDG_DATA_HOME="${work}/data" ZDOTDIR="${work}/zsh" \
      SCRIPT="${completion}" TYPED="${typed}" \
      python3 "${here}/type_keys.py" 'ready> ' 'line ran' "${typed}/args" "${lines[@]}" -- \

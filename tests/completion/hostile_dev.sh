@@ -12,6 +12,7 @@ while [ "$1" != "--" ]; do
   shift
 done
 shift
+# The real /dev stays reachable here, under TMPDIR: the caller removes it.
 real=$(mktemp -d)
 mount --rbind /dev "${real}"
 mount -t tmpfs -o mode=755 tmpfs /dev
