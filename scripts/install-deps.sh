@@ -12,11 +12,12 @@ run_only=(xdg-utils)
 package=(dpkg-dev file help2man)
 # test.sh also checks the package it builds, and the Ansible module
 # (scripts/test-ansible.sh: ansible-core); zsh and fish run the shell
-# completion test on their scripts (tests/completion).
+# completion test on their scripts (tests/completion), python3 types on a
+# terminal for it.
 test_only=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
            xvfb xauth imagemagick
            googletest g++-mingw-w64-x86-64-posix wine64 wine socat
-           xdotool nsis unzip ansible-core zsh fish
+           xdotool nsis unzip ansible-core zsh fish python3
            "${package[@]}" lintian desktop-file-utils appstream)
 
 case "${1:-all}" in

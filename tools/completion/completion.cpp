@@ -25,15 +25,16 @@ std::vector<std::string> Split(const std::string& text, const std::string& separ
   return parts;
 }
 
-// The first clause of a description, at most kLongestHelp characters cut at
-// a space: "the module's port", "spreading factor".
+// The first clause of a description: "the module's port", "spreading
+// factor". A long one ends at a comma, within kLongestHelp characters if it
+// can: it is never cut inside a phrase.
 std::string ShortHelp(const std::string& description) {
   std::size_t end = description.size();
   for (const char* stop : {": ", "; ", " (", ". "}) end = std::min(end, description.find(stop));
   std::string text = description.substr(0, end);
   if (text.size() > kLongestHelp) {
-    const std::size_t space = text.rfind(' ', kLongestHelp);
-    text = text.substr(0, space == std::string::npos ? kLongestHelp : space);
+    const std::size_t comma = text.rfind(", ", kLongestHelp);
+    text = text.substr(0, comma == std::string::npos ? text.find(", ") : comma);
   }
   return text;
 }
@@ -228,8 +229,43 @@ std::string BashScript(const Program& program) {
       << "  for entry in /dev/serial/by-id/* /dev/ttyUSB* /dev/ttyACM* /dev/ttyS*; do\n"
       << "    [ -e \"${entry}\" ] && names+=(\"${entry}\")\n"
       << "  done\n"
-      << "  _" << id << "_words \"${names[*]}\"\n"
+      << "  _" << id << "_names \"${names[@]}\"\n"
       << "}\n\n";
+  // A device's name is whatever a udev rule or a link made it: it goes
+  // through no expansion (as compgen -W would do), is compared as text with
+  // the word as the shell reads it, and readline quotes what it inserts.
+  out << "_" << id << "_names() {\n"
+      << "  local word entry\n"
+      << "  _" << id << R"(_unquoted "${cur}"
+  compopt -o filenames 2>/dev/null
+  for entry in "$@"; do
+    [[ "${entry}" == "${word}"* ]] && COMPREPLY+=("${entry}")
+  done
+  return 0
+}
+
+)";
+  // The word without its quotes and backslashes, into `word`; nothing in it runs.
+  out << "_" << id << R"(_unquoted() {
+  local text=$1 quote="" c i
+  word=""
+  for (( i = 0; i < ${#text}; i++ )); do
+    c=${text:i:1}
+    if [ "${quote}" = "'" ]; then
+      if [ "${c}" = "'" ]; then quote=""; else word+=${c}; fi
+    elif [ "${c}" = '\' ] && { [ -z "${quote}" ] || [[ "${text:i+1:1}" == [\"\\\$\`] ]]; }; then
+      word+=${text:i+1:1}
+      i=$(( i + 1 ))
+    elif [ "${c}" = '"' ] || { [ "${c}" = "'" ] && [ -z "${quote}" ]; }; then
+      if [ "${quote}" = "${c}" ]; then quote=""; else quote=${c}; fi
+    else
+      word+=${c}
+    fi
+  done
+}
+
+)";
+  // Words of the program's own (options, table values): no quoting needed.
   out << "_" << id << "_words() {\n"
       << "  local IFS=$' \\t\\n'\n"
       << "  mapfile -t -O \"${#COMPREPLY[@]}\" COMPREPLY < <(compgen -W \"$1\" -- \"${cur}\")\n"
@@ -449,6 +485,10 @@ std::string FishQuoted(const std::string& text) {
   return out + "'";
 }
 
+// The ports as candidates: one per NUL, not per line, as a device's name may
+// hold a newline.
+std::string FishPorts(const std::string& id) { return "'(__" + id + "_ports | string split0)'"; }
+
 void FishOptions(std::ostream& out, const Program& program, const Command& command,
                  const std::string& id, const std::string& condition) {
   for (const Option& o : command.options) {
@@ -462,7 +502,7 @@ void FishOptions(std::ostream& out, const Program& program, const Command& comma
           out << " -x -a " << FishQuoted(Joined(o.words));
           break;
         case Values::kPort:
-          out << " -x -a '(__" << id << "_ports)'";
+          out << " -x -a " << FishPorts(id);
           break;
         case Values::kFile:
           out << " -r -F";
@@ -481,8 +521,8 @@ void FishOptions(std::ostream& out, const Program& program, const Command& comma
   }
   switch (command.positional) {
     case Values::kPort:
-      out << "complete -c " << program.name << " -n " << FishQuoted(condition) << " -a '(__" << id
-          << "_ports)'\n";
+      out << "complete -c " << program.name << " -n " << FishQuoted(condition) << " -a " << FishPorts(id)
+          << "\n";
       break;
     case Values::kFile:
       out << "complete -c " << program.name << " -n " << FishQuoted(condition) << " -F\n";
@@ -503,10 +543,10 @@ std::string FishScript(const Program& program) {
       << "    test -n \"$XDG_RUNTIME_DIR\"; and set dir $XDG_RUNTIME_DIR/vesk7t/ports\n"
       << "    for entry in $dir/COM*\n"
       << "        set -l name (string replace -r '.*/' '' -- $entry)\n"
-      << "        string match -qr '^COM[0-9]+$' -- $name; and test -e $entry; and echo $name\n"
+      << "        string match -qr '^COM[0-9]+$' -- $name; and test -e $entry; and printf '%s\\0' $name\n"
       << "    end\n"
       << "    for entry in /dev/serial/by-id/* /dev/ttyUSB* /dev/ttyACM* /dev/ttyS*\n"
-      << "        test -e $entry; and echo $entry\n"
+      << "        test -e $entry; and printf '%s\\0' $entry\n"
       << "    end\n"
       << "end\n\n";
   out << "complete -c " << program.name << " -f\n";

@@ -33,6 +33,7 @@ options:
       - The module's serial port on the managed host, in a form the tool takes,
         C(COM<n>), C(<n>) or a device path such as C(/dev/ttyUSB0) or
         C(/dev/serial/by-id/...).
+      - Given to the tool as it is, with no expansion of C($VARS) or C(~).
     type: str
     required: true
   profile:
@@ -84,7 +85,7 @@ options:
   backup:
     description:
       - Where the record the write replaces is kept, a path on the managed
-        host (absolute, or starting with C(~)).
+        host (absolute, or starting with C(~)); a C($) in it is no variable.
       - When omitted (or C(true)), the tool keeps it in its own default
         backup place.
       - C(false) keeps no backup.
@@ -458,7 +459,10 @@ def main():
         module.fail_json(msg=str(e))
     profile = profile_to_write(params['profile'], params['node_id'])
 
-    rc, stdout, stderr = module.run_command(cmd, data=json.dumps(profile), binary_data=False)
+    # The arguments go as given: by default run_command expands $VARS and ~ in
+    # each, so a port or a backup path holding a $ would name something else.
+    rc, stdout, stderr = module.run_command(cmd, data=json.dumps(profile), binary_data=False,
+                                            expand_user_and_vars=False)
     for note in notes(stderr):
         module.warn(note)
     if rc != 0:
