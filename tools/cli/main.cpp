@@ -24,12 +24,10 @@ namespace {
 
 constexpr const char* kName = "vesk7t-cli";
 
-void Say(const std::string& message) { std::cerr << kName << ": " << message << '\n'; }
-
 // With --json a failure is one object on stdout too, unless a result is
 // out already (provision's array, a write interrupted after its result).
 int Fail(cli::ExitStatus status, const std::string& message, bool json) {
-  Say(message);
+  cli::Say(message);
   if (json && !cli::ResultPrinted()) cli::PrintJson(cli::FailureJson(status, message));
   return static_cast<int>(status);
 }
@@ -141,7 +139,8 @@ int main(int argc, char** argv) {
         return Fail(cli::ExitStatus::kUsage, *mistyped, json);
       }
     }
-    return Fail(cli::ExitStatus::kUsage, std::string(e.what()) + "\nTry 'vesk7t-cli --help'.", json);
+    // One line, as every diagnostic: CLI11's text carries the words given.
+    return Fail(cli::ExitStatus::kUsage, std::string(e.what()) + " (see vesk7t-cli --help)", json);
   }
 
   // A reader that has gone (| head) fails a write to stdout instead of
@@ -163,13 +162,13 @@ int main(int argc, char** argv) {
   // A stop request cut the run short even where the command could finish
   // what was under way: the status says so.
   if (cli::Interrupted() && !cli::StopRequestsExpected() && status != cli::ExitStatus::kInterrupted) {
-    if (!message.empty()) Say(message);
+    if (!message.empty()) cli::Say(message);
     message = cli::InterruptionText();
     status = cli::ExitStatus::kInterrupted;
   }
   if (status != cli::ExitStatus::kSuccess) Fail(status, message, json);
   if (const std::string failure = cli::StdoutFailure(); !failure.empty()) {
-    Say("cannot write to standard output (" + failure + "): the results went to standard error");
+    cli::Say("cannot write to standard output (" + failure + "): the results went to standard error");
     if (status == cli::ExitStatus::kSuccess) status = cli::ExitStatus::kUsage;
   }
   return static_cast<int>(status);
