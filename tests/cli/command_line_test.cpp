@@ -1,6 +1,7 @@
 // What the command line and the environment give vesk7t-cli, taken as
 // given: a name that would drive the terminal or forge a line is shown
-// escaped on one line.
+// escaped on one line, and a value named like a command stays a value.
+// Every case ends in one diagnostic line.
 
 #include <gtest/gtest.h>
 
@@ -128,7 +129,29 @@ INSTANTIATE_TEST_SUITE_P(
                                       {"read", "-p", "COM200", "\x1B[2J" + kForgedLine},
                                       {},
                                       kUsage,
-                                      "\\x1B[2J" + kForgedLineShown}),
+                                      "\\x1B[2J" + kForgedLineShown},
+                      // A word given as an option's value is never the command, whatever
+                      // it names: `-p write read` reads from a port named write.
+                      CommandLineCase{"PortNamedWrite",
+                                      {"-p", "write", "read"},
+                                      {},
+                                      kPortFailed,
+                                      "cannot open the port: /dev/write: No such file or directory"},
+                      CommandLineCase{"PortNamedRead",
+                                      {"-p", "read", "write", "--power", "3", "--no-backup"},
+                                      {},
+                                      kPortFailed,
+                                      "cannot open the port: /dev/read: No such file or directory"},
+                      CommandLineCase{"PortJoinedToItsOption",
+                                      {"--port=export", "read"},
+                                      {},
+                                      kPortFailed,
+                                      "cannot open the port: /dev/export: No such file or directory"},
+                      CommandLineCase{"MistypedCommandAfterAPortNamedWrite",
+                                      {"-p", "write", "raed"},
+                                      {},
+                                      kUsage,
+                                      "unknown command 'raed': did you mean 'read'?"}),
     test_support::RowName<CommandLineCase>);
 
 }  // namespace

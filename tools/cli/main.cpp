@@ -47,39 +47,46 @@ std::vector<std::string> LongOptions(const CLI::App& command) {
   return names;
 }
 
+// The options of every command that take the word after them as their
+// value, as typed ("-p", "--port"): that word is never the command.
+std::vector<std::string> ValueOptions(const CLI::App& app) {
+  std::vector<std::string> names;
+  for (const CLI::App* command : app.get_subcommands({})) {
+    for (const CLI::Option* option : command->get_options({})) {
+      // The words CLI11 takes whatever they are; none for a flag.
+      if (option->get_items_expected_min() == 0) continue;
+      for (const std::string& name : option->get_lnames()) names.push_back("--" + name);
+      for (const std::string& name : option->get_snames()) names.push_back("-" + name);
+    }
+  }
+  return names;
+}
+
 // What a parse error means in the words of someone who mistyped: an unknown
 // command or option with the name meant; nullopt when it is no such error.
-std::optional<std::string> MistypedName(const CLI::App& app, const std::vector<std::string>& args) {
+std::optional<std::string> MistypedName(const CLI::App& app, const std::vector<std::string>& args,
+                                        const std::vector<std::string>& valueOptions) {
   const std::vector<std::string> commands = CommandNames(app);
-  const auto command = std::find_if(args.begin() + 1, args.end(), [&commands](const std::string& a) {
-    return std::find(commands.begin(), commands.end(), a) != commands.end();
-  });
-  if (command == args.end()) {
-    // The word meant as the command: one close to a command, else the first
-    // that is no option's value (`-p COM5 raed`).
-    std::optional<std::string> unknown;
-    for (auto a = args.begin() + 1; a != args.end(); ++a) {
-      if (a->starts_with('-')) continue;
-      if (const std::optional<std::string> meant = cli::ClosestName(*a, commands)) {
-        return "unknown command '" + *a + "': did you mean '" + *meant + "'?";
-      }
-      const bool value =
-          (a - 1)->starts_with('-') && (a - 1)->find('=') == std::string::npos && a - 1 != args.begin();
-      if (!unknown && !value) unknown = *a;
+  const std::size_t at = cli::CommandWord(args, valueOptions);
+  if (at == args.size()) return std::nullopt;
+  const std::string& command = args[at];
+  if (std::find(commands.begin(), commands.end(), command) == commands.end()) {
+    if (const std::optional<std::string> meant = cli::ClosestName(command, commands)) {
+      return "unknown command '" + command + "': did you mean '" + *meant + "'?";
     }
-    if (!unknown) return std::nullopt;
-    return "unknown command '" + *unknown + "' (the commands: see vesk7t-cli --help)";
+    return "unknown command '" + command + "' (the commands: see vesk7t-cli --help)";
   }
-  const CLI::App& sub = *app.get_subcommand(*command);
-  const std::vector<std::string> options = LongOptions(sub);
-  for (auto a = command + 1; a != args.end(); ++a) {
-    if (*a == "--") break;
-    if (!a->starts_with("--")) continue;
-    const std::string name = a->substr(0, a->find('='));
+  const std::vector<std::string> options = LongOptions(*app.get_subcommand(command));
+  for (std::size_t i = at + 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--") break;
+    if (std::find(valueOptions.begin(), valueOptions.end(), a) != valueOptions.end()) ++i;
+    if (!a.starts_with("--")) continue;
+    const std::string name = a.substr(0, a.find('='));
     if (std::find(options.begin(), options.end(), name) != options.end()) continue;
     const std::optional<std::string> meant = cli::ClosestName(name, options);
-    return *command + ": unknown option '" + name + "'" +
-           (meant ? ": did you mean '" + *meant + "'?" : " (see vesk7t-cli " + *command + " --help)");
+    return command + ": unknown option '" + name + "'" +
+           (meant ? ": did you mean '" + *meant + "'?" : " (see vesk7t-cli " + command + " --help)");
   }
   return std::nullopt;
 }
@@ -118,8 +125,9 @@ int main(int argc, char** argv) {
   const std::vector<cli::Runner> runners = cli::AddCommands(app);
 
   // Options given before the command go after it: `-p COM5 read` is `read -p COM5`.
+  const std::vector<std::string> valueOptions = ValueOptions(app);
   std::vector<std::string> args =
-      cli::CommandFirst(std::vector<std::string>(argv, argv + argc), CommandNames(app));
+      cli::CommandFirst(std::vector<std::string>(argv, argv + argc), CommandNames(app), valueOptions);
   const bool json = std::find(args.begin(), args.end(), "--json") != args.end();
   try {
     std::vector<std::string> reversed(args.rbegin(), args.rend() - 1);  // CLI11 takes them last first
@@ -135,7 +143,7 @@ int main(int argc, char** argv) {
     if (e.get_exit_code() == 0) return app.exit(e);
     if (dynamic_cast<const CLI::ExtrasError*>(&e) != nullptr ||
         dynamic_cast<const CLI::RequiredError*>(&e) != nullptr) {
-      if (const std::optional<std::string> mistyped = MistypedName(app, args)) {
+      if (const std::optional<std::string> mistyped = MistypedName(app, args, valueOptions)) {
         return Fail(cli::ExitStatus::kUsage, *mistyped, json);
       }
     }
