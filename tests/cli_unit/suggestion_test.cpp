@@ -55,24 +55,38 @@ struct Order {
   std::vector<std::string> parsed;
 };
 
+// The options that take the word after them as their value.
+const std::vector<std::string> kValueOptions = {"-p", "--port", "--power", "--backup"};
+
 class CommandFirst : public ::testing::TestWithParam<Order> {};
 
 TEST_P(CommandFirst, MovesTheOptionsBeforeTheCommandAfterIt) {
-  EXPECT_EQ(cli::CommandFirst(GetParam().given, kCommands), GetParam().parsed);
+  EXPECT_EQ(cli::CommandFirst(GetParam().given, kCommands, kValueOptions), GetParam().parsed);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cli, CommandFirst,
-    ::testing::Values(Order{"AlreadyFirst", {"cli", "read", "-p", "COM5"}, {"cli", "read", "-p", "COM5"}},
-                      Order{"PortBefore",
-                            {"cli", "-p", "COM5", "read", "--json"},
-                            {"cli", "read", "-p", "COM5", "--json"}},
-                      Order{"FlagBefore",
-                            {"cli", "--json", "detect", "-p", "5"},
-                            {"cli", "detect", "--json", "-p", "5"}},
-                      Order{"NoCommand", {"cli", "-p", "COM5"}, {"cli", "-p", "COM5"}},
-                      Order{"WordBefore", {"cli", "raed", "read"}, {"cli", "raed", "read"}},
-                      Order{"NothingGiven", {"cli"}, {"cli"}}),
+    ::testing::Values(
+        Order{"AlreadyFirst", {"cli", "read", "-p", "COM5"}, {"cli", "read", "-p", "COM5"}},
+        Order{"PortBefore",
+              {"cli", "-p", "COM5", "read", "--json"},
+              {"cli", "read", "-p", "COM5", "--json"}},
+        Order{
+            "FlagBefore", {"cli", "--json", "detect", "-p", "5"}, {"cli", "detect", "--json", "-p", "5"}},
+        Order{"NoCommand", {"cli", "-p", "COM5"}, {"cli", "-p", "COM5"}},
+        Order{"WordBefore", {"cli", "raed", "read"}, {"cli", "raed", "read"}},
+        Order{"NothingGiven", {"cli"}, {"cli"}},
+        // A value named as a command is the value, never the command.
+        Order{"PortNamedAsACommand", {"cli", "-p", "write", "read"}, {"cli", "read", "-p", "write"}},
+        Order{"PortNamedAsACommandBeforeOptions",
+              {"cli", "-p", "read", "write", "--power", "3"},
+              {"cli", "write", "-p", "read", "--power", "3"}},
+        Order{"ValuesNamedAsCommands",
+              {"cli", "--json", "--backup", "import", "--port", "export", "decode"},
+              {"cli", "decode", "--json", "--backup", "import", "--port", "export"}},
+        Order{"ValueJoinedToItsOption", {"cli", "--port=write", "read"}, {"cli", "read", "--port=write"}},
+        Order{"OnlyAValueNamedAsACommand", {"cli", "-p", "write"}, {"cli", "-p", "write"}},
+        Order{"ValueMissing", {"cli", "-p"}, {"cli", "-p"}}),
     test_support::RowName<Order>);
 
 }  // namespace

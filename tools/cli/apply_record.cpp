@@ -1,6 +1,5 @@
 #include "tools/cli/apply_record.h"
 
-#include <iostream>
 #include <sstream>
 
 #include "tools/cli/failure_report.h"
@@ -8,6 +7,7 @@
 #include "tools/cli/interruption.h"
 #include "tools/cli/line_setting.h"
 #include "tools/cli/profile.h"
+#include "tools/cli/output.h"
 
 namespace cli {
 
@@ -27,7 +27,7 @@ void ApplyRecord(ModuleLink& link, const std::string& port, const Payload& befor
     SetStep(kStepKeepingBackup);
     applied.backupFile = choices.backup->Keep(before, port);
     if (choices.sayWhereKept) {
-      std::cerr << "vesk7t-cli: " + port + ": the record it held is kept in " + applied.backupFile + "\n";
+      Say(port + ": the record it held is kept in " + applied.backupFile);
     }
   }
   applied.outcome = WriteRecord(link, after, choices.verify);

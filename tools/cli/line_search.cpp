@@ -2,12 +2,12 @@
 
 #include <unistd.h>
 
-#include <iostream>
 #include <optional>
 
 #include "frames/frame_layout.h"
 #include "frames/frames.h"
 #include "tools/cli/link_failures.h"
+#include "tools/cli/output.h"
 
 namespace cli {
 
@@ -54,8 +54,7 @@ std::vector<Found> SearchLine(ModuleLink& link, bool all, std::chrono::milliseco
     // A whole line in one write, once the try is over, so that the lines of
     // modules searched side by side do not mix.
     if (progress) {
-      std::cerr << link.Name() + ": " + SettingText(setting) +
-                       (answers ? ": answers\n" : ": no answer\n");
+      SayLine(link.Name() + ": " + SettingText(setting) + (answers ? ": answers" : ": no answer"));
     }
     if (!answers) continue;
     found.push_back({setting, *payload});
@@ -69,8 +68,7 @@ Found DetectLine(ModuleLink& link, std::chrono::milliseconds margin) {
   const std::vector<Found> found = SearchLine(link, false, margin);
   if (found.empty()) throw NothingAnswers(link.Name());
   // One write, so that the lines of modules searched side by side do not mix.
-  std::cerr << "vesk7t-cli: " + link.Name() + ": the module answers at " +
-                   SettingText(found.front().setting) + "\n";
+  Say(link.Name() + ": the module answers at " + SettingText(found.front().setting));
   return found.front();
 }
 

@@ -1,9 +1,7 @@
 #include "tools/cli/line_trace.h"
 
-#include <cstdio>
-#include <mutex>
-
 #include "frames/hex_text.h"
+#include "tools/cli/output.h"
 
 namespace cli {
 
@@ -14,8 +12,6 @@ using Kind = protocol::ModuleLink::Traffic::Kind;
 
 // Set while the program starts, before main.
 const Clock::time_point g_start = Clock::now();
-
-std::mutex g_stderrLock;  // one line at a time
 
 }  // namespace
 
@@ -53,9 +49,7 @@ std::string TraceLine(std::chrono::microseconds sinceStart, const std::string& p
 void TraceLink(protocol::ModuleLink& link) {
   link.SetTrafficObserver([&link](const protocol::ModuleLink::Traffic& traffic) {
     const std::string text = TraceLine(SinceStart(), link.Name(), traffic, link.Line());
-    const std::lock_guard guard(g_stderrLock);
-    std::fwrite(text.data(), 1, text.size(), stderr);
-    std::fflush(stderr);
+    SayLine(std::string_view(text).substr(0, text.size() - 1));  // SayLine ends the line itself
   });
 }
 

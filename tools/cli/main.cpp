@@ -24,12 +24,10 @@ namespace {
 
 constexpr const char* kName = "vesk7t-cli";
 
-void Say(const std::string& message) { std::cerr << kName << ": " << message << '\n'; }
-
 // With --json a failure is one object on stdout too, unless a result is
 // out already (provision's array, a write interrupted after its result).
 int Fail(cli::ExitStatus status, const std::string& message, bool json) {
-  Say(message);
+  cli::Say(message);
   if (json && !cli::ResultPrinted()) cli::PrintJson(cli::FailureJson(status, message));
   return static_cast<int>(status);
 }
@@ -49,39 +47,46 @@ std::vector<std::string> LongOptions(const CLI::App& command) {
   return names;
 }
 
+// The options of every command that take the word after them as their
+// value, as typed ("-p", "--port"): that word is never the command.
+std::vector<std::string> ValueOptions(const CLI::App& app) {
+  std::vector<std::string> names;
+  for (const CLI::App* command : app.get_subcommands({})) {
+    for (const CLI::Option* option : command->get_options({})) {
+      // The words CLI11 takes whatever they are; none for a flag.
+      if (option->get_items_expected_min() == 0) continue;
+      for (const std::string& name : option->get_lnames()) names.push_back("--" + name);
+      for (const std::string& name : option->get_snames()) names.push_back("-" + name);
+    }
+  }
+  return names;
+}
+
 // What a parse error means in the words of someone who mistyped: an unknown
 // command or option with the name meant; nullopt when it is no such error.
-std::optional<std::string> MistypedName(const CLI::App& app, const std::vector<std::string>& args) {
+std::optional<std::string> MistypedName(const CLI::App& app, const std::vector<std::string>& args,
+                                        const std::vector<std::string>& valueOptions) {
   const std::vector<std::string> commands = CommandNames(app);
-  const auto command = std::find_if(args.begin() + 1, args.end(), [&commands](const std::string& a) {
-    return std::find(commands.begin(), commands.end(), a) != commands.end();
-  });
-  if (command == args.end()) {
-    // The word meant as the command: one close to a command, else the first
-    // that is no option's value (`-p COM5 raed`).
-    std::optional<std::string> unknown;
-    for (auto a = args.begin() + 1; a != args.end(); ++a) {
-      if (a->starts_with('-')) continue;
-      if (const std::optional<std::string> meant = cli::ClosestName(*a, commands)) {
-        return "unknown command '" + *a + "': did you mean '" + *meant + "'?";
-      }
-      const bool value =
-          (a - 1)->starts_with('-') && (a - 1)->find('=') == std::string::npos && a - 1 != args.begin();
-      if (!unknown && !value) unknown = *a;
+  const std::size_t at = cli::CommandWord(args, valueOptions);
+  if (at == args.size()) return std::nullopt;
+  const std::string& command = args[at];
+  if (std::find(commands.begin(), commands.end(), command) == commands.end()) {
+    if (const std::optional<std::string> meant = cli::ClosestName(command, commands)) {
+      return "unknown command '" + command + "': did you mean '" + *meant + "'?";
     }
-    if (!unknown) return std::nullopt;
-    return "unknown command '" + *unknown + "' (the commands: see vesk7t-cli --help)";
+    return "unknown command '" + command + "' (the commands: see vesk7t-cli --help)";
   }
-  const CLI::App& sub = *app.get_subcommand(*command);
-  const std::vector<std::string> options = LongOptions(sub);
-  for (auto a = command + 1; a != args.end(); ++a) {
-    if (*a == "--") break;
-    if (!a->starts_with("--")) continue;
-    const std::string name = a->substr(0, a->find('='));
+  const std::vector<std::string> options = LongOptions(*app.get_subcommand(command));
+  for (std::size_t i = at + 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--") break;
+    if (std::find(valueOptions.begin(), valueOptions.end(), a) != valueOptions.end()) ++i;
+    if (!a.starts_with("--")) continue;
+    const std::string name = a.substr(0, a.find('='));
     if (std::find(options.begin(), options.end(), name) != options.end()) continue;
     const std::optional<std::string> meant = cli::ClosestName(name, options);
-    return *command + ": unknown option '" + name + "'" +
-           (meant ? ": did you mean '" + *meant + "'?" : " (see vesk7t-cli " + *command + " --help)");
+    return command + ": unknown option '" + name + "'" +
+           (meant ? ": did you mean '" + *meant + "'?" : " (see vesk7t-cli " + command + " --help)");
   }
   return std::nullopt;
 }
@@ -120,8 +125,9 @@ int main(int argc, char** argv) {
   const std::vector<cli::Runner> runners = cli::AddCommands(app);
 
   // Options given before the command go after it: `-p COM5 read` is `read -p COM5`.
+  const std::vector<std::string> valueOptions = ValueOptions(app);
   std::vector<std::string> args =
-      cli::CommandFirst(std::vector<std::string>(argv, argv + argc), CommandNames(app));
+      cli::CommandFirst(std::vector<std::string>(argv, argv + argc), CommandNames(app), valueOptions);
   const bool json = std::find(args.begin(), args.end(), "--json") != args.end();
   try {
     std::vector<std::string> reversed(args.rbegin(), args.rend() - 1);  // CLI11 takes them last first
@@ -137,11 +143,12 @@ int main(int argc, char** argv) {
     if (e.get_exit_code() == 0) return app.exit(e);
     if (dynamic_cast<const CLI::ExtrasError*>(&e) != nullptr ||
         dynamic_cast<const CLI::RequiredError*>(&e) != nullptr) {
-      if (const std::optional<std::string> mistyped = MistypedName(app, args)) {
+      if (const std::optional<std::string> mistyped = MistypedName(app, args, valueOptions)) {
         return Fail(cli::ExitStatus::kUsage, *mistyped, json);
       }
     }
-    return Fail(cli::ExitStatus::kUsage, std::string(e.what()) + "\nTry 'vesk7t-cli --help'.", json);
+    // One line, as every diagnostic: CLI11's text carries the words given.
+    return Fail(cli::ExitStatus::kUsage, std::string(e.what()) + " (see vesk7t-cli --help)", json);
   }
 
   // A reader that has gone (| head) fails a write to stdout instead of
@@ -163,13 +170,13 @@ int main(int argc, char** argv) {
   // A stop request cut the run short even where the command could finish
   // what was under way: the status says so.
   if (cli::Interrupted() && !cli::StopRequestsExpected() && status != cli::ExitStatus::kInterrupted) {
-    if (!message.empty()) Say(message);
+    if (!message.empty()) cli::Say(message);
     message = cli::InterruptionText();
     status = cli::ExitStatus::kInterrupted;
   }
   if (status != cli::ExitStatus::kSuccess) Fail(status, message, json);
   if (const std::string failure = cli::StdoutFailure(); !failure.empty()) {
-    Say("cannot write to standard output (" + failure + "): the results went to standard error");
+    cli::Say("cannot write to standard output (" + failure + "): the results went to standard error");
     if (status == cli::ExitStatus::kSuccess) status = cli::ExitStatus::kUsage;
   }
   return static_cast<int>(status);

@@ -5,6 +5,8 @@
 #include <mutex>
 #include <system_error>
 
+#include "tools/cli/shown_text.h"
+
 namespace cli {
 
 namespace {
@@ -26,6 +28,18 @@ void PrintResult(const std::string& text) {
     g_stdoutFailure = error != 0 ? std::generic_category().message(error) : "unknown failure";
   }
   std::cerr << text << std::flush;
+}
+
+void Say(std::string_view message) {
+  std::string line = "vesk7t-cli: ";
+  line.append(message);
+  SayLine(line);
+}
+
+void SayLine(std::string_view line) {
+  const std::string shown = ShownMessage(line) + '\n';
+  std::lock_guard guard(g_lock);
+  std::cerr << shown << std::flush;
 }
 
 std::string JsonText(const Json& value) {

@@ -6,6 +6,7 @@
 // to a module is never lost, and the run ends in a failure that says so.
 
 #include <string>
+#include <string_view>
 
 #include "tools/cli/parameters.h"
 
@@ -14,6 +15,17 @@ namespace cli {
 // Prints `text` on stdout, or on stderr once stdout has failed. Safe from
 // any thread.
 void PrintResult(const std::string& text);
+
+// Says `message` on stderr as one whole line: "vesk7t-cli: " and the
+// message as ShownMessage shows it, so that no text from outside in it (a
+// port's name, a path, a word of the command line) drives the terminal or
+// starts a line of its own. Every diagnostic goes through here. Safe from
+// any thread.
+void Say(std::string_view message);
+
+// The same without "vesk7t-cli: ", for a line that starts with its port
+// (--trace, detect's progress).
+void SayLine(std::string_view line);
 
 // `value` as the tool prints JSON: indented by two, a newline at the end. A
 // string that is not UTF-8 (a path with byte 0xFF) shows U+FFFD in place of

@@ -1,7 +1,5 @@
 #include "tools/cli/ports_command.h"
 
-#include <iostream>
-
 #include "platform/port_list.h"
 #include "platform/port_names.h"
 #include "tools/cli/output.h"
@@ -45,7 +43,7 @@ std::string Hardware(const platform::UsbDescription& usb) {
 void RunPorts(const PortsArguments& args) {
   // A pinned or emulated port missing from the list is explained here.
   if (const std::string problem = platform::PortDirectoryProblem(); !problem.empty()) {
-    std::cerr << "vesk7t-cli: " << problem << '\n';
+    Say(problem);
   }
   const std::vector<platform::PortListing> ports = platform::ListPorts();
   if (args.json) {
@@ -65,7 +63,7 @@ void RunPorts(const PortsArguments& args) {
     PrintJson(list);
     return;
   }
-  if (ports.empty()) std::cerr << "vesk7t-cli: no serial port found\n";
+  if (ports.empty()) Say("no serial port found");
   std::string text;
   for (const platform::PortListing& p : ports) {
     text += p.name + "  " + p.device + "  " + StateText(p.state);

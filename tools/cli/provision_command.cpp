@@ -1,7 +1,6 @@
 #include "tools/cli/provision_command.h"
 
 #include <algorithm>
-#include <iostream>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -183,7 +182,7 @@ void RunProvision(const ProvisionArguments& args) {
   const ImportedProfile profile = ReadProfile(args.profile);
   SetStep(kStepChecking);
   const std::vector<std::uint16_t> nodeIds = NodeIds(args.nodeFrom, profile.payload, lines.size());
-  for (const std::string& note : profile.notes) std::cerr << "vesk7t-cli: note: " << note << '\n';
+  for (const std::string& note : profile.notes) Say("note: " + note);
   SetStep(kStepKeepingBackup);
   const std::optional<Backup> backup = args.dryRun ? std::nullopt : Backup::Prepare(args.backup);
   ApplyChoices choices;
@@ -230,8 +229,7 @@ void RunProvision(const ProvisionArguments& args) {
   const bool kept = std::any_of(results.begin(), results.end(), [](const PortResult& r) {
     return r.applied && !r.applied->backupFile.empty();
   });
-  if (kept)
-    std::cerr << "vesk7t-cli: the records the writes replaced are kept in " << backup->Place() << '\n';
+  if (kept) Say("the records the writes replaced are kept in " + backup->Place());
   if (args.json) {
     PrintJson(ResultsJson(results, args.dryRun));
   } else {

@@ -83,6 +83,20 @@ std::string Shown(std::string_view text, std::size_t most) {
   return shown;
 }
 
+std::string ShownMessage(std::string_view message) {
+  if (message.size() <= kShownMessageBytes) return Shown(message, message.size());
+  // Both cuts fall between characters: a cut UTF-8 sequence would show as stray bytes.
+  const auto onCharacter = [message](std::size_t at) {
+    return (static_cast<std::uint8_t>(message[at]) & 0xC0) != 0x80;
+  };
+  std::size_t head = kShownMessageBytes / 2;
+  while (head > 0 && !onCharacter(head)) --head;
+  std::size_t tail = message.size() - kShownMessageBytes / 2;
+  while (tail < message.size() && !onCharacter(tail)) ++tail;
+  return Shown(message.substr(0, head), head) + "... (" + std::to_string(tail - head) +
+         " bytes left out) ..." + Shown(message.substr(tail), message.size());
+}
+
 std::string Quoted(std::string_view text, std::size_t most) {
   // Appended, not added: GCC 12 at -O3 warns falsely about a literal added to a string.
   std::string quoted(1, '"');

@@ -50,19 +50,30 @@ std::optional<std::string> ClosestName(std::string_view typed, const std::vector
   return best;
 }
 
+std::size_t CommandWord(const std::vector<std::string>& args,
+                        const std::vector<std::string>& valueOptions) {
+  std::size_t at = 1;
+  while (at < args.size() && args[at].starts_with('-')) {
+    const bool takesNext =
+        std::find(valueOptions.begin(), valueOptions.end(), args[at]) != valueOptions.end();
+    at += takesNext ? 2 : 1;
+  }
+  return std::min(at, args.size());
+}
+
 std::vector<std::string> CommandFirst(const std::vector<std::string>& args,
-                                      const std::vector<std::string>& commands) {
-  const auto isCommand = [&commands](const std::string& word) {
-    return std::find(commands.begin(), commands.end(), word) != commands.end();
-  };
-  const auto command = std::find_if(args.begin() + (args.empty() ? 0 : 1), args.end(), isCommand);
-  if (args.size() < 2 || command == args.end() || command == args.begin() + 1) return args;
-  // Only options (and their values) go: a first word that is no option is
-  // left where it is, for the parser to call unknown.
-  if (!args[1].starts_with('-')) return args;
-  std::vector<std::string> reordered = {args.front(), *command};
-  reordered.insert(reordered.end(), args.begin() + 1, command);
-  reordered.insert(reordered.end(), command + 1, args.end());
+                                      const std::vector<std::string>& commands,
+                                      const std::vector<std::string>& valueOptions) {
+  const std::size_t at = CommandWord(args, valueOptions);
+  // A first word that is no command is left where it is, for the parser to
+  // call unknown.
+  if (at <= 1 || at == args.size() ||
+      std::find(commands.begin(), commands.end(), args[at]) == commands.end()) {
+    return args;
+  }
+  std::vector<std::string> reordered = {args.front(), args[at]};
+  reordered.insert(reordered.end(), args.begin() + 1, args.begin() + static_cast<std::ptrdiff_t>(at));
+  reordered.insert(reordered.end(), args.begin() + static_cast<std::ptrdiff_t>(at) + 1, args.end());
   return reordered;
 }
 

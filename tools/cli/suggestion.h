@@ -19,10 +19,18 @@ std::size_t EditDistance(std::string_view a, std::string_view b);
 // nullopt otherwise or when two are equally close.
 std::optional<std::string> ClosestName(std::string_view typed, const std::vector<std::string>& names);
 
-// `args` (the program's name first) with the options given before the
-// first word that is one of `commands` moved after it; as given when there
-// are none.
+// Where in `args` (the program's name first) the first word lies that is
+// neither an option nor an option's value: the word meant as the command.
+// Each of `valueOptions` ("-p", "--port") takes the word after it as its
+// value, whatever that word is ("-p write": a port named write);
+// "--port=COM5" carries its own. args.size() when there is none.
+std::size_t CommandWord(const std::vector<std::string>& args,
+                        const std::vector<std::string>& valueOptions);
+
+// `args` with the options given before the command (CommandWord, when it is
+// one of `commands`) moved after it; as given otherwise.
 std::vector<std::string> CommandFirst(const std::vector<std::string>& args,
-                                      const std::vector<std::string>& commands);
+                                      const std::vector<std::string>& commands,
+                                      const std::vector<std::string>& valueOptions);
 
 }  // namespace cli

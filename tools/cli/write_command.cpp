@@ -1,7 +1,6 @@
 #include "tools/cli/write_command.h"
 
 #include <functional>
-#include <iostream>
 #include <optional>
 
 #include "frames/field_text.h"
@@ -137,7 +136,7 @@ void RunImport(const ImportArguments& args) {
   const CheckedLine checked = CheckLineArguments(args.line);
   SetStep(kStepReadingProfile);
   const ImportedProfile profile = ReadProfile(args.file);
-  for (const std::string& note : profile.notes) std::cerr << "vesk7t-cli: note: " << note << '\n';
+  for (const std::string& note : profile.notes) Say("note: " + note);
 
   const WriteChoices choices = ChoicesOf(args.force, args.dryRun, args.noVerify, args.backup);
   const OpenedLine opened = OpenLine(checked);

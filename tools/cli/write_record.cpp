@@ -1,13 +1,12 @@
 #include "tools/cli/write_record.h"
 
-#include <iostream>
-
 #include "frames/frame_layout.h"
 #include "tools/cli/exit_status.h"
 #include "tools/cli/failure_report.h"
 #include "tools/cli/interruption.h"
 #include "tools/cli/record_output.h"
 #include "tools/cli/window_assembler.h"
+#include "tools/cli/output.h"
 
 namespace cli {
 
@@ -19,12 +18,12 @@ namespace {
 void FollowModuleLine(ModuleLink& link, const Payload& payload, bool verify, WriteOutcome& outcome) {
   const std::optional<LineSetting> next = ModuleLineOf(payload);
   if (!next) {
-    std::cerr << "vesk7t-cli: note: " + link.Name() +
-                     ": the record's baud-rate or parity code names no setting: the line stays at " +
-                     SettingText(link.Line()) + "\n";
+    Say("note: " + link.Name() +
+        ": the record's baud-rate or parity code names no setting: the line stays at " +
+        SettingText(link.Line()));
   } else if (*next != link.Line()) {
-    std::cerr << "vesk7t-cli: " + link.Name() + ": the module now talks at " + SettingText(*next) +
-                     (verify ? ": reading back there\n" : "\n");
+    Say(link.Name() + ": the module now talks at " + SettingText(*next) +
+        (verify ? ": reading back there" : ""));
     ChangeLine(link, *next);
     outcome.lineMoved = true;
   }
@@ -125,7 +124,7 @@ WriteOutcome WriteRecord(ModuleLink& link, const Payload& payload, bool verify) 
   // One write, as above.
   const WindowAssemblerReport window = RunWindowAssembler(EncodeFrame(frames::kCommandRead, payload));
   if (!window.readAsOneFrame) {
-    std::cerr << "vesk7t-cli: note: the window cannot read this record back: " + window.Summary() + "\n";
+    Say("note: the window cannot read this record back: " + window.Summary());
   }
   return outcome;
 }
