@@ -18,6 +18,10 @@ void CatchStopRequests();
 // "Ctrl-C"); empty while none has come.
 std::string StopRequest();
 
+// How many stop requests have come: a second one asks that the wait still
+// allowed after the first end too.
+unsigned StopRequestCount();
+
 // A write to a pipe or socket whose reader has gone fails (EPIPE) instead of
 // ending the process. Nothing to do on Windows, where it always fails so.
 void IgnoreBrokenPipes();

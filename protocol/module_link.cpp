@@ -3,6 +3,7 @@
 #include "frames/fields.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "frames/frame_layout.h"
@@ -36,7 +37,16 @@ std::string Counted(std::size_t n, const std::string& one, const std::string& ma
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-ModuleLink::Exchanged Failed(Outcome outcome, std::string why) { return {outcome, {}, std::move(why)}; }
+ModuleLink::Exchanged Failed(Outcome outcome, std::string why) {
+  ModuleLink::Exchanged failed;
+  failed.outcome = outcome;
+  failed.why = std::move(why);
+  return failed;
+}
+
+ModuleLink::Exchanged LineHungUp(const std::string& port) {
+  return Failed(Outcome::kHungUp, port + ": the device hung up");
+}
 
 // The search for the answer to one request in what the line brings, and what
 // was passed over on the way, for the message when no answer comes.
@@ -169,11 +179,38 @@ class ModuleLink::FrameWatch final : public FrameSearch {
   std::size_t m_openFrom = 0;
 };
 
-ModuleLink::ModuleLink(std::string name, std::chrono::milliseconds timeout,
-                       std::function<bool()> stopRequested)
+// The end of a wait for an answer as stop requests bring it forward: the
+// first to `afterStop` from when it was seen, the next to at once.
+class ModuleLink::StopCut {
+ public:
+  StopCut(const StopRequests& stopRequests, std::chrono::milliseconds afterStop)
+      : m_stopRequests(stopRequests), m_afterStop(afterStop) {}
+
+  // `deadline`, brought forward by the stop requests that have come.
+  Clock::time_point End(Clock::time_point deadline) {
+    if (!m_stopRequests) return deadline;
+    const unsigned come = m_stopRequests();
+    if (come == 0) return deadline;
+    if (!m_firstSeen) m_firstSeen = Clock::now();
+    return std::min(deadline, come == 1 ? *m_firstSeen + m_afterStop : *m_firstSeen);
+  }
+  // Until when one sleep may last: a stop request sets no event to wake it.
+  Clock::time_point Wake(Clock::time_point deadline) const {
+    if (!m_stopRequests) return deadline;
+    return std::min(deadline, Clock::now() + kStopLook);
+  }
+  bool Stopped() const { return m_firstSeen.has_value(); }
+
+ private:
+  const StopRequests& m_stopRequests;
+  std::chrono::milliseconds m_afterStop;
+  std::optional<Clock::time_point> m_firstSeen;
+};
+
+ModuleLink::ModuleLink(std::string name, std::chrono::milliseconds timeout, StopRequests stopRequests)
     : m_name(std::move(name)),
       m_timeout(timeout),
-      m_stopRequested(std::move(stopRequested)),
+      m_stopRequests(std::move(stopRequests)),
       m_watch(std::make_unique<FrameWatch>()) {}
 
 ModuleLink::~ModuleLink() {
@@ -287,13 +324,14 @@ void ModuleLink::ForgetReceived() {
   m_watch = std::make_unique<FrameWatch>();
 }
 
-ModuleLink::Looked ModuleLink::LookUntil(Clock::time_point deadline, FrameSearch& search) {
+ModuleLink::Looked ModuleLink::LookUntil(Clock::time_point deadline, FrameSearch& search, StopCut* stop) {
   Looked looked;
   bool hungUp = false;
   while (!search.Done()) {
     if (Unlooked().empty()) {
+      if (stop != nullptr) deadline = stop->End(deadline);
       if (Clock::now() >= deadline) break;
-      Received received = TakeReceived(deadline);
+      Received received = TakeReceived(stop != nullptr ? stop->Wake(deadline) : deadline);
       TraceReceived(received.bytes, received.dropped);
       looked.dropped += received.dropped;
       m_unlooked = std::move(received.bytes);
@@ -312,25 +350,33 @@ ModuleLink::Looked ModuleLink::LookUntil(Clock::time_point deadline, FrameSearch
     }
     if (!Unlooked().empty()) break;  // the time is up before they were looked at
   }
+  looked.stopped = !search.Done() && !looked.hungUp && stop != nullptr && stop->Stopped();
   return looked;
 }
 
-ModuleLink::Exchanged ModuleLink::Exchange(const Frame& request) {
-  if (m_stopRequested && m_stopRequested()) return Failed(Outcome::kStopped, {});
+ModuleLink::Exchanged ModuleLink::Exchange(const Frame& request, std::chrono::milliseconds afterStop) {
+  if (m_stopRequests && m_stopRequests() > 0) return Failed(Outcome::kStopped, {});
   ForgetReceived();
   const auto deadline = Clock::now() + m_timeout;
-  const auto hungUp = [this] { return Failed(Outcome::kHungUp, m_name + ": the device hung up"); };
   if (WriteWithin(request.data(), static_cast<std::uint32_t>(request.size()), m_timeout) == 0) {
-    if (HungUp()) return hungUp();
+    if (HungUp()) return LineHungUp(m_name);
     return Failed(Outcome::kSendFailed, "cannot send the request: " + LastErrorText());
   }
   Trace(Traffic::Kind::kSent, request);
+  Exchanged exchanged = AwaitAnswer(request, deadline, afterStop);
+  exchanged.sent = true;
+  return exchanged;
+}
 
+ModuleLink::Exchanged ModuleLink::AwaitAnswer(const Frame& request, Clock::time_point deadline,
+                                              std::chrono::milliseconds afterStop) {
   AnswerSearch search(request, m_lineEchoes);
-  const Looked looked = LookUntil(deadline, search);
-  if (looked.hungUp) return hungUp();
+  StopCut stop(m_stopRequests, afterStop);
+  const Looked looked = LookUntil(deadline, search, &stop);
+  if (looked.hungUp) return LineHungUp(m_name);
   m_lineEchoes = m_lineEchoes || search.Echoes() > 0;
   std::optional<Found>& found = search.Answer();
+  if (!found && looked.stopped) return Failed(Outcome::kStopped, {});
   if (!found) return search.NoAnswer(m_name, m_timeout, looked.dropped + Unlooked().size());
 
   if (!found->checksumMatches) {

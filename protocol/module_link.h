@@ -44,12 +44,15 @@ class ModuleLink final : public CXSerial {
     kBadAnswer,   // a bad checksum, or a malformed answer
     kSendFailed,  // the request could not be sent
     kHungUp,      // the line hung up: no answer can come
-    kStopped,     // a stop request had come: nothing sent
+    kStopped,     // a stop request had come (nothing sent), or ended the wait for the answer
   };
   struct Exchanged {
     Outcome outcome = Outcome::kNoAnswer;
     Answer answer;    // with kAnswered
     std::string why;  // otherwise, but kStopped: "COM5: no answer within 300 ms"
+    // The request went out whole: whatever followed, the module may have
+    // acted on it.
+    bool sent = false;
   };
 
   // What Receive heard.
@@ -64,10 +67,13 @@ class ModuleLink final : public CXSerial {
     std::size_t dropped = 0;  // bytes beyond kHeldBytes, dropped unread
   };
 
-  // `name` is the port as its user named it, for messages. `stopRequested`,
-  // when given, is asked before each request goes out.
-  ModuleLink(std::string name, std::chrono::milliseconds timeout,
-             std::function<bool()> stopRequested = {});
+  // How many stop requests have come so far.
+  using StopRequests = std::function<unsigned()>;
+
+  // `name` is the port as its user named it, for messages. `stopRequests`,
+  // when given, is asked before each request goes out and, while an answer
+  // is awaited, every kStopLook.
+  ModuleLink(std::string name, std::chrono::milliseconds timeout, StopRequests stopRequests = {});
   ~ModuleLink();  // closes the port before anything of this class goes
 
   // Opens COM<number>, or the device at `path`, at `line`; false, with the
@@ -91,9 +97,16 @@ class ModuleLink final : public CXSerial {
   // timeout, saying so when the line echoes; kBadAnswer for a bad checksum
   // or a malformed answer; kSendFailed or kHungUp when sending fails or the
   // line hangs up, at once; kStopped, without sending, once a stop request
-  // has come. Sending counts in the timeout. Whatever arrives, the wait
-  // ends at the timeout and what is kept of it stays bounded.
-  [[nodiscard]] Exchanged Exchange(const Frame& request);
+  // has come. A stop request while the answer is awaited ends the wait
+  // (kStopped, `sent`): at once, or `afterStop` later unless another comes
+  // first (an answer worth having, a write's echo, may be on the line).
+  // Sending counts in the timeout. Whatever arrives, the wait ends at the
+  // timeout and what is kept of it stays bounded.
+  [[nodiscard]] Exchanged Exchange(const Frame& request,
+                                   std::chrono::milliseconds afterStop = std::chrono::milliseconds(0));
+
+  // How soon a wait for an answer sees a stop request.
+  static constexpr std::chrono::milliseconds kStopLook{20};
 
   // Sends nothing and waits for the next whole frame the line brings, until
   // `deadline`, the line hangs up, or kHeldBytes bytes that belong to no
@@ -164,15 +177,21 @@ class ModuleLink final : public CXSerial {
   struct Looked {
     std::size_t dropped = 0;
     bool hungUp = false;
+    bool stopped = false;  // a stop request ended it
   };
+  class StopCut;
 
   // Waits until bytes have arrived, the line has hung up or `deadline` has
   // passed, then takes them.
   Received TakeReceived(Clock::time_point deadline);
-  // Hands what arrives to `search` until it is done, the line hangs up or
-  // `deadline` passes. Bytes taken and not looked at stay in m_unlooked.
-  Looked LookUntil(Clock::time_point deadline, FrameSearch& search);
+  // Hands what arrives to `search` until it is done, the line hangs up,
+  // `deadline` passes or `stop`, when given, cuts the wait short. Bytes
+  // taken and not looked at stay in m_unlooked.
+  Looked LookUntil(Clock::time_point deadline, FrameSearch& search, StopCut* stop = nullptr);
   std::span<const std::uint8_t> Unlooked() const;
+  // Exchange's wait for the answer to `request`, sent.
+  Exchanged AwaitAnswer(const Frame& request, Clock::time_point deadline,
+                        std::chrono::milliseconds afterStop);
   // Drops what arrived so far, looked at or not: what came before a
   // request is no answer to it.
   void ForgetReceived();
@@ -192,7 +211,7 @@ class ModuleLink final : public CXSerial {
 
   std::string m_name;
   std::chrono::milliseconds m_timeout;
-  std::function<bool()> m_stopRequested;
+  StopRequests m_stopRequests;
   LineSetting m_line;
   std::mutex m_lock;
   std::condition_variable m_arrived;

@@ -12,12 +12,15 @@ constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 // Written by the handler, so lock-free: the first signal caught, 0 while none.
 std::atomic<int> g_request{0};
+std::atomic<unsigned> g_count{0};
 static_assert(std::atomic<int>::is_always_lock_free);
+static_assert(std::atomic<unsigned>::is_always_lock_free);
 
 // C linkage names it in the whole program, namespace or not: a name of its own.
 extern "C" void RecordStopSignal(int number) {
   int none = 0;
   g_request.compare_exchange_strong(none, number);
+  g_count.fetch_add(1);
 }
 
 }  // namespace
@@ -52,6 +55,8 @@ std::string StopRequest() {
   }
   return "a signal";
 }
+
+unsigned StopRequestCount() { return g_count.load(); }
 
 void IgnoreBrokenPipes() {
   struct sigaction ignore {};

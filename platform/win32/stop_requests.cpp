@@ -12,6 +12,7 @@ constexpr DWORD kNone = ~DWORD{0};
 
 // Written on the thread the system starts for the console event.
 std::atomic<DWORD> g_request{kNone};
+std::atomic<unsigned> g_count{0};
 
 BOOL WINAPI OnConsoleEvent(DWORD event) {
   switch (event) {
@@ -19,6 +20,7 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
     case CTRL_BREAK_EVENT: {
       DWORD none = kNone;
       g_request.compare_exchange_strong(none, event);
+      g_count.fetch_add(1);
       return TRUE;  // handled: the process goes on
     }
     default:
@@ -45,6 +47,8 @@ std::string StopRequest() {
   }
   return "a console event";
 }
+
+unsigned StopRequestCount() { return g_count.load(); }
 
 void IgnoreBrokenPipes() {}
 

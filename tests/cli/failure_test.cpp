@@ -18,6 +18,7 @@
 #include <string>
 
 #include "frames/default_settings.h"
+#include "frames/frame_layout.h"
 #include "frames/frames.h"
 #include "tests/cli/cli_test_fixture.h"
 #include "tests/support/row_name.h"
@@ -27,6 +28,8 @@ namespace {
 
 using namespace cli_test;
 using test_support::AnswerAsTheModule;
+using test_support::Failing;
+using test_support::FailsAt;
 using test_support::FarEnd;
 
 // "PORT" stands for the line's name.
@@ -177,6 +180,27 @@ INSTANTIATE_TEST_SUITE_P(
                    "waiting for the write's echo",
                    "PORT: the write was sent",
                    {"before", "backup", "written"}},
+        FailedStep{"HangUpAfterTheWrite",
+                   FailsAt(frames::kCommandWrite, Failing::kHangUp),
+                   {"write", "-p", "PORT", "--power", "5", "--timeout", "20000", "--no-backup", "--json"},
+                   kPortFailed,
+                   "waiting for the write's echo",
+                   "PORT: the write was sent, but the device hung up: the module may hold the new record",
+                   {"port", "device", "before", "written"}},
+        FailedStep{"HangUpAfterTheWriteOfAnImport",
+                   FailsAt(frames::kCommandWrite, Failing::kHangUp),
+                   {"import", "-p", "PORT", "PROFILE", "--timeout", "20000", "--json"},
+                   kPortFailed,
+                   "waiting for the write's echo",
+                   "PORT: the write was sent, but the device hung up",
+                   {"before", "backup", "written"}},
+        FailedStep{"HangUpBeforeTheReadBack",
+                   FailsAt(frames::kCommandWrite, Failing::kHangUp, true),
+                   {"write", "-p", "PORT", "--power", "5", "--timeout", "20000", "--no-backup", "--json"},
+                   kPortFailed,
+                   "reading back",
+                   "PORT: written (the echo matched), but the line hung up before the read-back",
+                   {"port", "device", "before", "written"}},
         FailedStep{"NoReadBack",
                    SilentAfterTheWrite,
                    {"write", "-p", "PORT", "--power", "5", "--timeout", "200", "--no-backup", "--json"},

@@ -258,6 +258,20 @@ TEST_F(LineTest, MonitorEndsWhenTheLineHangsUp) {
   EXPECT_EQ(r.err, "vesk7t-cli: " + line.Name() + ": the device hung up\n");
 }
 
+// A reader that goes away (`monitor | head -n 1`) ends the monitor as it
+// ends cat: at once and quietly, however many frames the line brings.
+TEST_F(LineTest, MonitorEndsQuietlyWhenItsReaderGoesAway) {
+  const test_support::ScriptedLine& line = StartScriptedLine([](FarEnd& far) {
+    while (far.Send(kRecord)) {
+    }
+  });
+  const CliResult r =
+      RunCliWithClosedStdout({"monitor", "-p", line.Name(), "--duration", "20000"}, m_runtime);
+  EXPECT_EQ(r.exitCode, 0) << r.err.substr(0, 300);
+  EXPECT_EQ(r.err.substr(0, 300), "");
+  EXPECT_LT(r.took, std::chrono::milliseconds(10'000));  // half the duration
+}
+
 TEST_F(LineTest, MonitorRefusesBadOptions) {
   for (const Args& args :
        {Args{"monitor", "-p", "COM1", "--count", "0"}, Args{"monitor", "-p", "COM1", "--duration", "0"},

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "frames/frame_layout.h"
 #include "tests/cli/cli_test_fixture.h"
 
 namespace {
@@ -66,6 +67,22 @@ class ProvisionTest : public CliTest {
     args.insert(args.end(), options.begin(), options.end());
     args.insert(args.end(), ports.begin(), ports.end());
     return Cli(args);
+  }
+
+  // Provision with `options` of eight modules, each answering 2 s after a
+  // request, stopped by SIGTERM once every write request has come; `ports`
+  // gets their names.
+  CliResult StoppedWhileEveryWriteIsUnderWay(const Args& options, std::vector<std::string>& ports) {
+    for (const Port& port : StartModule({"--delay", "2000"}, false, kModules).Ports()) {
+      ports.push_back(port.Name());
+    }
+    Args args = {"provision", "--profile", ProfileFile(), "--timeout", "20000"};
+    args.insert(args.end(), options.begin(), options.end());
+    args.insert(args.end(), ports.begin(), ports.end());
+    CliProcess cli(args, m_runtime);
+    EXPECT_TRUE(AwaitInModuleLog("write request", kModules)) << ModuleLog();
+    cli.Signal(SIGTERM);
+    return cli.Finish();
   }
 
   // What an independent read finds on `port`.
@@ -235,19 +252,11 @@ TEST_F(ProvisionTest, TheExitStatusIsThatOfTheFirstFailingPortNamed) {
 }
 
 // Every module answers 2 s after a request, so the signal comes while all
-// eight wait for their echoes: each echo still comes, no read-back goes out,
-// and each module is reported as written, not verified.
+// eight wait for their echoes, longer than an echo takes on the line: no
+// read-back goes out, and each module is reported as written, not verified.
 TEST_F(ProvisionTest, AStopSignalLetsEveryWriteUnderWayEndAndSaysWhatEachModuleGot) {
   std::vector<std::string> ports;
-  for (const Port& port : StartModule({"--delay", "2000"}, false, kModules).Ports()) {
-    ports.push_back(port.Name());
-  }
-  Args args = {"provision", "--profile", ProfileFile(), "--node-from", "100", "--timeout", "20000"};
-  args.insert(args.end(), ports.begin(), ports.end());
-  CliProcess cli(args, m_runtime);
-  ASSERT_TRUE(AwaitInModuleLog("write request", kModules)) << ModuleLog();
-  cli.Signal(SIGTERM);
-  const CliResult r = cli.Finish();
+  const CliResult r = StoppedWhileEveryWriteIsUnderWay({"--node-from", "100"}, ports);
   EXPECT_EQ(r.exitCode, kInterrupted) << r.err;
   EXPECT_EQ(WithoutKeptLines(r.err),
             "vesk7t-cli: provision: interrupted by SIGTERM: 0 of 8 modules verified\n");
@@ -285,6 +294,54 @@ TEST_F(ProvisionTest, AStopSignalLetsEveryWriteUnderWayEndAndSaysWhatEachModuleG
     Json wanted = FieldProfile();
     wanted["node_id"] = 100 + i;
     EXPECT_EQ(held.dump(), wanted.dump()) << ports[i];
+  }
+}
+
+// With --json every port says whether its write went out, however it ended:
+// a caller must tell a module never touched from one written and not
+// confirmed.
+TEST_F(ProvisionTest, WithJsonAStopSignalSaysEveryModuleWasWritten) {
+  std::vector<std::string> ports;
+  const CliResult r = StoppedWhileEveryWriteIsUnderWay({"--json"}, ports);
+  EXPECT_EQ(r.exitCode, kInterrupted) << r.err;
+  const Json results = Json::parse(r.out);
+  ASSERT_EQ(results.size(), kModules) << r.out;
+  for (const Json& result : results) {
+    EXPECT_EQ(result.at("exit_code"), kInterrupted) << result.dump();
+    EXPECT_EQ(result.at("verified"), false) << result.dump();
+    EXPECT_EQ(result.value("changed", false), true) << result.dump();
+    EXPECT_EQ(result.value("written", false), true) << result.dump();
+  }
+}
+
+TEST_F(ProvisionTest, WithJsonEachFailedPortSaysWhetherItsWriteWentOut) {
+  using test_support::Failing;
+  using test_support::FailsAt;
+  struct Failed {
+    const char* name;
+    test_support::ScriptedLine::Script script;
+    int exitCode;
+    bool written;
+  };
+  const std::vector<Failed> cases = {
+      {"silent", [](test_support::FarEnd&) {}, kNoAnswer, false},
+      {"no echo", FailsAt(frames::kCommandWrite, Failing::kSilent), kNoAnswer, true},
+      {"hung up after the write", FailsAt(frames::kCommandWrite, Failing::kHangUp), kPortFailed, true},
+      {"hung up before the read-back", FailsAt(frames::kCommandWrite, Failing::kHangUp, true),
+       kPortFailed, true},
+  };
+  std::vector<std::string> ports;
+  for (const Failed& c : cases) ports.push_back(StartScriptedLine(c.script).Name());
+  const CliResult r = Provision(ports, {"--json", "--timeout", "500"});
+  const Json results = Json::parse(r.out);
+  ASSERT_EQ(results.size(), cases.size()) << r.out;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Json& result = results[i];
+    EXPECT_EQ(result.at("exit_code"), cases[i].exitCode) << cases[i].name << ": " << result.dump();
+    EXPECT_EQ(result.value("written", !cases[i].written), cases[i].written)
+        << cases[i].name << ": " << result.dump();
+    EXPECT_EQ(result.value("changed", !cases[i].written), cases[i].written)
+        << cases[i].name << ": " << result.dump();
   }
 }
 

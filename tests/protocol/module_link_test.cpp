@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "frames/default_settings.h"
@@ -63,11 +64,11 @@ class ModuleLinkTest : public ::testing::Test {
 
   // A line driven by `script`, and the link open to it at 9600 Bd, parity none.
   void Start(test_support::ScriptedLine::Script script, std::chrono::milliseconds timeout = kPatience,
-             std::function<bool()> stopRequested = {}) {
+             ModuleLink::StopRequests stopRequests = {}) {
     std::string why;
     m_line = test_support::ScriptedLine::Open(m_ports.Path(), why);
     ASSERT_NE(m_line, nullptr) << why;
-    m_link = std::make_unique<ModuleLink>(m_line->Name(), timeout, std::move(stopRequested));
+    m_link = std::make_unique<ModuleLink>(m_line->Name(), timeout, std::move(stopRequests));
     ASSERT_TRUE(m_link->Open(m_line->Number(), {9600, platform::Parity::kNone}))
         << m_link->LastErrorText();
     // Only now: the port drops what came before it was opened.
@@ -179,12 +180,67 @@ INSTANTIATE_TEST_SUITE_P(
     test_support::RowName<ExchangeCase>);
 
 TEST_F(ModuleLinkTest, AStopRequestSendsNothing) {
-  Start(Listen, kPatience, [] { return true; });
+  Start(Listen, kPatience, [] { return 1U; });
   const ModuleLink::Exchanged exchanged = m_link->Exchange(ReadRequest());
   EXPECT_EQ(exchanged.outcome, Outcome::kStopped);
   m_line->Stop();
   EXPECT_TRUE(m_line->Heard().empty());
 }
+
+// A stop request while the answer is awaited: the wait ends at once, or, as
+// long as the exchange allows after a stop (a write's echo), the answer is
+// still taken, unless a second stop request comes first.
+struct StopWhileAwaited {
+  const char* name;
+  Frame request;
+  std::chrono::milliseconds afterStop;
+  bool answered;   // the module answers just after the first stop request
+  unsigned stops;  // how many stop requests come, one after another
+  Outcome outcome;
+};
+
+void PrintTo(const StopWhileAwaited& c, std::ostream* out) { *out << c.name; }
+
+class AStopWhileTheAnswerIsAwaited : public ModuleLinkTest,
+                                     public ::testing::WithParamInterface<StopWhileAwaited> {};
+
+TEST_P(AStopWhileTheAnswerIsAwaited, EndsTheWaitOnlyAsAllowed) {
+  const StopWhileAwaited c = GetParam();
+  // Longer than any wait here: a wait that ended well before it ended for the stop.
+  constexpr std::chrono::seconds kTimeout{120};
+  const auto stops = std::make_shared<std::atomic<unsigned>>(0);
+  Start(
+      [stops, c](FarEnd& far) {
+        Payload held = Defaults();
+        const std::optional<Frame> request = far.NextRequest();
+        if (!request) return;
+        *stops = 1;
+        if (c.answered && far.Pause(std::chrono::milliseconds(100))) {
+          far.Send(AnswerAsTheModule(*request, held));
+        }
+        for (unsigned n = 2; n <= c.stops && far.Pause(std::chrono::milliseconds(100)); ++n) *stops = n;
+        Listen(far);
+      },
+      kTimeout, [stops] { return stops->load(); });
+  const auto start = Clock::now();
+  const ModuleLink::Exchanged exchanged = m_link->Exchange(c.request, c.afterStop);
+  EXPECT_LT(Clock::now() - start, kTimeout / 4);
+  EXPECT_EQ(exchanged.outcome, c.outcome) << exchanged.why;
+  EXPECT_TRUE(exchanged.sent);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ModuleLink, AStopWhileTheAnswerIsAwaited,
+    ::testing::Values(
+        StopWhileAwaited{"ARead", ReadRequest(), std::chrono::milliseconds(0), false, 1,
+                         Outcome::kStopped},
+        StopWhileAwaited{"AWriteWhoseEchoComesInTime", EncodeFrame(frames::kCommandWrite, Defaults()),
+                         std::chrono::seconds(60), true, 1, Outcome::kAnswered},
+        StopWhileAwaited{"AWriteWhoseEchoDoesNotCome", EncodeFrame(frames::kCommandWrite, Defaults()),
+                         std::chrono::milliseconds(100), false, 1, Outcome::kStopped},
+        StopWhileAwaited{"AWriteAndASecondStop", EncodeFrame(frames::kCommandWrite, Defaults()),
+                         std::chrono::seconds(60), false, 2, Outcome::kStopped}),
+    test_support::RowName<StopWhileAwaited>);
 
 // Receive: nothing sent, every frame the line brings, and the bytes between.
 

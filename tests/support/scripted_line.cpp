@@ -172,6 +172,25 @@ Frame AnswerAsTheModule(const Frame& request, Payload& held) {
   return EncodeFrame(command, held);
 }
 
+ScriptedLine::Script FailsAt(std::uint8_t command, Failing how, bool answerIt) {
+  return [command, how, answerIt](FarEnd& far) {
+    Payload held = EncodePayload(kDefaultSettings);
+    bool failing = false;
+    bool answered = false;  // the request of `command`
+    while (const std::optional<Frame> request = far.NextRequest()) {
+      const bool due = (*request)[frames::kOffsetCommand] == command;
+      failing = failing || answered || (due && !answerIt);
+      if (failing && how == Failing::kHangUp) {
+        far.HangUp();
+        return;
+      }
+      if (failing) continue;
+      answered = due;
+      far.Send(AnswerAsTheModule(*request, held));
+    }
+  };
+}
+
 void Loopback(FarEnd& far) {
   while (!far.Stopping()) far.Send(far.Read());
 }

@@ -143,6 +143,13 @@ class ScriptedLine {
 // it holds, a write by keeping the written record and answering with it.
 Frame AnswerAsTheModule(const Frame& request, Payload& held);
 
+// A module that holds the window's defaults and answers as it does until the
+// first request of `command` (with `answerIt`, the request after it), and
+// from that request on fails `how`: answers nothing, or hangs up as an
+// adapter pulled at that moment.
+enum class Failing { kSilent, kHangUp };
+ScriptedLine::Script FailsAt(std::uint8_t command, Failing how, bool answerIt = false);
+
 // Scripts for lines that hear themselves. Loopback: every byte sent comes
 // straight back, and nothing else (a loopback plug). EchoThenModule: an
 // adapter that hears its own sending (RS-485 with echo), and a module that

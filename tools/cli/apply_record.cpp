@@ -30,13 +30,13 @@ void ApplyRecord(ModuleLink& link, const std::string& port, const Payload& befor
       Say(port + ": the record it held is kept in " + applied.backupFile);
     }
   }
-  applied.outcome = WriteRecord(link, after, choices.verify);
+  WriteRecord(link, after, choices.verify, applied.outcome.emplace());
 }
 
 Json AppliedJson(const Applied& applied) {
   Json result;
   result["changed"] = applied.changed;
-  result["written"] = applied.outcome.has_value();
+  result["written"] = applied.Written();
   if (applied.outcome) {
     result["verified"] = applied.outcome->verified;
     if (applied.outcome->interrupted) result["interrupted"] = true;
@@ -51,6 +51,10 @@ Json AppliedJson(const Applied& applied) {
   result["request"] = HexText(EncodeFrame(frames::kCommandWrite, applied.after));
   result["profile"] = ProfileOf(applied.after);
   return result;
+}
+
+std::string InterruptedState(const Applied& applied) {
+  return applied.Written() ? "written, not verified" : "not written";
 }
 
 std::string AppliedText(const std::string& port, const Applied& applied, bool dryRun) {

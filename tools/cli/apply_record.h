@@ -27,10 +27,12 @@ struct ApplyChoices {
 struct Applied {
   Payload before{};                     // what the module held
   Payload after{};                      // what it is to hold
-  bool changed = false;                 // a write was sent (with dryRun: would be)
-  std::optional<WriteOutcome> outcome;  // when a write was sent
+  bool changed = false;                 // a write was due (with dryRun: would be)
+  std::optional<WriteOutcome> outcome;  // once a write was tried: what it got, filled as it goes
   std::string backupFile;               // where `before` was kept, when it was
   std::vector<Change> Changes() const;
+  // The write went out whole, however it ended.
+  bool Written() const { return outcome && outcome->written; }
 };
 
 // Writes `after` to the module on `link` (see WriteRecord) unless it holds
@@ -46,6 +48,10 @@ void ApplyRecord(ModuleLink& link, const std::string& port, const Payload& befor
 // "before" and "after" (when changed), "backup", "request" and "profile"
 // (the record to hold).
 Json AppliedJson(const Applied& applied);
+
+// What the module got when a stop request ended the work on it: "written,
+// not verified" once the write went out, else "not written".
+std::string InterruptedState(const Applied& applied);
 
 // The result in words, one line each: what changes, then
 // "<port>: already holds this record: nothing written", "<port>: written

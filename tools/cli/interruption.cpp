@@ -18,6 +18,8 @@ bool StopRequestsExpected() { return g_stopExpected; }
 
 bool Interrupted() { return !platform::StopRequest().empty(); }
 
+unsigned StopRequestCount() { return platform::StopRequestCount(); }
+
 std::string InterruptionText() { return "interrupted by " + platform::StopRequest(); }
 
 Failure Interruption(const std::string& what, const std::string& state) {

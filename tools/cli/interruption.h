@@ -1,9 +1,10 @@
 #pragma once
 // A stop request (Ctrl-C, SIGTERM, a terminal that went away) while the tool
-// works on modules: no further request goes out, the exchange under way gets
-// its answer or its timeout, every port is closed as usual (its line
-// settings put back, its hold released), the tool says what each module got
-// and ends with status 130. Until the first port is opened nothing needs
+// works on modules: no further request goes out, the wait for an answer
+// ends (a write's echo is still awaited as long as it takes on the line,
+// unless a second stop request comes), every port is closed as usual (its
+// line settings put back, its hold released), the tool says what each
+// module got and ends with status 130. Until the first port is opened nothing needs
 // putting back, so until then a stop request ends the tool at once, as
 // usual (one waiting for a profile on stdin, for instance).
 
@@ -24,6 +25,9 @@ bool StopRequestsExpected();
 
 // Whether a stop request has come.
 bool Interrupted();
+
+// How many stop requests have come.
+unsigned StopRequestCount();
 
 // "interrupted by SIGINT".
 std::string InterruptionText();

@@ -34,7 +34,8 @@ inline constexpr std::chrono::milliseconds kLongestSearchMargin{60'000};
 std::array<LineSetting, kSearchRates.size() * kSearchParities.size()> SearchOrder();
 
 // How long a Read All and its answer take on the line at `setting` (both
-// legs, 11 bits a byte with parity, 10 without), plus `margin`.
+// legs, 11 bits a byte with parity, 10 without), plus `margin`; as long as
+// a write and its echo, frames of the same length.
 std::chrono::milliseconds AnswerTime(const LineSetting& setting, std::chrono::milliseconds margin);
 
 struct Found {

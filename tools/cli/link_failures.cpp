@@ -11,7 +11,7 @@ std::unique_ptr<ModuleLink> OpenModuleLink(const PortArgument& port, const LineO
   // From the first port on, a stop request ends the work through the normal path.
   CatchInterruptions();
   SetStep(kStepOpening);
-  auto link = std::make_unique<ModuleLink>(port.text, line.timeout, Interrupted);
+  auto link = std::make_unique<ModuleLink>(port.text, line.timeout, StopRequestCount);
   if (line.trace) TraceLink(*link);
   const LineSetting& setting = line.setting;
   const bool opened =
@@ -41,7 +41,8 @@ Failure ExchangeFailure(const ModuleLink& link, const ModuleLink::Exchanged& exc
     case Outcome::kBadAnswer:
       return Failure(ExitStatus::kBadAnswer, exchanged.why);
     case Outcome::kStopped:
-      return Interruption(link.Name(), "no further request sent");
+      return Interruption(link.Name(), exchanged.sent ? "the request went out, its answer not awaited"
+                                                      : "no further request sent");
     case Outcome::kSendFailed:
     case Outcome::kHungUp:
     case Outcome::kAnswered:

@@ -35,7 +35,8 @@ std::unique_ptr<ModuleLink> OpenModuleLink(const PortArgument& port, const LineO
 
 // The answer to `request`; otherwise Failure(kNoAnswer), (kBadAnswer) or
 // (kPortFailed: not sent, or the line hung up) in the link's words, or
-// Failure(kInterrupted) "<port>: interrupted by ...: no further request sent".
+// Failure(kInterrupted) "<port>: interrupted by ...: no further request sent"
+// (or, once it went out: "the request went out, its answer not awaited").
 Answer AnswerTo(ModuleLink& link, const Frame& request);
 
 // The Failure for an exchange that brought no answer.

@@ -72,15 +72,17 @@ void RunMonitor(const MonitorArguments& args) {
   const PortArgument port = ParsePortArgument(args.line.port);
   LineOptions line = CheckLineSettings(args.line);
   line.port = args.line.port;
-  // A stop request ends the monitor as it is meant to end.
+  // A stop request ends the monitor as it is meant to end, and so does a
+  // reader that goes away (`monitor | head -n 1`).
   ExpectStopRequests();
+  EndWhenStdoutCloses();
   const std::unique_ptr<ModuleLink> link = OpenModuleLink(port, line);
   const Printer printer(*link, args.json);
   const Clock::time_point start = Clock::now();
   std::optional<Clock::time_point> end;
   if (args.durationMs > 0) end = start + std::chrono::milliseconds(args.durationMs);
   std::uint64_t frames = 0;
-  while (!Interrupted() && (args.count == 0 || frames < args.count)) {
+  while (!Interrupted() && !StdoutClosed() && (args.count == 0 || frames < args.count)) {
     const Clock::time_point now = Clock::now();
     if (end && now >= *end) break;
     const Clock::time_point deadline = end ? std::min(now + kLook, *end) : now + kLook;
@@ -100,7 +102,8 @@ Runner AddMonitorCommand(CLI::App& app) {
       app, "monitor",
       "Listen on a port without sending anything and print every frame that arrives, decoded as "
       "decode explains it, and the bytes between frames, each with the milliseconds since the "
-      "start, until Ctrl-C or SIGTERM (exit status 0), --count frames or --duration.");
+      "start, until Ctrl-C or SIGTERM or its reader goes away (exit status 0), --count frames or "
+      "--duration.");
   AddPortOption(command.app, command.args->line.port);
   AddBaudAndParityOptions(command.app, command.args->line);
   command.app.add_option("--count", command.args->count, "end after N frames")

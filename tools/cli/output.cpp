@@ -12,19 +12,26 @@ namespace cli {
 namespace {
 
 std::mutex g_lock;
-std::string g_stdoutFailure;  // guarded by g_lock
-bool g_printed = false;       // guarded by g_lock
+std::string g_stdoutFailure;   // guarded by g_lock
+bool g_printed = false;        // guarded by g_lock
+bool g_endWhenClosed = false;  // guarded by g_lock
+bool g_closed = false;         // guarded by g_lock
 
 }  // namespace
 
 void PrintResult(const std::string& text) {
   std::lock_guard guard(g_lock);
   g_printed = true;
+  if (g_closed) return;
   if (g_stdoutFailure.empty()) {
     errno = 0;
     std::cout << text << std::flush;
     if (std::cout) return;
     const int error = errno;
+    if (error == EPIPE && g_endWhenClosed) {
+      g_closed = true;
+      return;
+    }
     g_stdoutFailure = error != 0 ? std::generic_category().message(error) : "unknown failure";
   }
   std::cerr << text << std::flush;
@@ -56,6 +63,16 @@ bool ResultPrinted() {
 std::string StdoutFailure() {
   std::lock_guard guard(g_lock);
   return g_stdoutFailure;
+}
+
+void EndWhenStdoutCloses() {
+  std::lock_guard guard(g_lock);
+  g_endWhenClosed = true;
+}
+
+bool StdoutClosed() {
+  std::lock_guard guard(g_lock);
+  return g_closed;
 }
 
 }  // namespace cli

@@ -3,7 +3,8 @@
 // results printed side by side never mix and a reader sees each as it comes.
 // A stdout that can no longer take them (a reader that has gone, a full disk)
 // stops nothing: from then on the results go to stderr, so that what was done
-// to a module is never lost, and the run ends in a failure that says so.
+// to a module is never lost, and the run ends in a failure that says so. A
+// command that only watches the line ends instead (EndWhenStdoutCloses).
 
 #include <string>
 #include <string_view>
@@ -38,7 +39,15 @@ void PrintJson(const Json& value);
 // Whether a result has been printed in this run.
 bool ResultPrinted();
 
-// Why stdout failed ("Broken pipe"); empty while it has not.
+// Why stdout failed ("Broken pipe"), the results going to stderr since;
+// empty while it has not.
 std::string StdoutFailure();
+
+// A reader that goes away is the run's normal end (monitor, as for cat):
+// from now on a closed stdout (a broken pipe) drops the results instead of
+// moving them to stderr, is no failure, and StdoutClosed() says so, for the
+// command to end.
+void EndWhenStdoutCloses();
+bool StdoutClosed();
 
 }  // namespace cli

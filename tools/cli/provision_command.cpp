@@ -99,13 +99,15 @@ PortResult ProvisionOne(const CheckedLine& line, Payload payload, std::uint16_t 
     ApplyRecord(link, result.port, before, payload, choices, *result.applied);
     result.lineNow = result.applied->outcome ? result.applied->outcome->lineNow : link.Line();
     if (result.applied->outcome && result.applied->outcome->interrupted) {
-      interrupted("written, not verified");
+      interrupted(InterruptedState(*result.applied));
     }
   } catch (const Failure& failure) {
     result.status = failure.Status();
     result.error = failure.what();
-    // Stopped before the write went out, wherever that was.
-    if (failure.Status() == ExitStatus::kInterrupted) interrupted("not written");
+    // Stopped wherever it was: what matters is whether the module was written.
+    if (failure.Status() == ExitStatus::kInterrupted) {
+      interrupted(result.applied ? InterruptedState(*result.applied) : "not written");
+    }
   } catch (const std::exception& e) {
     result.status = ExitStatus::kUsage;
     result.error = line.port.text + ": unexpected failure: " + e.what();
@@ -140,7 +142,8 @@ std::string ResultLine(const PortResult& r, bool dryRun) {
 }
 
 // Per port: its facts, node_id, verified (written and read back, or found
-// holding the record), exit_code, error, from_now_on, then what was applied.
+// holding the record), exit_code, error, from_now_on, then what was applied;
+// a port that failed says whether its write went out.
 Json ResultsJson(const std::vector<PortResult>& results, bool dryRun) {
   Json array = Json::array();
   for (const PortResult& r : results) {
@@ -151,9 +154,12 @@ Json ResultsJson(const std::vector<PortResult>& results, bool dryRun) {
                    {"exit_code", static_cast<int>(r.status)},
                    {"error", succeeded ? Json(nullptr) : Json(r.error)},
                    {"from_now_on", succeeded ? SettingJson(r.lineNow) : Json(nullptr)}});
-    if (r.applied && !succeeded) {
-      // Whatever the module got is unknown: only where its old record went.
-      if (!r.applied->backupFile.empty()) result["backup"] = r.applied->backupFile;
+    if (!succeeded) {
+      // What the module holds now is unknown: whether the write went out,
+      // and where its old record went.
+      const bool written = r.applied && r.applied->Written();
+      result.update({{"changed", written}, {"written", written}});
+      if (r.applied && !r.applied->backupFile.empty()) result["backup"] = r.applied->backupFile;
     } else if (r.applied) {
       Json applied = AppliedJson(*r.applied);
       applied.erase("from_now_on");

@@ -77,7 +77,14 @@ void RunExport(const ExportArguments& args) {
     return;
   }
   const std::unique_ptr<platform::OutputFile> file = OpenOutput(args.output);
-  const std::string text = JsonText(ProfileOf(ReadModule(checked).found.payload));
+  std::string text;
+  try {
+    text = JsonText(ProfileOf(ReadModule(checked).found.payload));
+  } catch (const Failure& failure) {
+    // Stopped before the record came: what matters is that the file is not made.
+    if (failure.Status() == ExitStatus::kInterrupted) throw Interruption(args.output, "not written");
+    throw;
+  }
   // Read, but stopped: the file is not made.
   StopIfInterrupted(args.output, "not written");
   if (const platform::Error written = file->WriteWhole(text); !written.ok()) {

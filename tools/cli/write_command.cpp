@@ -39,25 +39,30 @@ WriteChoices ChoicesOf(bool force, bool dryRun, bool noVerify, const BackupArgum
   return choices;
 }
 
-// Reads the module on the opened line (with --detect, the search's Read All
+// Opens the line and reads the module (with --detect, the search's Read All
 // is the read), then writes `wanted` when it must, and prints the result.
 // Once the result is out, Failure(kInterrupted) when a stop request kept the
-// read-back from being made.
-void Apply(const CheckedLine& checked, const OpenedLine& opened,
-           const std::function<Payload(const Payload&)>& wanted, const WriteChoices& choices, bool json) {
-  ModuleLink& link = *opened.link;
-  SetStep(kStepReading);
-  const Payload before =
-      opened.found ? opened.found->payload : FirstAnswerTo(checked, link, ReadRequest()).payload;
-  Learn({{"before", ProfileOf(before)}});
-  ApplyChoices apply = choices.apply;
-  if (choices.backup) apply.backup = &*choices.backup;
+// echo or the read-back from being awaited.
+void Apply(const CheckedLine& checked, const std::function<Payload(const Payload&)>& wanted,
+           const WriteChoices& choices, bool json) {
   const std::string& port = checked.port.text;
+  OpenedLine opened;
   Applied applied;
   try {
+    opened = OpenLine(checked);
+    ModuleLink& link = *opened.link;
+    SetStep(kStepReading);
+    const Payload before =
+        opened.found ? opened.found->payload : FirstAnswerTo(checked, link, ReadRequest()).payload;
+    Learn({{"before", ProfileOf(before)}});
+    ApplyChoices apply = choices.apply;
+    if (choices.backup) apply.backup = &*choices.backup;
     ApplyRecord(link, port, before, wanted(before), apply, applied);
-  } catch (const Failure&) {
+  } catch (const Failure& failure) {
     if (!applied.backupFile.empty()) Learn({{"backup", applied.backupFile}});
+    // Stopped wherever it was: what matters is whether the module was written.
+    if (failure.Status() == ExitStatus::kInterrupted)
+      throw Interruption(port, InterruptedState(applied));
     throw;
   }
   if (json) {
@@ -68,7 +73,8 @@ void Apply(const CheckedLine& checked, const OpenedLine& opened,
   } else {
     PrintResult(AppliedText(port, applied, choices.apply.dryRun));
   }
-  if (applied.outcome && applied.outcome->interrupted) throw Interruption(port, "written, not verified");
+  if (applied.outcome && applied.outcome->interrupted)
+    throw Interruption(port, InterruptedState(applied));
 }
 
 void AddWriteChoiceOptions(CLI::App& command, bool& force, bool& noVerify) {
@@ -92,9 +98,8 @@ void RunWrite(const WriteArguments& args) {
   for (const auto& [parameter, text] : args.values) SetFromOption(*parameter, text, scratch);
 
   const WriteChoices choices = ChoicesOf(args.force, args.dryRun, args.noVerify, args.backup);
-  const OpenedLine opened = OpenLine(checked);
   Apply(
-      checked, opened,
+      checked,
       [&args](const Payload& held) {
         Payload wanted = held;
         for (const auto& [parameter, text] : args.values) SetFromOption(*parameter, text, wanted);
@@ -139,9 +144,8 @@ void RunImport(const ImportArguments& args) {
   for (const std::string& note : profile.notes) Say("note: " + note);
 
   const WriteChoices choices = ChoicesOf(args.force, args.dryRun, args.noVerify, args.backup);
-  const OpenedLine opened = OpenLine(checked);
   Apply(
-      checked, opened, [&profile](const Payload&) { return profile.payload; }, choices, args.json);
+      checked, [&profile](const Payload&) { return profile.payload; }, choices, args.json);
 }
 
 Runner AddImportCommand(CLI::App& app) {

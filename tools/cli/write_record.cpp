@@ -1,9 +1,13 @@
 #include "tools/cli/write_record.h"
 
+#include <chrono>
+#include <optional>
+
 #include "frames/frame_layout.h"
 #include "tools/cli/exit_status.h"
 #include "tools/cli/failure_report.h"
 #include "tools/cli/interruption.h"
+#include "tools/cli/line_search.h"
 #include "tools/cli/record_output.h"
 #include "tools/cli/window_assembler.h"
 #include "tools/cli/output.h"
@@ -38,22 +42,25 @@ std::string WithoutPort(const ModuleLink& link, std::string why) {
   return why;
 }
 
-// The answer to the write, which must echo it. Once the write is out, a
-// message must not read as if nothing had been sent.
-Answer Echo(ModuleLink& link, const Frame& request) {
+// How long a write's echo is still awaited after a stop request, beyond the
+// time the write and its echo take on the line: the module's own time to
+// take the record, and a busy machine's.
+constexpr std::chrono::milliseconds kEchoMarginAfterStop{200};
+
+// The answer to the write, which must echo it; nullopt when a stop request
+// ended the wait for it. Once the write is out, a message must not read as
+// if nothing had been sent.
+std::optional<Answer> Echo(ModuleLink& link, WriteOutcome& outcome) {
   SetStep(kStepWriting);
-  ModuleLink::Exchanged echo = link.Exchange(request);
-  using Outcome = ModuleLink::Outcome;
-  if (echo.outcome == Outcome::kAnswered) {
-    Learn({{"written", true}});
-    SetStep(kStepEcho);
-    return std::move(echo.answer);
-  }
-  if (echo.outcome != Outcome::kNoAnswer && echo.outcome != Outcome::kBadAnswer) {
-    throw ExchangeFailure(link, echo);
-  }
+  ModuleLink::Exchanged echo =
+      link.Exchange(outcome.request, AnswerTime(link.Line(), kEchoMarginAfterStop));
+  if (!echo.sent) throw ExchangeFailure(link, echo);
+  outcome.written = true;
   Learn({{"written", true}});
   SetStep(kStepEcho);
+  using Outcome = ModuleLink::Outcome;
+  if (echo.outcome == Outcome::kAnswered) return std::move(echo.answer);
+  if (echo.outcome == Outcome::kStopped) return std::nullopt;
   const Failure failure = ExchangeFailure(link, echo);
   throw Failure(failure.Status(), link.Name() + ": the write was sent, but " +
                                       WithoutPort(link, echo.why) +
@@ -65,12 +72,15 @@ Answer Echo(ModuleLink& link, const Frame& request) {
 // nothing had been written.
 Answer ReadBack(ModuleLink& link) {
   ModuleLink::Exchanged back = link.Exchange(ReadRequest());
-  if (back.outcome == ModuleLink::Outcome::kNoAnswer) {
-    const std::string why = WithoutPort(link, back.why);
-    throw Failure(ExitStatus::kNoAnswer,
-                  link.Name() + ": written (the echo matched), but the read-back got " + why);
+  const std::string written = link.Name() + ": written (the echo matched), but ";
+  using Outcome = ModuleLink::Outcome;
+  if (back.outcome == Outcome::kNoAnswer) {
+    throw Failure(ExitStatus::kNoAnswer, written + "the read-back got " + WithoutPort(link, back.why));
   }
-  if (back.outcome != ModuleLink::Outcome::kAnswered) throw ExchangeFailure(link, back);
+  if (back.outcome == Outcome::kHungUp) {
+    throw Failure(ExitStatus::kPortFailed, written + "the line hung up before the read-back");
+  }
+  if (back.outcome != Outcome::kAnswered) throw ExchangeFailure(link, back);
   return std::move(back.answer);
 }
 
@@ -85,7 +95,7 @@ std::string Differences(const Payload& written, const Payload& held) {
   return text;
 }
 
-WriteOutcome WriteRecord(ModuleLink& link, const Payload& payload, bool verify) {
+void WriteRecord(ModuleLink& link, const Payload& payload, bool verify, WriteOutcome& outcome) {
   // On a line that echoes what is sent, the echo of a write is the module's
   // answer byte for byte, while the echo of a read never passes for one. So
   // a link that has not heard the module yet reads first: then an echo
@@ -94,17 +104,20 @@ WriteOutcome WriteRecord(ModuleLink& link, const Payload& payload, bool verify) 
     SetStep(kStepReading);
     AnswerTo(link, ReadRequest());
   }
-  WriteOutcome outcome;
+  outcome = WriteOutcome{};
   outcome.request = EncodeFrame(frames::kCommandWrite, payload);
   StopIfInterrupted(link.Name(), "not written");
-  const Answer echo = Echo(link, outcome.request);
-  if (echo.payload != payload) {
+  const std::optional<Answer> echo = Echo(link, outcome);
+  if (echo && echo->payload != payload) {
     throw Failure(ExitStatus::kMismatch, link.Name() +
                                              ": the answer to the write differs from what was sent: " +
-                                             Differences(payload, echo.payload));
+                                             Differences(payload, echo->payload));
   }
-  FollowModuleLine(link, payload, verify, outcome);
-  if (verify) {
+  // Stopped before its echo came, the record went out all the same: the
+  // module that took it talks at its new setting.
+  outcome.interrupted = !echo;
+  FollowModuleLine(link, payload, verify && echo.has_value(), outcome);
+  if (verify && echo) {
     SetStep(kStepReadingBack);
     try {
       const Answer back = ReadBack(link);
@@ -115,7 +128,8 @@ WriteOutcome WriteRecord(ModuleLink& link, const Payload& payload, bool verify) 
       }
       outcome.verified = true;
     } catch (const Failure& failure) {
-      // The read-back was not sent: the caller says what the module got.
+      // The read-back was not made or not awaited: the caller says what
+      // the module got.
       if (failure.Status() != ExitStatus::kInterrupted) throw;
       outcome.interrupted = true;
     }
@@ -126,7 +140,6 @@ WriteOutcome WriteRecord(ModuleLink& link, const Payload& payload, bool verify) 
   if (!window.readAsOneFrame) {
     Say("note: the window cannot read this record back: " + window.Summary());
   }
-  return outcome;
 }
 
 }  // namespace cli

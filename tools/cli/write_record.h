@@ -13,9 +13,12 @@ namespace cli {
 
 struct WriteOutcome {
   Frame request{};
+  // The write request went out whole: the module may hold the record,
+  // whatever came after.
+  bool written = false;
   bool verified = false;
-  // A stop request came once the echo was in: the record was written and
-  // not read back.
+  // A stop request came once the write was out: the record was written and
+  // not read back (nor its echo awaited, when it came before the echo).
   bool interrupted = false;
   // The PC-side setting the module answers at from now on; the link is left
   // set to it.
@@ -29,11 +32,13 @@ struct WriteOutcome {
 // has not heard the module yet reads it first. A record whose McuBaudRate
 // or McuParity names another setting moves the module's UART there once it
 // has answered: the link follows it (said on stderr), and with `verify` the
-// record is read back there. Failure(kMismatch) naming what differs;
-// Failure(kInterrupted) when a stop request came before the write went out
-// ("not written"); Failure(kNoAnswer) saying the record was written when
-// only the read-back got no answer; the link's own failures otherwise.
-WriteOutcome WriteRecord(ModuleLink& link, const Payload& payload, bool verify);
+// record is read back there. `outcome` is filled as it goes, so that a
+// caller that catches a failure knows whether the write went out.
+// Failure(kMismatch) naming what differs; Failure(kInterrupted) when a stop
+// request came before the write went out ("not written"); once it went
+// out, failures that say the record was sent (no echo, no read-back, the
+// line hung up); the link's own failures otherwise.
+void WriteRecord(ModuleLink& link, const Payload& payload, bool verify, WriteOutcome& outcome);
 
 // "net id: wrote 5, the module holds 6; ..."
 std::string Differences(const Payload& written, const Payload& held);
