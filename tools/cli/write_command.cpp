@@ -28,14 +28,16 @@ struct WriteChoices {
   ApplyChoices apply;
   std::optional<Backup> backup;
 };
-WriteChoices ChoicesOf(bool force, bool dryRun, bool noVerify, const BackupArguments& backup) {
+// `profile`: the profile being imported, which the backup must not replace.
+WriteChoices ChoicesOf(bool force, bool dryRun, bool noVerify, const BackupArguments& backup,
+                       const std::string& profile = "") {
   WriteChoices choices;
   choices.apply.force = force;
   choices.apply.dryRun = dryRun;
   choices.apply.verify = !noVerify;
   if (!dryRun) {
     SetStep(kStepKeepingBackup);
-    choices.backup = Backup::Prepare(backup);
+    choices.backup = Backup::Prepare(backup, profile);
   }
   return choices;
 }
@@ -56,7 +58,7 @@ void Apply(const CheckedLine& checked, const OpenedLine& opened,
   const std::string& port = checked.port.text;
   Applied applied;
   try {
-    ApplyRecord(link, port, before, wanted(before), apply, applied);
+    ApplyRecord(link, checked.port, opened.port, before, wanted(before), apply, applied);
   } catch (const Failure&) {
     if (!applied.backupFile.empty()) Learn({{"backup", applied.backupFile}});
     throw;
@@ -139,7 +141,7 @@ void RunImport(const ImportArguments& args) {
   const ImportedProfile profile = ReadProfile(args.file);
   for (const std::string& note : profile.notes) std::cerr << "vesk7t-cli: note: " << note << '\n';
 
-  const WriteChoices choices = ChoicesOf(args.force, args.dryRun, args.noVerify, args.backup);
+  const WriteChoices choices = ChoicesOf(args.force, args.dryRun, args.noVerify, args.backup, args.file);
   const OpenedLine opened = OpenLine(checked);
   Apply(
       checked, opened, [&profile](const Payload&) { return profile.payload; }, choices, args.json);
