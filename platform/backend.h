@@ -33,6 +33,7 @@ namespace platform {
 //   struct Event;               a manual-reset event the receive thread can wait on
 //   struct SerialDevice;        an open serial device, usable from two threads at once
 //   struct OutputFile::Target;  what OutputFile::Open found at the path
+//   struct PrivateDirectory;    a directory opened, and checked, for kept records
 
 // --- Events (event.h) ---
 template <>
@@ -93,10 +94,12 @@ Result<BoundedText> ReadBoundedStandardInput(std::size_t limit, std::chrono::mil
 std::vector<std::string> SkinFontFiles();               // fonts the skin loads itself
 std::string BuildMachinePath(const std::string& path);  // a build-tree path as this program sees it
 // Kept records (private_files.h): this user's state directory, and private
-// directories and new files made there.
-Result<std::string> UserStateDirectory();
-Error MakePrivateDirectory(const std::string& directory);
-Result<std::string> WriteNewPrivateFile(const std::string& directory, const std::string& stem,
+// directories (the type PrivateDirectory and its release) and new files made there.
+Result<StateDirectory> UserStateDirectory();
+Result<PrivateDirectoryHandle> OpenPrivateDirectory(const std::string& directory,
+                                                    const std::string& base);
+std::size_t LongestName(const PrivateDirectory& directory);
+Result<std::string> WriteNewPrivateFile(PrivateDirectory& directory, const std::string& stem,
                                         const std::string& suffix, std::string_view text);
 
 // --- Stop requests (stop_requests.h) ---

@@ -7,22 +7,25 @@
 
 #include <cerrno>
 #include <utility>
+#include <vector>
 
 #include "platform/linux/path_node.h"
 #include "platform/random_letters.h"
 #include "platform/system_error.h"
+#include "platform/posix/own_directory.h"
 #include "platform/posix/unique_fd.h"
 #include "platform/posix/write_all.h"
 
 namespace platform {
 
 struct OutputFile::Target {
-  std::string path;        // as given, for messages
-  UniqueFd stream;         // a stream open for writing; not valid for a file
-  UniqueFd directory;      // the file's directory (O_PATH)
-  std::string name;        // the file's name in it
-  bool exists = false;     // there is a file to replace, whose permissions and owner are kept
-  bool ownerOnly = false;  // a new file is 0600
+  std::string path;             // as given, for messages
+  UniqueFd stream;              // a stream open for writing; not valid for a file
+  UniqueFd directory;           // the file's directory: readable, or O_PATH where it is not
+  bool directorySynced = true;  // its entries can be put on the disk (not through O_PATH)
+  std::string name;             // the file's name in it
+  bool exists = false;          // there is a file to replace, whose permissions and owner are kept
+  bool privateRecord = false;   // the file, new or replaced, is this user's and 0600
   struct stat replaced {};
 };
 
@@ -54,18 +57,49 @@ std::string PathOf(int fd) {
 
 // Our own stdout or stderr when it is `node` (/dev/stdout, /proc/self/fd/1
 // where stdout is a file): written into, as a shell does, never replaced.
-int StandardStreamOf(const struct stat& node) {
-  for (const int fd : {STDOUT_FILENO, STDERR_FILENO}) {
+// stdin too, for a record that must not replace what is being read.
+int StandardStreamOf(const struct stat& node, bool withInput) {
+  for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
     struct stat status {};
-    if (::fstat(fd, &status) == 0 && SameNode(status, node)) return fd;
+    if ((fd != STDIN_FILENO || withInput) && ::fstat(fd, &status) == 0 && SameNode(status, node)) {
+      return fd;
+    }
   }
   return -1;
+}
+
+// "a FIFO": what a node that is not a regular file is, in words.
+std::string KindOf(const struct stat& node) {
+  if (S_ISDIR(node.st_mode)) return "a directory";
+  if (S_ISFIFO(node.st_mode)) return "a FIFO";
+  if (S_ISCHR(node.st_mode)) return "a character device";
+  if (S_ISBLK(node.st_mode)) return "a block device";
+  if (S_ISSOCK(node.st_mode)) return "a socket";
+  return "a special file";
+}
+
+// Why `node`, found at `path`, must not take the output; "" when it may.
+std::string Refusal(const struct stat& node, OutputFile::Use use,
+                    const std::vector<OutputFile::Avoided>& avoided) {
+  for (const OutputFile::Avoided& a : avoided) {
+    struct stat status {};
+    if (::stat(a.path.c_str(), &status) == 0 && SameNode(status, node)) return a.what;
+  }
+  if (use != OutputFile::Use::kPrivateRecord) return "";
+  constexpr const char* kStandard[] = {"input", "output", "error"};
+  if (const int standard = StandardStreamOf(node, true); standard >= 0) {
+    return std::string("this program's own standard ") + kStandard[standard];
+  }
+  return S_ISREG(node.st_mode) ? "" : KindOf(node) + ", not a regular file";
 }
 
 // The temporary file's content, owner and permissions, on the disk.
 Error Fill(int file, std::string_view text, const OutputFile::Target& target) {
   if (Error written = WriteAll(file, text, target.path); !written.ok()) return written;
-  if (target.exists) {
+  if (target.privateRecord) {
+    // The umask can only take permissions away; 0600 is what it must be.
+    if (::fchmod(file, 0600) != 0) return ErrorFromSystem(errno, target.path);
+  } else if (target.exists) {
     // Keeping the owner needs root; anyone else keeps their own.
     [[maybe_unused]] const int owned = ::fchown(file, target.replaced.st_uid, target.replaced.st_gid);
     if (::fchmod(file, target.replaced.st_mode & 07777) != 0) return ErrorFromSystem(errno, target.path);
@@ -76,14 +110,18 @@ Error Fill(int file, std::string_view text, const OutputFile::Target& target) {
 
 }  // namespace
 
-Result<std::unique_ptr<OutputFile>> OutputFile::Open(const std::string& path, NewFileAccess access) {
+Result<std::unique_ptr<OutputFile>> OutputFile::Open(const std::string& path, Use use,
+                                                     const std::vector<Avoided>& avoided) {
   auto target = std::make_unique<Target>();
   target->path = path;
-  target->ownerOnly = access == NewFileAccess::kOwnerOnly;
+  target->privateRecord = use == Use::kPrivateRecord;
   std::string file = path;  // the file to replace, once a link is followed
   Result<PathNode> node = OpenPathNode(path, path);
   if (node.ok()) {
     const struct stat& status = node.value.status;
+    if (const std::string refused = Refusal(status, use, avoided); !refused.empty()) {
+      return {{}, MakeError(ErrorCode::kInvalidArgument, path, refused)};
+    }
     if (S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode)) {
       // The node found, opened again through its descriptor: the path is not walked twice.
       const std::string same = "/proc/self/fd/" + std::to_string(node.value.fd.Get());
@@ -97,7 +135,7 @@ Result<std::unique_ptr<OutputFile>> OutputFile::Open(const std::string& path, Ne
                         S_ISDIR(status.st_mode) ? "a directory, not a file"
                                                 : "neither a file, a FIFO nor a character device")};
     }
-    if (const int standard = StandardStreamOf(status); standard >= 0) {
+    if (const int standard = StandardStreamOf(status, false); standard >= 0) {
       target->stream.Reset(::fcntl(standard, F_DUPFD_CLOEXEC, 0));
       if (!target->stream.Valid()) return {{}, ErrorFromSystem(errno, path)};
       return {std::unique_ptr<OutputFile>(new OutputFile(std::move(target))), {}};
@@ -111,7 +149,13 @@ Result<std::unique_ptr<OutputFile>> OutputFile::Open(const std::string& path, Ne
   }
 
   const auto [directory, name] = SplitPath(file);
-  target->directory.Reset(OpenRetrying(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  target->directory.Reset(OpenRetrying(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!target->directory.Valid() && errno == EACCES) {
+    // A directory this user may write into but not list: the file is
+    // replaced all the same, its entry left to the system to put on the disk.
+    target->directory.Reset(OpenRetrying(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    target->directorySynced = false;
+  }
   if (!target->directory.Valid()) return {{}, ErrorFromSystem(errno, path)};
   target->name = name;
   // The directory found must hold the very file found, else it moved meanwhile.
@@ -135,7 +179,7 @@ Error OutputFile::WriteWhole(std::string_view text) {
 
   // A new file gets the permissions the umask allows, or the owner's alone;
   // one replaced, its own.
-  const mode_t mode = t.exists || t.ownerOnly ? 0600 : 0666;
+  const mode_t mode = t.exists || t.privateRecord ? 0600 : 0666;
   UniqueFd file;
   std::string temporary;
   for (int i = 0; i < kTemporaryNameTries && !file.Valid(); ++i) {
@@ -152,8 +196,12 @@ Error OutputFile::WriteWhole(std::string_view text) {
       ::renameat(t.directory.Get(), temporary.c_str(), t.directory.Get(), t.name.c_str()) != 0) {
     error = ErrorFromSystem(errno, t.path);
   }
-  if (!error.ok()) ::unlinkat(t.directory.Get(), temporary.c_str(), 0);
-  return error;
+  if (!error.ok()) {
+    ::unlinkat(t.directory.Get(), temporary.c_str(), 0);
+    return error;
+  }
+  // The new name on the disk too: a power cut after this leaves the new file there.
+  return t.directorySynced ? SyncDirectory(t.directory.Get(), t.path) : Error{};
 }
 
 // Here, where the backend's Target is complete.

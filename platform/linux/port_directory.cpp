@@ -10,28 +10,13 @@
 
 #include "platform/linux/port_directory.h"
 #include "platform/port_names.h"
+#include "platform/posix/own_directory.h"
 #include "platform/system_error.h"
 
 namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
-
-Error Untrusted(const std::string& path, const std::string& why) {
-  return MakeError(ErrorCode::kAccessDenied, path, "others could change it (" + why + ")");
-}
-
-// Links in a directory that someone else can change could send us to any
-// device: only trust one that is ours and writable by us alone.
-Error CheckPrivate(int fd, const std::string& path) {
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return ErrorFromSystem(errno, path);
-  if (st.st_uid != ::geteuid()) {
-    return Untrusted(path, "it belongs to user " + std::to_string(st.st_uid) + ", not to this user");
-  }
-  if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) return Untrusted(path, "others may write to it");
-  return {};
-}
 
 // The descriptor of `name` in `parent`, a directory reached without
 // following a link; created owner-only first when `create` is set.
@@ -85,8 +70,8 @@ Result<UniqueFd> OpenPortDirectory(const std::string& path, bool create) {
   if (!parent.Valid()) {
     return {{}, MakeError(ErrorCode::kInvalidArgument, path, "the root directory is no port directory")};
   }
-  if (Error e = CheckPrivate(parent.Get(), reached.parent_path().string()); !e.ok()) return {{}, e};
-  if (Error e = CheckPrivate(level.Get(), reached.string()); !e.ok()) return {{}, e};
+  if (Error e = CheckOwnDirectory(parent.Get(), reached.parent_path().string()); !e.ok()) return {{}, e};
+  if (Error e = CheckOwnDirectory(level.Get(), reached.string()); !e.ok()) return {{}, e};
   return {std::move(level), {}};
 }
 

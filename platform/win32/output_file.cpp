@@ -27,20 +27,52 @@ Error LastError(const std::string& where) {
   return ErrorFromSystem(static_cast<int>(::GetLastError()), where);
 }
 
+// Whether `path` leads to the file or device `handle` holds.
+bool SameFile(HANDLE handle, const std::string& path) {
+  const HANDLE other =
+      ::CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (other == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION a{};
+  BY_HANDLE_FILE_INFORMATION b{};
+  const bool same = ::GetFileInformationByHandle(handle, &a) &&
+                    ::GetFileInformationByHandle(other, &b) &&
+                    a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+                    a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+  ::CloseHandle(other);
+  return same;
+}
+
 }  // namespace
 
-// A new file inherits the access list of its directory, whichever access is asked.
-Result<std::unique_ptr<OutputFile>> OutputFile::Open(const std::string& path, NewFileAccess /*access*/) {
+// A new file inherits the access list of its directory, whichever use is asked.
+Result<std::unique_ptr<OutputFile>> OutputFile::Open(const std::string& path, Use use,
+                                                     const std::vector<Avoided>& avoided) {
   auto target = std::make_unique<Target>();
   target->path = path;
-  const HANDLE handle = ::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
-    if (::GetLastError() != ERROR_FILE_NOT_FOUND) return {{}, LastError(path)};
-  } else if (::GetFileType(handle) == FILE_TYPE_DISK) {
-    ::CloseHandle(handle);
-  } else {
-    target->stream = handle;
+  // Looked at without access first, so that nothing is opened for writing
+  // before it is judged.
+  const HANDLE look =
+      ::CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (look == INVALID_HANDLE_VALUE) {
+    const DWORD error = ::GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) return {{}, LastError(path)};
+    return {std::unique_ptr<OutputFile>(new OutputFile(std::move(target))), {}};
+  }
+  std::string refused;
+  for (const Avoided& a : avoided) {
+    if (refused.empty() && SameFile(look, a.path)) refused = a.what;
+  }
+  const bool disk = ::GetFileType(look) == FILE_TYPE_DISK;
+  ::CloseHandle(look);
+  if (refused.empty() && use == Use::kPrivateRecord && !disk)
+    refused = "a device or pipe, not a regular file";
+  if (!refused.empty()) return {{}, MakeError(ErrorCode::kInvalidArgument, path, refused)};
+  if (!disk) {
+    target->stream = ::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (target->stream == INVALID_HANDLE_VALUE) return {{}, LastError(path)};
   }
   return {std::unique_ptr<OutputFile>(new OutputFile(std::move(target))), {}};
 }

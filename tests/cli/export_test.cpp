@@ -201,4 +201,17 @@ TEST_F(ExportTest, ADirectoryIsRefused) {
   EXPECT_EQ(ModuleLog().find("port opened"), std::string::npos) << ModuleLog();
 }
 
+// The module's own line is no place for its profile, by whatever name it is
+// reached: refused before the port is opened, so not a byte goes down it.
+TEST_F(ExportTest, ThePortInUseIsRefused) {
+  fs::create_symlink(m_module->Device(), In("line"));
+  for (const std::string& output : {m_module->Device(), In("line")}) {
+    const CliResult r = Export(output);
+    EXPECT_EQ(r.exitCode, kInvalidValue) << output << ": " << r.err;
+    EXPECT_EQ(r.err, "vesk7t-cli: -o/--output: " + output + ": the port being read (" +
+                         m_module->Name() + "): its profile would go down its own line\n");
+  }
+  EXPECT_EQ(ModuleLog().find("port opened"), std::string::npos) << ModuleLog();
+}
+
 }  // namespace

@@ -37,4 +37,20 @@ INSTANTIATE_TEST_SUITE_P(
                       StemCase{"NothingKept", "///", "20261213T090503.007Z-port"}),
     test_support::RowName<StemCase>);
 
+// A port's name of any length gives a name every file system takes: its
+// start, then a short hash of all of it, so that long names that differ
+// only at their end still give two names.
+TEST(BackupStemOfALongPort, IsCutAndKeepsPortsApart) {
+  using namespace std::chrono;
+  const system_clock::time_point at = sys_days{year{2026} / December / 13};
+  const std::string start = "/dev/serial/by-id/" + std::string(230, 'x');
+  const std::string one = cli::BackupStem(start + "-if00", at);
+  const std::string other = cli::BackupStem(start + "-if01", at);
+  EXPECT_NE(one, other);
+  for (const std::string& stem : {one, other}) {
+    EXPECT_LE(stem.size(), 85U) << stem;
+    EXPECT_TRUE(stem.starts_with("20261213T000000.000Z-dev_serial_by-id_xxx")) << stem;
+  }
+}
+
 }  // namespace

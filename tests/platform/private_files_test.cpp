@@ -46,26 +46,57 @@ class PrivateFiles : public ::testing::Test {
   mode_t m_umask = 022;
 };
 
+Result<PrivateDirectoryHandle> Opened(const std::string& directory, const std::string& base = "") {
+  return OpenPrivateDirectory(directory, base);
+}
+
 TEST_F(PrivateFiles, DirectoriesMadeArePrivateAndOneInTheWayIsNamed) {
   const std::string deep = m_dir + "/state/vesk7t/backups";
-  ASSERT_TRUE(MakePrivateDirectory(deep + "/").ok());
+  ASSERT_TRUE(Opened(deep + "/").ok());
   EXPECT_EQ(ModeOf(m_dir + "/state"), 0700U);
   EXPECT_EQ(ModeOf(deep), 0700U);
   // One that is there already is kept as its owner made it.
   ::chmod(deep.c_str(), 0750);
-  EXPECT_TRUE(MakePrivateDirectory(deep).ok());
+  EXPECT_TRUE(Opened(deep).ok());
   EXPECT_EQ(ModeOf(deep), 0750U);
 
   std::ofstream(m_dir + "/file") << "in the way";
-  const Error under = MakePrivateDirectory(m_dir + "/file/backups");
+  const Error under = Opened(m_dir + "/file/backups").error;
   EXPECT_FALSE(under.ok());
   EXPECT_NE(under.text.find("Not a directory"), std::string::npos) << under.text;
-  const Error itself = MakePrivateDirectory(m_dir + "/file");
+  const Error itself = Opened(m_dir + "/file").error;
   EXPECT_EQ(itself.text, m_dir + "/file: not a directory");
 }
 
+// What must be there already is never made: a home directory that is gone
+// stays gone, and is named.
+TEST_F(PrivateFiles, NothingIsMadeAboveTheBase) {
+  const std::string home = m_dir + "/home";
+  const Error missing = Opened(home + "/.local/state/vesk7t/backups", home).error;
+  EXPECT_EQ(missing.text, home + ": No such file or directory");
+  EXPECT_FALSE(fs::exists(home));
+  fs::create_directory(home);
+  EXPECT_TRUE(Opened(home + "/.local/state/vesk7t/backups", home).ok());
+}
+
+// A directory another could change is not used: the reason is given.
+TEST_F(PrivateFiles, ADirectoryOthersCouldChangeIsRefused) {
+  fs::create_directory(m_dir + "/real");
+  fs::create_directory_symlink(m_dir + "/real", m_dir + "/link");
+  EXPECT_EQ(Opened(m_dir + "/link").error.text,
+            m_dir + "/link: others could change it (it is a symbolic link)");
+  for (const mode_t mode : {0770U, 0703U}) {
+    ::chmod((m_dir + "/real").c_str(), mode);
+    EXPECT_EQ(Opened(m_dir + "/real").error.text,
+              m_dir + "/real: others could change it (others may write to it)")
+        << std::oct << mode;
+  }
+}
+
 TEST_F(PrivateFiles, ANewFileIsPrivateAndNeverTakesAnotherFilesName) {
-  const Result<std::string> first = WriteNewPrivateFile(m_dir, "kept", ".json", "one");
+  Result<PrivateDirectoryHandle> directory = Opened(m_dir);
+  ASSERT_TRUE(directory.ok()) << directory.error.text;
+  const Result<std::string> first = WriteNewPrivateFile(*directory.value, "kept", ".json", "one");
   ASSERT_TRUE(first.ok()) << first.error.text;
   EXPECT_EQ(first.value, m_dir + "/kept.json");
   EXPECT_EQ(ModeOf(first.value), 0600U);
@@ -76,30 +107,36 @@ TEST_F(PrivateFiles, ANewFileIsPrivateAndNeverTakesAnotherFilesName) {
   const std::string target = m_dir + "/target";
   std::ofstream(target) << "untouched";
   fs::create_symlink(target, m_dir + "/kept-2.json");
-  const Result<std::string> next = WriteNewPrivateFile(m_dir, "kept", ".json", "two");
+  const Result<std::string> next = WriteNewPrivateFile(*directory.value, "kept", ".json", "two");
   ASSERT_TRUE(next.ok()) << next.error.text;
   EXPECT_EQ(next.value, m_dir + "/kept-3.json");
   EXPECT_EQ(TextOf(next.value), "two");
   EXPECT_EQ(TextOf(target), "untouched");
   EXPECT_EQ(TextOf(first.value), "one");
-
-  const Result<std::string> nowhere = WriteNewPrivateFile(m_dir + "/missing", "kept", ".json", "x");
-  EXPECT_FALSE(nowhere.ok());
-  EXPECT_EQ(nowhere.error.text, m_dir + "/missing: No such file or directory");
 }
 
-// The XDG rule: an absolute XDG_STATE_HOME, else ~/.local/state.
+// The XDG rule: an absolute XDG_STATE_HOME, else ~/.local/state; what must
+// be there already is the home, or what XDG_STATE_HOME lies in. A relative
+// home is named as such.
 TEST(UserStateDirectory, IsXdgStateHomeWhenAbsoluteElseUnderHome) {
   const char* state = std::getenv("XDG_STATE_HOME");
   const std::string savedState = state != nullptr ? state : "";
   const std::string savedHome = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
-  ::setenv("HOME", "/home/someone", 1);
+  const auto expect = [](const std::string& path, const std::string& base) {
+    const Result<StateDirectory> got = UserStateDirectory();
+    EXPECT_EQ(got.value.path, path) << got.error.text;
+    EXPECT_EQ(got.value.base, base);
+  };
+  ::setenv("HOME", "/home/someone/", 1);
   ::setenv("XDG_STATE_HOME", "/var/state", 1);
-  EXPECT_EQ(UserStateDirectory().value, "/var/state");
+  expect("/var/state", "/var");
   ::setenv("XDG_STATE_HOME", "relative/state", 1);
-  EXPECT_EQ(UserStateDirectory().value, "/home/someone/.local/state");
+  expect("/home/someone/.local/state", "/home/someone");
   ::unsetenv("XDG_STATE_HOME");
-  EXPECT_EQ(UserStateDirectory().value, "/home/someone/.local/state");
+  expect("/home/someone/.local/state", "/home/someone");
+  ::setenv("HOME", "someone", 1);
+  EXPECT_EQ(UserStateDirectory().error.text,
+            "HOME is relative (someone), and XDG_STATE_HOME is not set to an absolute path");
   if (state != nullptr) ::setenv("XDG_STATE_HOME", savedState.c_str(), 1);
   ::setenv("HOME", savedHome.c_str(), 1);
 }

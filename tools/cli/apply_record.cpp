@@ -13,8 +13,10 @@ namespace cli {
 
 std::vector<Change> Applied::Changes() const { return cli::Changes(before, after); }
 
-void ApplyRecord(ModuleLink& link, const std::string& port, const Payload& before, const Payload& after,
-                 const ApplyChoices& choices, Applied& applied) {
+void ApplyRecord(ModuleLink& link, const PortArgument& portArgument, const Json& portFacts,
+                 const Payload& before, const Payload& after, const ApplyChoices& choices,
+                 Applied& applied) {
+  const std::string& port = portArgument.text;
   applied = Applied{};
   applied.before = before;
   applied.after = after;
@@ -25,7 +27,7 @@ void ApplyRecord(ModuleLink& link, const std::string& port, const Payload& befor
   StopIfInterrupted(port, "not written");
   if (choices.backup != nullptr) {
     SetStep(kStepKeepingBackup);
-    applied.backupFile = choices.backup->Keep(before, port);
+    applied.backupFile = choices.backup->Keep(before, portArgument, portFacts);
     if (choices.sayWhereKept) {
       Say(port + ": the record it held is kept in " + applied.backupFile);
     }

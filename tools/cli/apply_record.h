@@ -37,12 +37,13 @@ struct Applied {
 
 // Writes `after` to the module on `link` (see WriteRecord) unless it holds
 // it already (`before`, just read) or `choices` say otherwise; `port` names
-// it in messages. The record replaced is kept first: when that fails,
+// it in messages, and with `portFacts` (PortJson, looked up when the line
+// opened) in the backup. The record replaced is kept first: when that fails,
 // Failure(kPortFailed) and nothing is sent. `applied` is filled as it goes,
 // so that a caller that catches a failure of the write still knows where
 // the record was kept.
-void ApplyRecord(ModuleLink& link, const std::string& port, const Payload& before, const Payload& after,
-                 const ApplyChoices& choices, Applied& applied);
+void ApplyRecord(ModuleLink& link, const PortArgument& port, const Json& portFacts, const Payload& before,
+                 const Payload& after, const ApplyChoices& choices, Applied& applied);
 
 // "changed", "written", "verified", "interrupted", "from_now_on", "changes",
 // "before" and "after" (when changed), "backup", "request" and "profile"

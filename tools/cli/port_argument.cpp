@@ -57,6 +57,10 @@ PortArgument ParsePortArgument(const std::string& text) {
   return port;
 }
 
+std::string PortNameOf(const PortArgument& port) {
+  return port.number ? platform::ShortPortName(*port.number) : port.path;
+}
+
 std::string PortIdentity(const PortArgument& port) {
   std::string device = port.path;
   if (port.number) {

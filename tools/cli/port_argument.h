@@ -20,6 +20,10 @@ struct PortArgument {
 // range or a name that is neither a COM name, a number nor a path.
 PortArgument ParsePortArgument(const std::string& text);
 
+// The one name of a port, whichever way it was typed: "COM200" for "200",
+// "com200" and "\\.\COM200"; a device path as it was given.
+std::string PortNameOf(const PortArgument& port);
+
 // The device `port` leads to as far as it can be told without opening it
 // (COM<n> resolved, symbolic links followed), so that two names of one port
 // compare equal: "COM200", "200" and the device behind them. Only for

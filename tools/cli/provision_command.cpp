@@ -96,7 +96,7 @@ PortResult ProvisionOne(const CheckedLine& line, Payload payload, std::uint16_t 
     ModuleLink& link = *opened.link;
     const Payload before = opened.found ? opened.found->payload : AnswerTo(link, ReadRequest()).payload;
     result.applied.emplace();
-    ApplyRecord(link, result.port, before, payload, choices, *result.applied);
+    ApplyRecord(link, line.port, opened.port, before, payload, choices, *result.applied);
     result.lineNow = result.applied->outcome ? result.applied->outcome->lineNow : link.Line();
     if (result.applied->outcome && result.applied->outcome->interrupted) {
       interrupted(InterruptedState(*result.applied));

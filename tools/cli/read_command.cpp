@@ -34,10 +34,15 @@ ModuleRead ReadModule(const CheckedLine& checked) {
 }
 
 // -o's file or stream, looked at before the port is opened: a path that
-// cannot take the profile is refused then, and a FIFO waits for its reader
-// there. A file is replaced whole or not at all (see platform::OutputFile).
-std::unique_ptr<platform::OutputFile> OpenOutput(const std::string& path) {
-  platform::Result<std::unique_ptr<platform::OutputFile>> opened = platform::OutputFile::Open(path);
+// cannot take the profile is refused then (the port itself among them), and
+// a FIFO waits for its reader there. A file is replaced whole or not at all
+// (see platform::OutputFile).
+std::unique_ptr<platform::OutputFile> OpenOutput(const std::string& path, const PortArgument& port) {
+  const platform::OutputFile::Avoided line{PortIdentity(port),
+                                           "the port being read (" + PortNameOf(port) +
+                                               "): its profile would go down its own line"};
+  platform::Result<std::unique_ptr<platform::OutputFile>> opened =
+      platform::OutputFile::Open(path, platform::OutputFile::Use::kOutput, {line});
   if (!opened.ok()) throw Failure(ExitStatus::kInvalidValue, "-o/--output: " + opened.error.text);
   return std::move(opened.value);
 }
@@ -76,7 +81,7 @@ void RunExport(const ExportArguments& args) {
     PrintJson(ProfileOf(ReadModule(checked).found.payload));
     return;
   }
-  const std::unique_ptr<platform::OutputFile> file = OpenOutput(args.output);
+  const std::unique_ptr<platform::OutputFile> file = OpenOutput(args.output, checked.port);
   std::string text;
   try {
     text = JsonText(ProfileOf(ReadModule(checked).found.payload));

@@ -27,14 +27,16 @@ struct WriteChoices {
   ApplyChoices apply;
   std::optional<Backup> backup;
 };
-WriteChoices ChoicesOf(bool force, bool dryRun, bool noVerify, const BackupArguments& backup) {
+// `profile`: the profile being imported, which the backup must not replace.
+WriteChoices ChoicesOf(bool force, bool dryRun, bool noVerify, const BackupArguments& backup,
+                       const std::string& profile = "") {
   WriteChoices choices;
   choices.apply.force = force;
   choices.apply.dryRun = dryRun;
   choices.apply.verify = !noVerify;
   if (!dryRun) {
     SetStep(kStepKeepingBackup);
-    choices.backup = Backup::Prepare(backup);
+    choices.backup = Backup::Prepare(backup, profile);
   }
   return choices;
 }
@@ -57,7 +59,7 @@ void Apply(const CheckedLine& checked, const std::function<Payload(const Payload
     Learn({{"before", ProfileOf(before)}});
     ApplyChoices apply = choices.apply;
     if (choices.backup) apply.backup = &*choices.backup;
-    ApplyRecord(link, port, before, wanted(before), apply, applied);
+    ApplyRecord(link, checked.port, opened.port, before, wanted(before), apply, applied);
   } catch (const Failure& failure) {
     if (!applied.backupFile.empty()) Learn({{"backup", applied.backupFile}});
     // Stopped wherever it was: what matters is whether the module was written.
@@ -143,7 +145,7 @@ void RunImport(const ImportArguments& args) {
   const ImportedProfile profile = ReadProfile(args.file);
   for (const std::string& note : profile.notes) Say("note: " + note);
 
-  const WriteChoices choices = ChoicesOf(args.force, args.dryRun, args.noVerify, args.backup);
+  const WriteChoices choices = ChoicesOf(args.force, args.dryRun, args.noVerify, args.backup, args.file);
   Apply(
       checked, [&profile](const Payload&) { return profile.payload; }, choices, args.json);
 }
