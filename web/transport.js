@@ -91,8 +91,9 @@ export class Transport {
     answer.catch(() => {});
     const writer = this.port.writable.getWriter();
     try {
-      await writer.write(request);
+      // Said before the write resolves: the answer may come first.
       this.onTraffic({ direction: 'sent', bytes: request, time: new Date() });
+      await writer.write(request);
     } catch (e) {
       this.#fail(new LinkError('lost', e && e.message ? e.message : String(e)));
     } finally {
