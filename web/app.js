@@ -85,7 +85,8 @@ function buildForm() {
       control.type = 'text';
       control.inputMode = f.kind === 'frequency' ? 'decimal' : 'numeric';
       control.autocomplete = 'off';
-      control.addEventListener('change', () => takeText(index, control));
+      // Checked as it is typed, so the verdict is there before a button is reached.
+      control.addEventListener('input', () => takeText(index, control));
     }
     control.id = id;
     control.dataset.index = String(index);
@@ -368,7 +369,10 @@ function offerUpdates() {
 // --- start ----------------------------------------------------------------
 
 async function start() {
-  codec = await Codec.load(fetch('frames.wasm'));
+  // Fetched whole: any static server will do, whatever type it gives .wasm.
+  const wasm = await fetch('frames.wasm');
+  if (!wasm.ok) throw new Error(`frames.wasm: ${wasm.status} ${wasm.statusText}`);
+  codec = await Codec.load(await wasm.arrayBuffer());
   for (const rate of codec.table.pcRates) $('pc-rate').add(new Option(String(rate), String(rate)));
   $('pc-rate').value = String(codec.table.pcRate);
   for (const row of codec.table.pcParities) $('pc-parity').add(new Option(row.value, row.value));

@@ -8,11 +8,9 @@ const kNoSystem = 52;
 const wasiStubs = new Proxy({}, { get: () => () => kNoSystem });
 
 export class Codec {
-  static async load(source) {
-    const imports = { wasi_snapshot_preview1: wasiStubs };
-    const { instance } = source instanceof Response || source instanceof Promise
-      ? await WebAssembly.instantiateStreaming(source, imports)
-      : await WebAssembly.instantiate(source, imports);
+  // `bytes`: frames.wasm as an ArrayBuffer or typed array.
+  static async load(bytes) {
+    const { instance } = await WebAssembly.instantiate(bytes, { wasi_snapshot_preview1: wasiStubs });
     return new Codec(instance.exports);
   }
 
