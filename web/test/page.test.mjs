@@ -223,6 +223,8 @@ describe('with the emulated module', () => {
     assert.deepEqual(
       await Promise.all(['frequency_mhz', 'net_id', 'bandwidth_khz', 'power', 'mode'].map((k) => page.inputValue(field(k)))),
       ['868.50', '17', String(bandwidth.code), '3', String(mode.code)]);
+    // WEB_SCREENSHOT: where to save the page as it is now (docs/web-read-all.png).
+    if (process.env.WEB_SCREENSHOT) await page.screenshot({ path: process.env.WEB_SCREENSHOT, fullPage: true });
   });
 
   test('the page has no accessibility violations, light and dark, desktop and phone width', async () => {
