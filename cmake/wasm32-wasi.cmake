@@ -1,6 +1,7 @@
 # Compiles for WebAssembly (wasm32-wasi) with Debian's clang 19, wasi-libc and
 # the WASI libc++ of the same version: the record library for the web page.
-set(CMAKE_SYSTEM_NAME WASI)
+# CMake has no platform file for WASI: a generic system, the target says the rest.
+set(CMAKE_SYSTEM_NAME Generic)
 set(CMAKE_SYSTEM_PROCESSOR wasm32)
 
 set(VESK_WASI_TARGET wasm32-wasi)
