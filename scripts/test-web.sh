@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The web page's tests: frames.wasm against the native codec table, the
 # transport with a stand-in port, and the page in headless Chromium against
-# the emulated module. Builds the web preset; vesk7t-module and the codec
-# table come from the native build given.
+# the emulated module, and its profiles against vesk7t-cli's. Builds the web
+# preset; vesk7t-module, vesk7t-cli and the codec table come from the native
+# build given.
 # Usage: scripts/test-web.sh <native build dir>   (e.g. build/default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,7 +14,7 @@ if [ $# -ne 1 ] || [ ! -f "$1/CMakeCache.txt" ]; then
 fi
 native=$(cd "$1" && pwd)
 
-cmake --build "${native}" --target vesk7t-module web_codec_table
+cmake --build "${native}" --target vesk7t-module vesk7t-cli web_codec_table
 cmake --preset web >/dev/null
 cmake --build --preset web
 (cd web && npm ci --no-audit --no-fund --loglevel=error)
@@ -25,6 +26,7 @@ trap 'rm -rf "${scratch}"' EXIT
 status=0
 CODEC_TABLE="${scratch}/codec-table.json" FRAMES_WASM="$PWD/build/web/frames.wasm" \
 SITE_DIR="$PWD/build/web" VESK_MODULE="${native}/tools/emulator/vesk7t-module" \
+VESK_CLI="${native}/tools/cli/vesk7t-cli" \
   node --test --test-reporter=tap web/test/ | tee "${scratch}/tap" || status=$?
 
 passed=$(sed -n 's/^# pass \([0-9]*\)$/\1/p' "${scratch}/tap")

@@ -2,6 +2,7 @@
 // record. Every list, unit, limit, check and frame comes from frames.wasm
 // (codec.js); the port and its timing are transport.js's.
 import { Codec, hex } from './codec.js';
+import { profileText, ProfileRefusal, readProfile } from './profile.js';
 import { LinkError, Transport } from './transport.js';
 
 // The USB serial adapters modules are sold with: FTDI, Silicon Labs CP210x,
@@ -49,7 +50,23 @@ function say(text, bad = false) {
   status.classList.toggle('bad', bad);
 }
 
+// A failure once a write has gone out: its text says what the module may hold.
+class AfterWrite extends Error {}
+
+// Why an exchange failed, within a sentence.
+function reason(error) {
+  if (!(error instanceof LinkError)) return error && error.message ? error.message : String(error);
+  return {
+    timeout: 'no answer came',
+    checksum: 'the answer arrived damaged (bad checksum)',
+    length: 'an answer of the wrong length arrived',
+    lost: 'the adapter was unplugged or stopped working',
+    closed: 'the port was closed',
+  }[error.kind] || error.message;
+}
+
 function failureText(error) {
+  if (error instanceof AfterWrite) return error.message;
   if (error instanceof LinkError) return texts[error.kind] || error.message;
   return `Something went wrong: ${error && error.message ? error.message : error}`;
 }
@@ -194,6 +211,43 @@ function downloadKept() {
   URL.revokeObjectURL(link.href);
 }
 
+// --- profiles -------------------------------------------------------------
+
+// As vesk7t-cli reads a profile, at most.
+const kProfileMostBytes = 1 << 20;
+
+// The form's record as a profile file, as vesk7t-cli export writes it.
+function saveProfile() {
+  for (const control of $('record').querySelectorAll('input')) takeText(Number(control.dataset.index), control);
+  if (fieldErrors.size > 0) {
+    say(`Not saved: ${[...fieldErrors.values()].join('; ')}.`, true);
+    return;
+  }
+  const blob = new Blob([profileText(codec, payload)], { type: 'application/json' });
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(blob);
+  link.download = 'vesk7t-profile.json';
+  link.click();
+  URL.revokeObjectURL(link.href);
+  say('Saved the form\'s settings as a profile (vesk7t-profile.json).');
+}
+
+// A profile file into the form, refused as vesk7t-cli import refuses it.
+async function loadProfile(file) {
+  if (!file) return;
+  try {
+    if (file.size > kProfileMostBytes) {
+      throw new ProfileRefusal(`${file.name}: larger than 1 MiB: not a profile (one is a few hundred bytes)`);
+    }
+    const { payload: loaded, notes } = readProfile(codec, await file.text(), file.name);
+    show(loaded);
+    say(['Loaded the profile into the form: press Write All to write it.', ...notes].join(' '));
+  } catch (e) {
+    if (!(e instanceof ProfileRefusal)) throw e;
+    say(`Not loaded: ${e.message}`, true);
+  }
+}
+
 // --- the port -------------------------------------------------------------
 
 function lineSetting() {
@@ -205,6 +259,7 @@ function setConnected(connected) {
   $('disconnect').disabled = !connected;
   $('read-all').disabled = !connected || working;
   $('write-all').disabled = !connected || working;
+  $('detect').disabled = working;
   $('known-ports').disabled = connected;
 }
 
@@ -223,20 +278,23 @@ async function listKnownPorts() {
   select.ports = ports;
 }
 
-async function connect() {
-  // The chooser needs the click's user activation: it comes first.
-  let chosen;
+// The port Connect or Detect is to use: the one picked in the list, else
+// the browser's chooser. The chooser needs the click's user activation: it
+// comes first. null when none is chosen.
+async function choosePort() {
   const known = $('known-ports');
-  if (known.value !== '' && known.ports) {
-    chosen = known.ports[Number(known.value)];
-  } else {
-    try {
-      chosen = await navigator.serial.requestPort($('every-port').checked ? {} : { filters: kAdapterFilters });
-    } catch {
-      say(texts.noPortChosen, true);
-      return;
-    }
+  if (known.value !== '' && known.ports) return known.ports[Number(known.value)];
+  try {
+    return await navigator.serial.requestPort($('every-port').checked ? {} : { filters: kAdapterFilters });
+  } catch {
+    say(texts.noPortChosen, true);
+    return null;
   }
+}
+
+async function connect() {
+  const chosen = await choosePort();
+  if (!chosen) return;
   const { baudRate, parity } = lineSetting();
   try {
     await transport.open(chosen, baudRate, parity);
@@ -249,6 +307,57 @@ async function connect() {
   setConnected(true);
   say(`Connected at ${baudRate} Bd, parity ${parity}. Press Read All.`);
   listKnownPorts();
+}
+
+// One Read All at the setting the port is open at, waiting `waitMs`; null
+// when nothing, or nothing sound, came back in time (on a real line, bytes at
+// the wrong speed arrive as garbage).
+async function tryReadAll(waitMs) {
+  try {
+    return (await transport.exchange(codec.readRequest(), waitMs)).payload;
+  } catch (e) {
+    if (e instanceof LinkError && ['timeout', 'checksum', 'length'].includes(e.kind)) return null;
+    throw e;
+  }
+}
+
+// Tries every setting of the shared search, in its order, as vesk7t-cli
+// detect does, and stays at the first the module answers at.
+async function detect() {
+  const chosen = port || await choosePort();
+  if (!chosen) return;
+  const { order, marginMs } = codec.search;
+  for (const [index, setting] of order.entries()) {
+    say(`Detecting: ${setting.text} (${index + 1} of ${order.length})…`);
+    await transport.close();
+    try {
+      await transport.open(chosen, setting.baud, setting.parity);
+    } catch (e) {
+      port = null;
+      setConnected(false);
+      throw e;
+    }
+    port = chosen;
+    portLabel = describePort(chosen, '');
+    const waitMs = setting.lineMs + marginMs;
+    let record = await tryReadAll(waitMs);
+    if (record && !codec.searchCountsAtOnce(record, index)) record = await tryReadAll(waitMs);
+    if (!record) continue;
+    $('pc-rate').value = String(setting.baud);
+    $('pc-parity').value = setting.parity;
+    show(record);
+    say(`The module answers at ${setting.text}: the port stays there and the form shows its settings.`);
+    listKnownPorts();
+    return;
+  }
+  const { baudRate, parity } = lineSetting();
+  await transport.close();
+  try {
+    await transport.open(chosen, baudRate, parity);
+  } catch {
+    port = null;
+  }
+  say(`No module answers at any of the ${order.length} settings. Check the cable, the power and the port.`, true);
 }
 
 async function disconnect(note = 'Disconnected.') {
@@ -315,7 +424,13 @@ async function writeAll() {
   }
   keep(held);
   say('Writing…');
-  const echo = await request(codec.writeRequest(wanted));
+  let echo;
+  try {
+    echo = await request(codec.writeRequest(wanted));
+  } catch (e) {
+    // Once the write is out, the message must not read as if nothing had been sent.
+    throw new AfterWrite(`The write was sent, but ${reason(e)}: the module may hold the new record; read it to see.`);
+  }
   if (!same(echo, wanted)) {
     say(`The answer to the write differs from what was sent: ${differences(wanted, echo)}`, true);
     return;
@@ -334,7 +449,12 @@ async function writeAll() {
     await changeLine();
     moved = ` The module now talks at ${rate} Bd, parity ${parity}: the port follows.`;
   }
-  const back = await request(codec.readRequest());
+  let back;
+  try {
+    back = await request(codec.readRequest());
+  } catch (e) {
+    throw new AfterWrite(`Written (the echo matched), but the read-back got ${reason(e)}.`);
+  }
   if (!same(back, wanted)) {
     say(`Written, but reading back the module holds other values: ${differences(wanted, back)}`, true);
     return;
@@ -380,6 +500,10 @@ async function start() {
   show(codec.defaults());
   showKept();
   $('download-backups').addEventListener('click', downloadKept);
+  $('save-profile').addEventListener('click', saveProfile);
+  $('load-profile').addEventListener('change', (event) => {
+    loadProfile(event.target.files[0]).finally(() => { event.target.value = ''; });
+  });
   $('clear-traffic').addEventListener('click', () => { $('traffic').textContent = ''; });
   offerUpdates();
 
@@ -387,6 +511,7 @@ async function start() {
     $('unsupported').textContent = texts.noSerial;
     $('unsupported').hidden = false;
     $('connect').disabled = true;
+    $('detect').disabled = true;
     say(texts.noSerial, true);
     return;
   }
@@ -396,6 +521,7 @@ async function start() {
   });
   $('connect').addEventListener('click', connect);
   $('disconnect').addEventListener('click', () => disconnect());
+  $('detect').addEventListener('click', () => run(detect));
   $('read-all').addEventListener('click', () => run(readAll));
   $('write-all').addEventListener('click', () => run(writeAll));
   $('pc-rate').addEventListener('change', () => run(changeLine));

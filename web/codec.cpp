@@ -7,6 +7,7 @@
 #include "frames/field_text.h"
 #include "frames/fields.h"
 #include "frames/frequency.h"
+#include "frames/line_search.h"
 #include "frames/value_limits.h"
 
 namespace web {
@@ -70,7 +71,7 @@ std::string Rows(const frames::CodeTable& table) {
   for (const frames::CodeRow& row : table.Rows()) {
     if (out.size() > 1) out += ',';
     out += "{\"code\":" + std::to_string(row.code) + ",\"value\":" + Quoted(row.value) +
-           ",\"text\":" + Quoted(row.listText) + "}";
+           ",\"text\":" + Quoted(row.listText) + ",\"number\":" + Number(row.number) + "}";
   }
   return out + "]";
 }
@@ -89,7 +90,7 @@ std::string Limits(const frames::Field& field) {
     case frames::FieldKind::kCoded:
       break;
   }
-  return ",\"rows\":" + Rows(*field.table);
+  return ",\"rows\":" + Rows(*field.table) + ",\"allowed\":" + Quoted(frames::AllowedValues(field));
 }
 
 std::string Unit(const frames::Field& field) {
@@ -103,6 +104,17 @@ std::string Unit(const frames::Field& field) {
       break;
   }
   return "";
+}
+
+std::string Search() {
+  std::string order = "[";
+  for (const frames::SearchSetting& setting : frames::SearchOrder()) {
+    if (order.size() > 1) order += ',';
+    order += "{\"baud\":" + std::to_string(setting.baud) + ",\"parity\":" + Quoted(setting.parity) +
+             ",\"text\":" + Quoted(frames::SettingText(setting)) +
+             ",\"lineMs\":" + std::to_string(frames::ReadAllLineMs(setting)) + "}";
+  }
+  return "{\"order\":" + order + "],\"marginMs\":" + std::to_string(frames::kDefaultSearchMarginMs) + "}";
 }
 
 std::string PayloadJson(PayloadView payload) { return "{\"payload\":" + Bytes(payload) + "}"; }
@@ -137,7 +149,7 @@ std::string Describe() {
          ",\"pcRate\":" + Number(*frames::BitRateOf(kDefaultSettings.McuBaudRate)) +
          ",\"pcParities\":" + Rows(frames::kMcuParity) +
          ",\"defaults\":" + Bytes(EncodePayload(kDefaultSettings)) +
-         ",\"readRequest\":" + Bytes(ReadRequest()) + "}";
+         ",\"readRequest\":" + Bytes(ReadRequest()) + ",\"search\":" + Search() + "}";
 }
 
 std::string Values(PayloadView payload) {
@@ -161,7 +173,8 @@ std::string Values(PayloadView payload) {
     }
   }
   return "{\"values\":" + values + "],\"codes\":" + codes + "],\"known\":" + known +
-         "],\"mhz\":" + Number(FreqCodeToMhz(FreqCodeOf(payload))) + "}";
+         "],\"mhz\":" + Number(FreqCodeToMhz(FreqCodeOf(payload))) +
+         ",\"freqCode\":" + std::to_string(FreqCodeOf(payload)) + "}";
 }
 
 std::string SetField(Payload& payload, std::size_t index, std::string_view text) {
@@ -182,18 +195,32 @@ std::string SetCode(Payload& payload, std::size_t index, std::uint8_t code) {
   return PayloadJson(payload);
 }
 
+std::string SetFreqCode(Payload& payload, std::uint32_t code) {
+  frames::SetFreqCode(payload, code & frames::kFreqCodeMask);
+  return PayloadJson(payload);
+}
+
+std::string ReadAnswer(PayloadView payload) {
+  return "{\"frame\":" + Bytes(EncodeFrame(frames::kCommandRead, payload)) + "}";
+}
+
 std::string WriteRequest(PayloadView payload) {
   return "{\"frame\":" + Bytes(EncodeFrame(frames::kCommandWrite, payload)) + "}";
 }
 
-std::string Push(ResponseReader& reader, std::span<const std::uint8_t> bytes) {
+std::string Push(ResponseReader& reader, frames::AnswerFilter& filter, std::span<const std::uint8_t> bytes) {
   std::string found = "[";
   for (const std::uint8_t b : bytes) {
     const std::optional<ResponseReader::Found> frame = reader.Push(b);
     if (!frame) continue;
     if (found.size() > 1) found += ',';
     found += "{\"bytes\":" + Bytes(frame->bytes);
-    if (!frame->checksumMatches) {
+    const frames::AnswerFilter::Verdict verdict = filter.Judge(frame->bytes);
+    if (verdict == frames::AnswerFilter::Verdict::kEcho) {
+      found += ",\"verdict\":\"echo\"}";
+    } else if (verdict == frames::AnswerFilter::Verdict::kOtherCommand) {
+      found += ",\"verdict\":\"other\"}";
+    } else if (!frame->checksumMatches) {
       found += ",\"verdict\":\"checksum\"}";
     } else if (frame->payloadLength() != frames::kPayloadLength) {
       found += ",\"verdict\":\"length\"}";
@@ -204,6 +231,16 @@ std::string Push(ResponseReader& reader, std::span<const std::uint8_t> bytes) {
     }
   }
   return "{\"frames\":" + found + "],\"rejections\":" + std::to_string(reader.RejectionCount()) + "}";
+}
+
+std::string FrequencyRefusal(double mhz) {
+  const std::optional<std::string> refusal = frames::FrequencyRefusal(mhz);
+  return refusal ? "{\"refusal\":" + Quoted(*refusal) + "}" : "{}";
+}
+
+bool SearchCountsAtOnce(PayloadView payload, std::size_t index) {
+  const auto order = frames::SearchOrder();
+  return index < order.size() && frames::AnswerCountsAtOnce(payload, order[index]);
 }
 
 }  // namespace web

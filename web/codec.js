@@ -37,10 +37,22 @@ export class Codec {
   // The window's default record, as a payload.
   defaults() { return Uint8Array.from(this.table.defaults); }
 
+  // The module's answer to a read, carrying `payload`.
+  readAnswer(payload) {
+    this.#input(payload);
+    return Uint8Array.from(this.#json(this.x.vesk_read_answer()).frame);
+  }
+
   // The write request that carries `payload`.
   writeRequest(payload) {
     this.#input(payload);
     return Uint8Array.from(this.#json(this.x.vesk_write_request()).frame);
+  }
+
+  // The frequency's 24-bit code set: { payload }.
+  setFreqCode(payload, code) {
+    this.#input(payload);
+    return this.#result(this.#json(this.x.vesk_set_freq_code(code >>> 0)));
   }
 
   // { values: [text], codes: [code or null], known: [bool], mhz }.
@@ -70,12 +82,17 @@ export class Codec {
     return answer;
   }
 
-  // A fresh response reader, before each request.
-  resetReader() { this.x.vesk_reader_reset(); }
+  // A fresh response reader for the answer to `request`, before it is sent;
+  // `lineEchoes`: a request has come back as it went out on this line before.
+  resetReader(request = this.readRequest(), lineEchoes = false) {
+    this.#input(request);
+    this.x.vesk_reader_reset(lineEchoes ? 1 : 0);
+  }
 
   // Feeds bytes to the reader: { frames: [each frame that ends among them,
-  // with its verdict: "answer", "checksum", "length"], rejections: false
-  // starts so far }.
+  // with its verdict: "answer", "checksum", "length", or what is passed
+  // over: "echo" (the line's echo of the request), "other" (another
+  // command's frame)], rejections: false starts so far }.
   push(bytes) {
     this.#input(bytes);
     const pushed = this.#json(this.x.vesk_reader_push());
@@ -85,6 +102,19 @@ export class Codec {
     }
     return pushed;
   }
+
+  // The line search: { order: [{ baud, parity, text, lineMs }], marginMs }.
+  get search() { return this.table.search; }
+
+  // Whether `payload`, the answer to a Read All at search setting `index`,
+  // counts at once; else a second Read All there must be answered too.
+  searchCountsAtOnce(payload, index) {
+    this.#input(payload);
+    return this.x.vesk_search_counts(index) === 1;
+  }
+
+  // Why `mhz` is not a frequency the window keeps; null when it is.
+  frequencyRefusal(mhz) { return this.#json(this.x.vesk_frequency_refusal(mhz)).refusal ?? null; }
 
   mhzToCode(mhz) { return this.x.vesk_mhz_to_code(mhz); }
   codeToMhz(code) { return this.x.vesk_code_to_mhz(code >>> 0); }

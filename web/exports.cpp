@@ -16,6 +16,7 @@ namespace {
 std::vector<std::uint8_t> g_in;
 std::string g_out;
 ResponseReader g_reader;
+frames::AnswerFilter g_filter(ReadRequest(), false);
 
 std::size_t Answer(std::string text) {
   g_out = std::move(text);
@@ -44,6 +45,7 @@ std::size_t vesk_describe() { return Answer(web::Describe()); }
 
 // The payload in the input buffer.
 std::size_t vesk_values() { return Answer(web::Values(InPayload())); }
+std::size_t vesk_read_answer() { return Answer(web::ReadAnswer(InPayload())); }
 std::size_t vesk_write_request() { return Answer(web::WriteRequest(InPayload())); }
 
 // The payload, then the text.
@@ -58,10 +60,26 @@ std::size_t vesk_set_code(std::size_t index, std::uint32_t code) {
   return Answer(web::SetCode(payload, index, static_cast<std::uint8_t>(code)));
 }
 
-// A fresh reader for the answer to the next request.
-void vesk_reader_reset() { g_reader = ResponseReader(); }
+std::size_t vesk_set_freq_code(std::uint32_t code) {
+  Payload payload = InPayload();
+  return Answer(web::SetFreqCode(payload, code));
+}
+
+// A fresh reader for the answer to the request in the input buffer;
+// `lineEchoes`: a request has come back as it went out on this line before.
+void vesk_reader_reset(std::uint32_t lineEchoes) {
+  Frame request{};
+  std::copy_n(g_in.begin(), std::min(g_in.size(), request.size()), request.begin());
+  g_reader = ResponseReader();
+  g_filter = frames::AnswerFilter(request, lineEchoes != 0);
+}
 // The input buffer's bytes.
-std::size_t vesk_reader_push() { return Answer(web::Push(g_reader, g_in)); }
+std::size_t vesk_reader_push() { return Answer(web::Push(g_reader, g_filter, g_in)); }
+
+// The payload in the input buffer, answered at search setting `index`.
+std::uint32_t vesk_search_counts(std::size_t index) { return web::SearchCountsAtOnce(InPayload(), index) ? 1 : 0; }
+
+std::size_t vesk_frequency_refusal(double mhz) { return Answer(web::FrequencyRefusal(mhz)); }
 
 std::int32_t vesk_mhz_to_code(double mhz) { return MhzToFreqCode(mhz); }
 double vesk_code_to_mhz(std::uint32_t code) { return FreqCodeToMhz(code); }

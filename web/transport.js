@@ -33,6 +33,8 @@ export class Transport {
     this.loop = null;
     this.lost = false;
     this.lostPort = null;
+    this.lineEchoes = false;
+    this.lastPort = null;
   }
 
   get isOpen() { return this.port !== null; }
@@ -46,6 +48,9 @@ export class Transport {
       if (e && e.name === 'NetworkError') throw new LinkError('busy', e.message);
       throw new LinkError('open', e && e.message ? e.message : String(e));
     }
+    // Whether the line echoes belongs to the adapter: another port starts afresh.
+    if (port !== this.lastPort) this.lineEchoes = false;
+    this.lastPort = port;
     this.port = port;
     this.lost = false;
     this.loop = this.#readLoop();
@@ -77,7 +82,7 @@ export class Transport {
   async #exchange(request, timeoutMs) {
     if (!this.port) throw new LinkError(this.lost ? 'lost' : 'closed', 'the port is not open');
     // What arrived before the request answers no request of ours.
-    this.codec.resetReader();
+    this.codec.resetReader(request, this.lineEchoes);
     const answer = new Promise((resolve, reject) => {
       const timer = setTimeout(() => {
         this.pending = null;
@@ -117,10 +122,20 @@ export class Transport {
       this.onTraffic({ direction: 'received', bytes, time, note: 'part of an answer' });
       return;
     }
-    const frame = frames[0];
-    this.onTraffic({ direction: 'received', bytes: frame.bytes, time, note: frame.verdict });
-    if (frame.verdict === 'answer') this.pending.resolve(frame);
-    else this.pending.reject(new LinkError(frame.verdict, `the answer failed its check (${frame.verdict})`));
+    for (const frame of frames) {
+      // The line's echo of the request and other commands' frames answer
+      // nothing: passed over, as vesk7t-cli passes them over.
+      if (frame.verdict === 'echo' || frame.verdict === 'other') {
+        if (frame.verdict === 'echo') this.lineEchoes = true;
+        const note = frame.verdict === 'echo' ? 'the line\'s echo of the request: skipped' : 'another command: skipped';
+        this.onTraffic({ direction: 'received', bytes: frame.bytes, time, note });
+        continue;
+      }
+      this.onTraffic({ direction: 'received', bytes: frame.bytes, time, note: frame.verdict });
+      if (frame.verdict === 'answer') this.pending.resolve(frame);
+      else this.pending.reject(new LinkError(frame.verdict, `the answer failed its check (${frame.verdict})`));
+      return;
+    }
   }
 
   // Reads until the port closes. After a line error (parity, framing, break,

@@ -1,8 +1,9 @@
 // Prints the codec table: inputs and what the native build of the page's
 // glue makes of them. Random records, the texts each field is given, the
 // frequency conversions and byte streams (answers whole and in pieces,
-// noise, false starts, bad checksums, other lengths, floods) as the page's
-// reader sees them. Deterministic: the same table on every run.
+// noise, false starts, bad checksums, other lengths, floods, a line's echo)
+// as the page's reader sees them, and when an answer in the line search
+// counts at once. Deterministic: the same table on every run.
 
 #include <algorithm>
 #include <array>
@@ -12,8 +13,11 @@
 #include <vector>
 
 #include "frames/default_settings.h"
+#include "frames/code_tables.h"
 #include "frames/fields.h"
+#include "frames/frame_layout.h"
 #include "frames/frequency.h"
+#include "frames/line_search.h"
 #include "web/codec.h"
 
 namespace {
@@ -93,7 +97,8 @@ int main() {
   for (std::size_t i = 0; i < payloads.size(); ++i) {
     const Bytes bytes(payloads[i].begin(), payloads[i].end());
     std::cout << (i ? ",\n" : "\n") << "{\"payload\":" << Array(bytes) << ",\"values\":" << web::Values(payloads[i])
-              << ",\"write\":" << web::WriteRequest(payloads[i]) << "}";
+              << ",\"write\":" << web::WriteRequest(payloads[i]) << ",\"readAnswer\":" << web::ReadAnswer(payloads[i])
+              << "}";
   }
 
   // Texts for every field: each of its table's values, and what a person
@@ -150,6 +155,8 @@ int main() {
   std::vector<std::uint32_t> codes = {0, 1, 0xFFFFFF, 0x1000000, 0xFFFFFFFF, 14229540};
   for (int i = 0; i < 30; ++i) codes.push_back(random.Next() & 0xFFFFFF);
   for (const std::uint32_t c : codes) {
+    std::cout << ",\n{\"refusalOf\":" << web::Number(FreqCodeToMhz(c)) << ",\"result\":"
+              << web::FrequencyRefusal(FreqCodeToMhz(c)) << "}";
     std::cout << ",\n{\"fromCode\":" << c << ",\"mhz\":" << web::Number(FreqCodeToMhz(c)) << "}";
   }
 
@@ -165,15 +172,20 @@ int main() {
   const Bytes flood(700, 0xAF);
   const Bytes falseStart = {0xAF, 0xAF, 0x01, 0x02, 0x03};
   Bytes truncated(answer.begin(), answer.begin() + 20);
+  const Frame read = ReadRequest();
+  const Frame write = EncodeFrame(frames::kCommandWrite, payloads[6]);
   struct Stream {
     const char* name;
     Bytes bytes;
     std::uint32_t most;
+    const Frame& request = ReadRequest();
+    bool lineEchoes = false;
   };
   const std::vector<Stream> streams = {
       {"an answer", answer, 25},
       {"an answer a byte at a time", answer, 1},
-      {"the read request itself", Bytes(ReadRequest().begin(), ReadRequest().end()), 25},
+      {"the read request's echo, then its answer", Join({Bytes(read.begin(), read.end()), answer}), 25},
+      {"a write's answer to a read", Answer(payloads[6], frames::kCommandWrite), 25},
       {"an answer whose fields are AF, CR and LF", Answer(marks), 7},
       {"noise and a false start before an answer", Join({Bytes{0x00, 0x55, 0xAF}, falseStart, answer}), 9},
       {"a bad checksum", badChecksum, 25},
@@ -184,22 +196,49 @@ int main() {
       {"noise", noise, 300},
       {"noise around answers", Join({Bytes(noise.begin(), noise.begin() + 500), answer, Answer(ones),
                                      Bytes(noise.begin() + 500, noise.end())}), 50},
-      {"the echo of a write, then its answer", Join({Answer(payloads[6], frames::kCommandWrite),
-                                                     Answer(payloads[6], frames::kCommandWrite)}), 25},
+      {"on a line known to echo, the echo of a write, then its answer",
+       Join({Bytes(write.begin(), write.end()), Bytes(write.begin(), write.end())}), 25, write, true},
+      {"on a line not known to echo, a write's first copy answers it",
+       Join({Bytes(write.begin(), write.end()), Bytes(write.begin(), write.end())}), 25, write, false},
   };
   std::cout << "],\n\"streams\":[";
   first = true;
   for (const Stream& stream : streams) {
     ResponseReader reader;
-    std::cout << (first ? "\n" : ",\n") << "{\"name\":" << Quoted(stream.name) << ",\"pieces\":[";
+    frames::AnswerFilter filter(stream.request, stream.lineEchoes);
+    std::cout << (first ? "\n" : ",\n") << "{\"name\":" << Quoted(stream.name)
+              << ",\"request\":" << Array(Bytes(stream.request.begin(), stream.request.end()))
+              << ",\"lineEchoes\":" << (stream.lineEchoes ? "true" : "false") << ",\"pieces\":[";
     std::string results;
     bool firstPiece = true;
     for (const Bytes& piece : Pieces(stream.bytes, random, stream.most)) {
       std::cout << (firstPiece ? "" : ",") << Array(piece);
-      results += (firstPiece ? "" : ",") + web::Push(reader, piece);
+      results += (firstPiece ? "" : ",") + web::Push(reader, filter, piece);
       firstPiece = false;
     }
     std::cout << "],\"results\":[" << results << "]}";
+    first = false;
+  }
+  // Each record answered at each search setting: whether it counts at once.
+  // Records naming each setting of the module's tables, and a few others.
+  std::vector<Payload> searched(payloads.begin(), payloads.begin() + 8);
+  for (const frames::CodeRow& baud : frames::kMcuBaudRate.Rows()) {
+    for (const frames::CodeRow& parity : frames::kMcuParity.Rows()) {
+      Payload p = payloads[5];
+      p[frames::PayloadIndex(frames::kOffsetMcuBaudRate)] = baud.code;
+      p[frames::PayloadIndex(frames::kOffsetMcuParity)] = parity.code;
+      searched.push_back(p);
+    }
+  }
+  std::cout << "],\n\"searchCounts\":[";
+  first = true;
+  for (const Payload& payload : searched) {
+    const Bytes bytes(payload.begin(), payload.end());
+    std::cout << (first ? "\n" : ",\n") << "{\"payload\":" << Array(bytes) << ",\"counts\":[";
+    for (std::size_t index = 0; index < frames::kSearchSettingCount + 1; ++index) {
+      std::cout << (index ? "," : "") << (web::SearchCountsAtOnce(payload, index) ? "true" : "false");
+    }
+    std::cout << "]}";
     first = false;
   }
   std::cout << "]}\n";

@@ -1,7 +1,8 @@
 // frames.wasm, through the page's codec.js, gives what the native build of
 // the same glue gives for every row of the codec table (tests/web/
 // codec_table.cpp): field table, values, write requests, typed texts,
-// frequency conversions, and the reader's frames and verdicts.
+// frequency conversions, the reader's frames and verdicts, and the line
+// search's rule for an answer.
 // CODEC_TABLE: the table's JSON; FRAMES_WASM: the module.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -27,6 +28,7 @@ test('records: their values and write requests', () => {
     const payload = Uint8Array.from(row.payload);
     assert.deepEqual(codec.values(payload), row.values, `values of ${row.payload}`);
     assert.deepEqual(Array.from(codec.writeRequest(payload)), row.write.frame, `write of ${row.payload}`);
+    assert.deepEqual(Array.from(codec.readAnswer(payload)), row.readAnswer.frame, `answer of ${row.payload}`);
   }
 });
 
@@ -43,7 +45,9 @@ test('texts typed into each field, and codes set', () => {
 
 test('frequency conversions', () => {
   for (const row of table.frequencies) {
-    if ('fromCode' in row) {
+    if ('refusalOf' in row) {
+      assert.equal(codec.frequencyRefusal(row.refusalOf), row.result.refusal ?? null, `${row.refusalOf} MHz`);
+    } else if ('fromCode' in row) {
       assert.equal(codec.codeToMhz(row.fromCode), row.mhz, `code ${row.fromCode}`);
     } else {
       assert.equal(codec.mhzToCode(row.mhz), row.code, `${row.mhz} MHz`);
@@ -53,9 +57,16 @@ test('frequency conversions', () => {
 
 test('byte streams: frames, verdicts and false starts', () => {
   for (const stream of table.streams) {
-    codec.resetReader();
+    codec.resetReader(Uint8Array.from(stream.request), stream.lineEchoes);
     stream.pieces.forEach((piece, i) => {
       assert.deepEqual(plain(codec.push(Uint8Array.from(piece))), stream.results[i], `${stream.name}, piece ${i}`);
     });
+  }
+});
+
+test('the line search: when an answer counts at once', () => {
+  for (const row of table.searchCounts) {
+    const got = row.counts.map((_, index) => codec.searchCountsAtOnce(Uint8Array.from(row.payload), index));
+    assert.deepEqual(got, row.counts, `record ${row.payload}`);
   }
 });

@@ -79,15 +79,20 @@ class Module {
   }
 
   async stop() {
-    this.child.kill('SIGTERM');
-    await new Promise((resolve) => this.child.once('exit', resolve));
+    if (this.child.exitCode === null && this.child.signalCode === null) {
+      const exited = new Promise((resolve) => this.child.once('exit', resolve));
+      this.child.kill('SIGTERM');
+      await exited;
+    }
     fs.rmSync(this.scratch, { recursive: true, force: true });
   }
 }
 
 // --- navigator.serial in the page, bridged to the pseudo-terminal -----------
 
-function standIn() {
+// With `echo`, the adapter hears itself (an RS-485 adapter, a loopback): every
+// byte the page sends comes back to it too.
+function standIn({ echo = false } = {}) {
   const log = [];
   class StandInPort extends EventTarget {
     getInfo() { return { usbVendorId: 0x0403, usbProductId: 0x6001 }; }
@@ -97,12 +102,17 @@ function standIn() {
       }
       if (this.readable) throw new DOMException('The port is already open.', 'InvalidStateError');
       await window.serialOpen(options);
-      log.push('open');
+      log.push(`open ${options.baudRate} ${options.parity}`);
       this.readable = new ReadableStream({
         start: (controller) => { this.controller = controller; },
         cancel: () => { log.push('reader cancelled'); },
       });
-      this.writable = new WritableStream({ write: (chunk) => window.serialWrite(Array.from(chunk)) });
+      this.writable = new WritableStream({
+        write: async (chunk) => {
+          if (echo) this.controller.enqueue(Uint8Array.from(chunk));
+          await window.serialWrite(Array.from(chunk));
+        },
+      });
     }
     async close() {
       if (this.readable.locked || this.writable.locked) {
@@ -121,7 +131,12 @@ function standIn() {
   serial.requestPort = async (options) => { log.push(`requestPort ${JSON.stringify(options)}`); granted = true; return port; };
   serial.getPorts = async () => (granted ? [port] : []);
   Object.defineProperty(Navigator.prototype, 'serial', { get: () => serial, configurable: true });
-  window.serialStandIn = { log, deliver: (bytes) => port.controller.enqueue(Uint8Array.from(bytes)) };
+  window.serialStandIn = {
+    log,
+    deliver: (bytes) => port.controller.enqueue(Uint8Array.from(bytes)),
+    // What Chromium does when the adapter goes away under a read.
+    lose: () => port.controller.error(new DOMException('The device has been lost.', 'NetworkError')),
+  };
 }
 
 // The pseudo-terminal's side of the stand-in, in this process.
@@ -137,9 +152,16 @@ async function bridge(page, module) {
     stream.on('data', (bytes) => {
       page.evaluate((b) => window.serialStandIn.deliver(b), Array.from(bytes)).catch(() => {});
     });
+    // The module's end of the pseudo-terminal is gone: the adapter is lost.
+    const lose = () => { page.evaluate(() => window.serialStandIn.lose()).catch(() => {}); };
+    stream.on('error', lose);
+    stream.on('end', lose);
   });
   await page.exposeFunction('serialWrite', (bytes) => { fs.writeSync(fd, Uint8Array.from(bytes)); });
   await page.exposeFunction('serialClose', () => {
+    stream.removeAllListeners('error');
+    stream.removeAllListeners('end');
+    stream.on('error', () => {});
     stream.destroy();
     stream = null;
     fd = null;
@@ -186,11 +208,11 @@ after(async () => {
   server.close();
 });
 
-async function openPage(module, options = {}) {
+async function openPage(module, options = {}, line = {}) {
   const context = await browser.newContext(options);
   const page = await context.newPage();
   if (module) {
-    await page.addInitScript(standIn);
+    await page.addInitScript(standIn, line);
     await bridge(page, module);
   }
   await page.goto(origin);
@@ -291,6 +313,71 @@ describe('with the emulated module', () => {
     const log = await page.evaluate(() => window.serialStandIn.log);
     assert.deepEqual(log.slice(-2), ['reader cancelled', 'close']);
     assert.ok(!log.some((l) => l.startsWith('close refused')), log.join('; '));
+  });
+});
+
+// A test with a module of its own on a page of its own.
+async function withModule(args, line, body) {
+  const module = await Module.start(args);
+  const page = await openPage(module, {}, line);
+  try {
+    await body(module, page);
+  } finally {
+    await page.context().close();
+    await module.stop();
+  }
+}
+
+const fieldIndex = (key) => codec.fields.findIndex((f) => f.key === key);
+
+test('Detect finds a module at 1200 Bd through the shared search order, and stays at that setting', async () => {
+  await withModule(['--module-baud', '1200', '--net', '9'], {}, async (module, page) => {
+    await page.click('#detect');
+    await statusSays(page, 'The module answers at 1200 Bd, parity none');
+    assert.equal(await page.inputValue('#pc-rate'), '1200');
+    assert.equal(await page.inputValue('#pc-parity'), 'none');
+    assert.equal(await page.inputValue(field('net_id')), '9');
+    const { order } = codec.search;
+    const tried = order.slice(0, order.findIndex((s) => s.baud === 1200 && s.parity === 'none') + 1);
+    const opens = (await page.evaluate(() => window.serialStandIn.log)).filter((l) => l.startsWith('open '));
+    assert.deepEqual(opens, tried.map((s) => `open ${s.baud} ${s.parity}`));
+    // Connected there: Read All is answered without touching the setting.
+    await page.click('#read-all');
+    await statusSays(page, 'Read:');
+    assert.equal(await page.isDisabled('#write-all'), false);
+  });
+});
+
+test('on a line that echoes what is sent, the echo is skipped: Read All and Write All work', async () => {
+  await withModule(['--net', '3'], { echo: true }, async (module, page) => {
+    await page.click('#connect');
+    await statusSays(page, 'Connected');
+    await page.click('#read-all');
+    await statusSays(page, 'Read:');
+    assert.equal(await page.inputValue(field('net_id')), '3');
+    await page.fill(field('net_id'), '4');
+    await page.click('#write-all');
+    await statusSays(page, 'Written and verified');
+    assert.equal(codec.values(module.lastAnswer()).values[fieldIndex('net_id')], '4');
+    const traffic = await page.textContent('#traffic');
+    assert.match(traffic, /echo of the request: skipped/);
+  });
+});
+
+test('the module gone half-way through a write: the page says it may hold the new record', async () => {
+  await withModule(['--delay', '600'], {}, async (module, page) => {
+    await page.click('#connect');
+    await statusSays(page, 'Connected');
+    await page.click('#read-all');
+    await statusSays(page, 'Read:');
+    await page.fill(field('net_id'), '77');
+    await page.click('#write-all');
+    await page.waitForFunction(() => document.getElementById('status').textContent.includes('Writing'), null, kWait);
+    for (let i = 0; i < 100 && module.frames('write request').length === 0; ++i) await new Promise((r) => setTimeout(r, 20));
+    assert.equal(module.frames('write request').length, 1, 'the write reached the module');
+    module.child.kill('SIGKILL');
+    await statusSays(page, 'The write was sent, but');
+    assert.match(await status(page), /may hold the new record; read it to see/);
   });
 });
 

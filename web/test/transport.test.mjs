@@ -9,8 +9,8 @@ import { LinkError, Transport } from '../transport.js';
 
 const codec = await Codec.load(fs.readFileSync(process.env.FRAMES_WASM));
 const record = (b) => codec.setField(codec.defaults(), codec.fields.findIndex((f) => f.name === 'NetID'), String(b)).payload;
-// A whole answer frame carrying `record(n)`.
-const answer = (n) => codec.writeRequest(record(n));
+// The module's whole answer to a read, carrying `record(n)`.
+const answer = (n) => codec.readAnswer(record(n));
 
 // Web Serial's SerialPort as far as the transport uses it, with what a
 // test does to the line: deliver bytes, a line error, unplugging.
@@ -123,7 +123,8 @@ describe('exchanges', () => {
     await tick();
     await tick();
     assert.equal(port.written.length, 1, 'only the first request is on the line');
-    port.onWrite = () => port.deliver(answer(5));
+    // A write is answered by its echo.
+    port.onWrite = () => port.deliver(codec.writeRequest(record(5)));
     port.deliver(answer(4));
     assert.deepEqual((await first).payload, record(4));
     assert.deepEqual((await second).payload, record(5));
