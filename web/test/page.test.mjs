@@ -381,6 +381,40 @@ test('the module gone half-way through a write: the page says it may hold the ne
   });
 });
 
+test('profiles through the page: vesk7t-cli export\'s file loads, and the page saves that text byte for byte', async () => {
+  await withModule(['--freq', '915.25', '--net', '200', '--bw-code', '255', '--module-parity', 'odd'], {}, async (module, page) => {
+    const exported = execFileSync(process.env.VESK_CLI, ['export', '-p', module.device, '--parity', 'odd'], { encoding: 'utf8' });
+    await page.setInputFiles('#load-profile', { name: 'exported.json', mimeType: 'application/json', buffer: Buffer.from(exported) });
+    await statusSays(page, 'Loaded the profile');
+    assert.equal(await page.inputValue(field('net_id')), '200');
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save-profile')]);
+    assert.equal(fs.readFileSync(await download.path(), 'utf8'), exported);
+    await page.setInputFiles('#load-profile', { name: 'bad.json', mimeType: 'application/json', buffer: Buffer.from('{"format": 1}') });
+    await statusSays(page, 'Not loaded: bad.json: ');
+  });
+});
+
+test('offline: a second load from the service worker alone gives an interactive page', async () => {
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  try {
+    await page.goto(origin);
+    await page.waitForSelector('body[data-ready="true"]', kWait);
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    if (!(await page.evaluate(() => navigator.serviceWorker.controller !== null))) {
+      await page.reload();
+      await page.waitForSelector('body[data-ready="true"]', kWait);
+    }
+    await context.setOffline(true);
+    await page.reload();
+    await page.waitForSelector('body[data-ready="true"]', kWait);
+    await page.fill(field('net_id'), '300');
+    assert.equal(await page.getAttribute(field('net_id'), 'aria-invalid'), 'true', 'frames.wasm checks what is typed');
+  } finally {
+    await context.close();
+  }
+});
+
 test('a browser without Web Serial is told which browsers have it', async () => {
   const context = await browser.newContext();
   const page = await context.newPage();
