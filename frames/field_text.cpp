@@ -1,9 +1,11 @@
 #include "frames/field_text.h"
 
 #include <algorithm>
-#include <charconv>
+#include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
 #include "frames/frequency.h"
 #include "frames/value_limits.h"
@@ -26,6 +28,36 @@ std::string MhzRefusal(const char* format, double mhz) {
 
 std::string WholeNumberWanted(std::uint32_t highest) {
   return "is not allowed: give a whole number from 0 to " + std::to_string(highest);
+}
+
+// The double nearest to a text of digits with at most one point. Not
+// std::from_chars: the WebAssembly build's library has no floating-point
+// overload. Digits that fit in 2^53, over a power of ten up to 10^22, are
+// both exact doubles, so their one division is correctly rounded; any other
+// text goes to strtod, given the point the C library's locale reads.
+double DecimalValue(std::string_view text) {
+  const std::size_t point = text.find('.');
+  std::string_view whole = text.substr(0, point);
+  std::string_view fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+  while (!fraction.empty() && fraction.back() == '0') fraction.remove_suffix(1);
+  while (!whole.empty() && whole.front() == '0') whole.remove_prefix(1);
+  constexpr std::uint64_t kExactBelow = std::uint64_t{1} << 53;
+  constexpr std::size_t kExactPowers = 22;
+  std::uint64_t digits = 0;
+  bool exact = fraction.size() <= kExactPowers && whole.size() + fraction.size() <= 16;
+  if (exact) {
+    for (const char c : whole) digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+    for (const char c : fraction) digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+    exact = digits < kExactBelow;
+  }
+  if (exact) {
+    double scale = 1;
+    for (std::size_t i = 0; i < fraction.size(); ++i) scale *= 10;
+    return static_cast<double>(digits) / scale;
+  }
+  std::string localised(text);
+  if (point != std::string_view::npos) localised.replace(point, 1, std::localeconv()->decimal_point);
+  return std::strtod(localised.c_str(), nullptr);
 }
 
 }  // namespace
@@ -98,10 +130,7 @@ std::optional<double> PlainDecimal(std::string_view text) {
       std::count(text.begin(), text.end(), '.') > 1 || text == ".") {
     return std::nullopt;
   }
-  double value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
+  return DecimalValue(text);
 }
 
 std::optional<std::string> FrequencyRefusal(double mhz) {

@@ -1,5 +1,6 @@
 #include "protocol/module_link.h"
 
+#include "frames/answer_filter.h"
 #include "frames/fields.h"
 
 #include <algorithm>
@@ -53,7 +54,7 @@ ModuleLink::Exchanged LineHungUp(const std::string& port) {
 class AnswerSearch final : public ModuleLink::FrameSearch {
  public:
   AnswerSearch(const Frame& request, bool lineEchoes)
-      : m_request(request), m_echoDue(lineEchoes || IsRead()) {}
+      : m_request(request), m_filter(request, lineEchoes) {}
 
   std::size_t Look(std::span<const std::uint8_t> bytes) override {
     std::size_t looked = 0;
@@ -106,26 +107,23 @@ class AnswerSearch final : public ModuleLink::FrameSearch {
   }
 
  private:
-  bool IsRead() const { return m_request[frames::kOffsetCommand] == frames::kCommandRead; }
-
-  // Only a frame of the request's command answers it, and not the line's
-  // echo of the request: a read's echo always goes (its all-zero payload is
-  // no record), a write's first copy goes on a line known to echo.
+  // See frames::AnswerFilter; what it passes over is counted for the message.
   bool IsAnswer(const Found& found) {
-    if (found.bytes[frames::kOffsetCommand] != m_request[frames::kOffsetCommand]) {
-      if (m_foreign++ == 0) m_firstForeign = found.bytes;
-      return false;
-    }
-    if (m_echoDue && std::ranges::equal(found.bytes, m_request)) {
-      ++m_echoes;
-      m_echoDue = IsRead();
-      return false;
+    switch (m_filter.Judge(found.bytes)) {
+      case frames::AnswerFilter::Verdict::kOtherCommand:
+        if (m_foreign++ == 0) m_firstForeign = found.bytes;
+        return false;
+      case frames::AnswerFilter::Verdict::kEcho:
+        ++m_echoes;
+        return false;
+      case frames::AnswerFilter::Verdict::kAnswer:
+        break;
     }
     return true;
   }
 
   const Frame& m_request;
-  bool m_echoDue;
+  frames::AnswerFilter m_filter;
   ResponseReader m_reader;
   std::optional<Found> m_found;
   std::vector<std::uint8_t> m_seen;  // the first kBytesShown bytes, for messages

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian/Ubuntu packages this project needs, and only those missing.
-# Usage: scripts/install-deps.sh [run|test|package|all]   (default: all)
+# Usage: scripts/install-deps.sh [run|web|test|package|all]   (default: all)
 set -euo pipefail
 
 common=(cmake ninja-build g++ lld pkg-config ccache qt6-base-dev qt6-qpa-plugins
@@ -10,6 +10,13 @@ run_only=(xdg-utils)
 # Building the .deb: dpkg-shlibdeps (dpkg-dev, file) finds its dependencies,
 # help2man makes the man pages from each program's --help.
 package=(dpkg-dev file help2man)
+# The web page (scripts/test-web.sh): clang 19 and the WASI libc and libc++
+# build frames.wasm; Chromium and Node run its tests (npm fetches the test
+# tools from web/package-lock.json).
+web=(clang-19 lld-19 wasi-libc libc++-19-dev-wasm32 libc++abi-19-dev-wasm32 libclang-rt-19-dev-wasm32
+     chromium nodejs)
+# Node from elsewhere (NodeSource) brings its own npm and conflicts with Debian's.
+command -v npm >/dev/null || web+=(npm)
 # test.sh also checks the package it builds, and the Ansible module
 # (scripts/test-ansible.sh: ansible-core); zsh and fish run the shell
 # completion test on their scripts (tests/completion), python3 types on a
@@ -18,14 +25,16 @@ test_only=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
            xvfb xauth imagemagick
            googletest g++-mingw-w64-x86-64-posix wine64 wine socat
            xdotool nsis unzip ansible-core zsh fish python3
-           "${package[@]}" lintian desktop-file-utils appstream)
+           "${package[@]}" lintian desktop-file-utils appstream
+           "${web[@]}")
 
 case "${1:-all}" in
   run)  wanted=("${common[@]}" "${run_only[@]}") ;;
   test) wanted=("${common[@]}" "${test_only[@]}") ;;
   package) wanted=("${common[@]}" "${package[@]}") ;;
+  web)  wanted=(cmake ninja-build "${web[@]}") ;;
   all)  wanted=("${common[@]}" "${run_only[@]}" "${test_only[@]}") ;;
-  *) echo "usage: $0 [run|test|package|all]" >&2; exit 2 ;;
+  *) echo "usage: $0 [run|web|test|package|all]" >&2; exit 2 ;;
 esac
 
 missing=()

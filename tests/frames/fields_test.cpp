@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cstdint>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "frames/field_text.h"
@@ -166,6 +168,22 @@ TEST(FieldText, NumbersAreTheirFieldsUnitsNotCodes) {
   ASSERT_TRUE(refusal.has_value());
   EXPECT_EQ(refusal->reason, "is not allowed: give one of 62.5, 125, 250, 500");
   EXPECT_EQ(frames::ByteOf(bandwidth, payload), frames::kBandwidth125kHz) << "a refusal changes nothing";
+}
+
+// The page's WebAssembly build parses without std::from_chars for doubles:
+// the parse that replaces it must give the very double from_chars gives.
+TEST(FieldText, PlainDecimalIsTheNearestDouble) {
+  const std::string_view texts[] = {
+      "0", "00", "0.", ".5", "868.5", "868.50", "434.00", "0.01", "989.99", "99.995", "62.5",
+      "9007199254740991", "9007199254740993", "12345678901234567", "0.1234567890123456789012",
+      "0.00000000000000000000001", "1.00000000000000000000000000001", "123456789012345678901234567890",
+      "0000000000000000000000000000433.1", "131071.29999999999",
+  };
+  for (const std::string_view text : texts) {
+    double expected = 0;
+    std::from_chars(text.data(), text.data() + text.size(), expected);
+    EXPECT_EQ(frames::PlainDecimal(text), expected) << text;
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "frames/frame_layout.h"
 #include "frames/frames.h"
+#include "frames/line_search.h"
 #include "tools/cli/link_failures.h"
 #include "tools/cli/output.h"
 
@@ -28,16 +29,13 @@ std::optional<Payload> TryReadAll(ModuleLink& link, const LineSetting& setting,
   throw ExchangeFailure(link, exchanged);
 }
 
-// A late answer to an earlier try (the module slower than the margin allows)
-// could be taken for an answer at this setting. Such an answer names the
-// setting the module really runs at, another one, in its record, so only a
-// record that names some other setting than this one, or none, needs a
-// second Read All here before it counts.
+// A record that does not name `setting` counts only once a second Read All
+// is answered there too (see frames::AnswerCountsAtOnce).
 bool Answers(ModuleLink& link, const LineSetting& setting, std::chrono::milliseconds margin,
              std::optional<Payload>& payload) {
   payload = TryReadAll(link, setting, margin);
   if (!payload) return false;
-  if (ModuleLineOf(*payload) == setting) return true;
+  if (frames::AnswerCountsAtOnce(*payload, SearchSettingOf(setting))) return true;
   payload = TryReadAll(link, setting, margin);
   return payload.has_value();
 }
@@ -77,23 +75,17 @@ Failure NothingAnswers(const std::string& port) {
                                             std::to_string(SearchOrder().size()) + " settings");
 }
 
-std::array<LineSetting, kSearchRates.size() * kSearchParities.size()> SearchOrder() {
-  std::array<LineSetting, kSearchRates.size() * kSearchParities.size()> order{};
-  std::size_t i = 0;
-  for (const Parity parity : kSearchParities) {
-    for (const std::int32_t baud : kSearchRates) order[i++] = {baud, parity};
+std::array<LineSetting, frames::kSearchSettingCount> SearchOrder() {
+  std::array<LineSetting, frames::kSearchSettingCount> order{};
+  const auto shared = frames::SearchOrder();
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    order[i] = {shared[i].baud, *platform::ParityNamed(shared[i].parity)};
   }
   return order;
 }
 
 std::chrono::milliseconds AnswerTime(const LineSetting& setting, std::chrono::milliseconds margin) {
-  constexpr std::int64_t kAnswerBytes =
-      frames::kHeaderLength + frames::kPayloadLength + frames::kTrailerLength;
-  const std::int64_t bytes = static_cast<std::int64_t>(ReadRequest().size()) + kAnswerBytes;
-  const std::int64_t bitsPerByte = setting.parity == Parity::kNone ? 10 : 11;
-  const std::int64_t lineMicroseconds = bytes * bitsPerByte * 1'000'000 / setting.baud;
-  return std::chrono::ceil<std::chrono::milliseconds>(std::chrono::microseconds(lineMicroseconds)) +
-         margin;
+  return std::chrono::milliseconds(frames::ReadAllLineMs(SearchSettingOf(setting))) + margin;
 }
 
 }  // namespace cli

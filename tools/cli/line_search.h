@@ -1,8 +1,7 @@
 #pragma once
-// The search for a module's line settings: the 24 PC-side settings in the
-// order a module is most likely set (9600 and the fast rates first, parity
-// none before even before odd), how long an answer can take at each, and
-// the search itself, shared by detect and every command's --detect.
+// The search for a module's line settings, shared by detect and every
+// command's --detect: the settings, their order, the wait at each and when an
+// answer counts are frames/line_search.h's, which the web page runs too.
 
 #include <array>
 #include <chrono>
@@ -12,26 +11,20 @@
 
 #include "frames/code_tables.h"
 #include "frames/frames.h"
+#include "frames/line_search.h"
 #include "tools/cli/exit_status.h"
 #include "tools/cli/line_setting.h"
 #include "tools/cli/link_failures.h"
 
 namespace cli {
 
-// The module's baud rates, the likeliest first.
-inline constexpr auto kSearchRates =
-    std::to_array<std::int32_t>({9600, 115200, 57600, 38400, 19200, 4800, 2400, 1200});
-static_assert(kSearchRates.size() == frames::kMcuBaudRate.Rows().size(),
-              "every rate of the module's table");
-inline constexpr std::array<Parity, 3> kSearchParities = {Parity::kNone, Parity::kEven, Parity::kOdd};
-
 // What each try waits beyond the line time, unless told otherwise.
-inline constexpr std::chrono::milliseconds kDefaultSearchMargin{50};
+inline constexpr std::chrono::milliseconds kDefaultSearchMargin{frames::kDefaultSearchMarginMs};
 // The most a user may add.
 inline constexpr std::chrono::milliseconds kLongestSearchMargin{60'000};
 
-// Every setting to try, in order.
-std::array<LineSetting, kSearchRates.size() * kSearchParities.size()> SearchOrder();
+// Every setting to try, in frames::SearchOrder's order (the web page's too).
+std::array<LineSetting, frames::kSearchSettingCount> SearchOrder();
 
 // How long a Read All and its answer take on the line at `setting` (both
 // legs, 11 bits a byte with parity, 10 without), plus `margin`; as long as

@@ -7,25 +7,23 @@
 
 namespace cli {
 
-std::string SettingText(const LineSetting& setting) {
-  return std::to_string(setting.baud) + " Bd, parity " +
-         std::string(platform::ParityName(setting.parity));
+frames::SearchSetting SearchSettingOf(const LineSetting& setting) {
+  return {setting.baud, platform::ParityName(setting.parity)};
 }
+
+std::string SettingText(const LineSetting& setting) { return frames::SettingText(SearchSettingOf(setting)); }
 
 Json SettingJson(const LineSetting& setting) {
   return Json{{"baud", setting.baud}, {"parity", platform::ParityName(setting.parity)}};
 }
 
 std::optional<LineSetting> ModuleLineOf(const Payload& payload) {
-  const std::optional<std::uint32_t> baud =
-      frames::BitRateOf(payload[frames::PayloadIndex(frames::kOffsetMcuBaudRate)]);
+  const std::optional<frames::SearchSetting> setting = frames::ModuleSettingOf(payload);
+  if (!setting) return std::nullopt;
   // The module's parity code stands for the PC side's parity of the same name.
-  const auto parityRow =
-      frames::kMcuParity.FindCode(payload[frames::PayloadIndex(frames::kOffsetMcuParity)]);
-  if (!baud || !parityRow) return std::nullopt;
-  const std::optional<Parity> parity = platform::ParityNamed(parityRow->value);
+  const std::optional<Parity> parity = platform::ParityNamed(setting->parity);
   if (!parity) return std::nullopt;
-  return LineSetting{static_cast<std::int32_t>(*baud), *parity};
+  return LineSetting{setting->baud, *parity};
 }
 
 }  // namespace cli

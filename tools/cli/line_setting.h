@@ -8,6 +8,7 @@
 #include <string>
 
 #include "frames/frames.h"
+#include "frames/line_search.h"
 #include "platform/line_settings.h"
 #include "tools/cli/parameters.h"
 
@@ -15,6 +16,9 @@ namespace cli {
 
 using platform::LineSetting;
 using platform::Parity;
+
+// The same setting as the shared search names it.
+frames::SearchSetting SearchSettingOf(const LineSetting& setting);
 
 // "57600 Bd, parity none".
 std::string SettingText(const LineSetting& setting);
