@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds from scratch and runs every test:
 # the normal build, the Debian package (built, checked, installed, run and
-# removed), the Ansible module, AddressSanitizer + UBSan, ThreadSanitizer, a
-# bounded fuzz run, then the Windows build (mingw-w64) with its tests under
-# Wine.
+# removed), the Ansible module, the web page, AddressSanitizer + UBSan,
+# ThreadSanitizer, a bounded fuzz run, then the Windows build (mingw-w64)
+# with its tests under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -83,6 +83,15 @@ fi
 # The Ansible module (integrations/ansible) against emulated modules.
 stage "ansible"
 if scripts/test-ansible.sh build/default; then
+  passed=$((passed + 1))
+else
+  failed=$((failed + 1))
+fi
+
+# The web page: frames.wasm against the native codec, the transport with a
+# stand-in port, the page in headless Chromium against the emulated module.
+stage "web page"
+if scripts/test-web.sh build/default; then
   passed=$((passed + 1))
 else
   failed=$((failed + 1))
