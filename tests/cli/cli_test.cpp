@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frames/frequency.h"
@@ -494,25 +497,52 @@ TEST_F(CliTest, DetectEndsWithStatus7WhenNothingAnswers) {
   EXPECT_EQ(ModuleLog().find("write request"), std::string::npos);
 }
 
-TEST_F(CliTest, HelpShowsEveryCommandAndVersionComesFirstOnItsLine) {
-  CliResult r = Cli({"--version"});
+TEST_F(CliTest, VersionComesFirstOnItsLine) {
+  const CliResult r = Cli({"--version"});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_TRUE(r.out.starts_with("vesk7t-cli 0.")) << r.out;
-  r = Cli({"--help"});
-  EXPECT_EQ(r.exitCode, 0);
-  for (const char* section :
-       {"\nvesk7t-cli ports:\n", "\nvesk7t-cli read -p PORT:\n", "\nvesk7t-cli write -p PORT:\n",
-        "\nvesk7t-cli export -p PORT:\n", "\nvesk7t-cli import -p PORT FILE:\n",
-        "\nvesk7t-cli decode HEX...:\n", "\nvesk7t-cli detect -p PORT:\n",
-        "\nvesk7t-cli provision --profile FILE PORT...:\n", "\nExit status:\n  0  success\n"}) {
-    EXPECT_NE(r.out.find(section), std::string::npos) << section;
-  }
-  for (const char* command :
-       {"ports", "read", "write", "export", "import", "decode", "detect", "provision"}) {
-    r = Cli({command, "--help"});
-    EXPECT_EQ(r.exitCode, 0) << command;
-    EXPECT_NE(r.out.find(std::string("Usage: vesk7t-cli ") + command), std::string::npos) << r.out;
+}
+
+// The longest line of `text`, and its number of lines.
+std::pair<std::size_t, std::size_t> Extent(const std::string& text) {
+  std::size_t longest = 0;
+  std::size_t lines = 0;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line); ++lines) longest = std::max(longest, line.size());
+  return {longest, lines};
+}
+
+// Help on a pipe is 80 columns wide whatever COLUMNS says: it is meant for
+// a terminal's width only.
+TEST_F(CliTest, HelpOfTheToolFitsOneScreen) {
+  for (const Args& args : {Args{"--help"}, Args{"help"}, Args{"-h"}}) {
+    const CliResult r = RunCliWithEnvironment(args, m_runtime, {"COLUMNS=200"});
+    EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.err, "");
+    const auto [longest, lines] = Extent(r.out);
+    EXPECT_LE(longest, 80U) << r.out;
+    EXPECT_LE(lines, 40U) << r.out;
+    for (const char* command :
+         {"ports", "read", "write", "export", "import", "decode", "detect", "provision", "monitor"}) {
+      EXPECT_NE(r.out.find(std::string("\n  ") + command + " "), std::string::npos) << command;
+    }
+  }
+}
+
+TEST_F(CliTest, HelpOfEachCommandIsItsOwnEitherWay) {
+  for (const char* command :
+       {"ports", "read", "write", "export", "import", "decode", "detect", "provision", "monitor"}) {
+    const CliResult r = RunCliWithEnvironment({command, "--help"}, m_runtime, {"COLUMNS=200"});
+    EXPECT_EQ(r.exitCode, 0) << command;
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(r.out.starts_with(std::string("Usage: vesk7t-cli ") + command + " ")) << r.out;
+    EXPECT_LE(Extent(r.out).first, 80U) << r.out;
+    for (const char* mark : {":UINT", ":POSITIVE", "in [", "REQUIRED", "(Env:", "Exit status"}) {
+      EXPECT_EQ(r.out.find(mark), std::string::npos) << command << ": " << mark;
+    }
+    const CliResult asked = Cli({"help", command});
+    EXPECT_EQ(asked.exitCode, 0) << command;
+    EXPECT_EQ(asked.out, r.out) << command;
   }
 }
 

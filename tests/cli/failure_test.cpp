@@ -386,6 +386,13 @@ INSTANTIATE_TEST_SUITE_P(
                       MistypedCase{"Option",
                                    {"write", "-p", "COM5", "--powr", "5"},
                                    "write: unknown option '--powr': did you mean '--power'?"},
+                      MistypedCase{"HelpOfNoSuchCommand",
+                                   {"help", "wirte"},
+                                   "unknown command 'wirte': did you mean 'write'?"},
+                      // A usage error points to the help of the command it is in.
+                      MistypedCase{"RequiredOptionLeftOut",
+                                   {"write", "--power", "5"},
+                                   "--port is required (see vesk7t-cli write --help)"},
                       MistypedCase{"OptionWithItsValue",
                                    {"read", "-p", "COM5", "--timout=300"},
                                    "read: unknown option '--timout': did you mean '--timeout'?"}),
@@ -453,10 +460,13 @@ INSTANTIATE_TEST_SUITE_P(
     test_support::RowName<EnvironmentCase>);
 
 // Every command that opens a port at a rate says, at each option, where its
-// default comes from.
+// default comes from (wherever the help's lines break).
 TEST_F(CliTest, HelpNamesTheEnvironmentDefaults) {
   for (const char* command : {"read", "write", "export", "import", "monitor"}) {
-    const CliResult r = Cli({command, "--help"});
+    CliResult r = Cli({command, "--help"});
+    std::ranges::replace(r.out, '\n', ' ');
+    r.out.erase(std::unique(r.out.begin(), r.out.end(), [](char a, char b) { return a == ' ' && b == ' '; }),
+                r.out.end());
     for (const char* name : {"default $VESK7T_PORT", "default $VESK7T_BAUD", "default $VESK7T_PARITY"}) {
       EXPECT_NE(r.out.find(name), std::string::npos) << command << ": " << name;
     }

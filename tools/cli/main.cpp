@@ -14,7 +14,7 @@
 #include "tools/cli/commands.h"
 #include "tools/cli/exit_status.h"
 #include "tools/cli/failure_report.h"
-#include "tools/cli/full_help.h"
+#include "tools/cli/help.h"
 #include "tools/cli/interruption.h"
 #include "tools/cli/output.h"
 #include "tools/cli/suggestion.h"
@@ -62,6 +62,14 @@ std::vector<std::string> ValueOptions(const CLI::App& app) {
   return names;
 }
 
+// The command `name` of `app`; nullptr when it has none of that name.
+const CLI::App* CommandNamed(const CLI::App& app, const std::string& name) {
+  for (const CLI::App* command : app.get_subcommands({})) {
+    if (command->get_name() == name) return command;
+  }
+  return nullptr;
+}
+
 // What a parse error means in the words of someone who mistyped: an unknown
 // command or option with the name meant; nullopt when it is no such error.
 std::optional<std::string> MistypedName(const CLI::App& app, const std::vector<std::string>& args,
@@ -100,43 +108,39 @@ int main(int argc, char** argv) {
       kName);
   std::string version = vesk::VersionText(kName);
   if (version.ends_with('\n')) version.pop_back();  // CLI11 ends the line itself
-  app.set_version_flag("--version", version);
+  app.set_version_flag("--version", version)->description("show the version and exit");
   app.require_subcommand(1, 1);
   app.fallthrough(false);
-  const std::string footer =
-      cli::ExitStatusHelp() +
-      "\n\nEnvironment:\n"
-      "  VESK7T_PORT, VESK7T_BAUD, VESK7T_PARITY  the port, baud rate and parity when -p, -b and\n"
-      "                                           --parity are not given (an option given wins)\n"
-      "\nWith --json a failure is one JSON object too: exit_code, status, step, message.\n"
-      "\nExamples:\n"
-      "  vesk7t-cli ports\n\n"
-      "  vesk7t-cli read -p COM33\n\n"
-      "  vesk7t-cli write -p /dev/ttyUSB0 --freq 868.5 --power 5\n\n"
-      "  vesk7t-cli export -p COM33 -o module.json\n\n"
-      "  vesk7t-cli import -p COM33 module.json\n\n"
-      "  vesk7t-cli detect -p COM33\n\n"
-      "  vesk7t-cli read -p COM33 --detect --json\n\n"
-      "  vesk7t-cli provision --profile field.json --node-from 100 COM33 COM34 COM35\n\n"
-      "  vesk7t-cli decode AF AF 00 00 AF 80 02 0E 00 00 00 00 00 00 00 00 00 00 00 00 00 00 9D 0D 0A\n"
-      "\nRun 'vesk7t-cli COMMAND --help' for the options of one command.";
-  app.footer(footer);
 
   const std::vector<cli::Runner> runners = cli::AddCommands(app);
 
   // Options given before the command go after it: `-p COM5 read` is `read -p COM5`.
   const std::vector<std::string> valueOptions = ValueOptions(app);
-  std::vector<std::string> args =
-      cli::CommandFirst(std::vector<std::string>(argv, argv + argc), CommandNames(app), valueOptions);
+  std::vector<std::string> given(argv, argv + argc);
+  // `help` and `help COMMAND` are the --help of the tool and of the command;
+  // `help` of no command is refused as that word alone would be.
+  if (given.size() >= 2 && given.size() <= 3 && given[1] == "help") {
+    if (given.size() == 2) {
+      std::cout << cli::MainHelp(app, cli::HelpWidth());
+      return 0;
+    }
+    if (const CLI::App* command = CommandNamed(app, given[2])) {
+      std::cout << cli::CommandHelp(*command, kName, cli::HelpWidth());
+      return 0;
+    }
+    given.erase(given.begin() + 1);
+  }
+  std::vector<std::string> args = cli::CommandFirst(given, CommandNames(app), valueOptions);
   const bool json = std::find(args.begin(), args.end(), "--json") != args.end();
   try {
     std::vector<std::string> reversed(args.rbegin(), args.rend() - 1);  // CLI11 takes them last first
     app.parse(reversed);
   } catch (const CLI::ParseError& e) {
-    // The tool's own --help shows every command with its options (and so
-    // does its man page, made from it); a command's --help shows that command.
-    if (dynamic_cast<const CLI::CallForHelp*>(&e) != nullptr && app.get_subcommands().empty()) {
-      std::cout << cli::FullHelp(app, footer);
+    const std::size_t at = cli::CommandWord(args, valueOptions);
+    const CLI::App* command = at < args.size() ? CommandNamed(app, args[at]) : nullptr;
+    if (dynamic_cast<const CLI::CallForHelp*>(&e) != nullptr) {
+      std::cout << (command == nullptr ? cli::MainHelp(app, cli::HelpWidth())
+                                       : cli::CommandHelp(*command, kName, cli::HelpWidth()));
       return 0;
     }
     // --version ends the parse as an "error" of status 0.
@@ -148,7 +152,8 @@ int main(int argc, char** argv) {
       }
     }
     // One line, as every diagnostic: CLI11's text carries the words given.
-    return Fail(cli::ExitStatus::kUsage, std::string(e.what()) + " (see vesk7t-cli --help)", json);
+    const std::string help = std::string(kName) + (command == nullptr ? "" : " " + command->get_name());
+    return Fail(cli::ExitStatus::kUsage, std::string(e.what()) + " (see " + help + " --help)", json);
   }
 
   // A reader that has gone (| head) fails a write to stdout instead of
