@@ -13,7 +13,8 @@
 # fish completion scripts, made by vesk7t-completion from the program's own
 # options (so they never drift from them) and installed where each shell
 # looks; with GENERATED_MAN_PART, also the part of its page vesk7t-completion
-# makes from the field table (vesk7t-cli's profile keys).
+# makes from its option lists and the field table (vesk7t-cli's commands and
+# their options, exit statuses and profile keys).
 find_program(VESK_HELP2MAN help2man)
 find_program(VESK_GZIP gzip)
 set(VESK_MAN_PAGE_INCLUDE ${CMAKE_CURRENT_LIST_DIR}/man-page.h2m)

@@ -1,7 +1,9 @@
 // vesk7t-completion: writes, at build time, what is made from the programs'
 // own option lists and field table, so that none of it can drift from them:
 //   vesk7t-completion bash|zsh|fish vesk7t-cli|vesk7t-module   a completion script
-//   vesk7t-completion man vesk7t-cli                            help2man include text
+//   vesk7t-completion man vesk7t-cli                            help2man include text:
+//     every command with its options, as its --help shows them, the exit
+//     statuses and the profile keys
 // to stdout, or to the file named third.
 // Not installed.
 
@@ -16,6 +18,8 @@
 #include "frames/field_text.h"
 #include "frames/fields.h"
 #include "tools/cli/commands.h"
+#include "tools/cli/exit_status.h"
+#include "tools/cli/help.h"
 #include "tools/cli/profile.h"
 #include "tools/completion/completion.h"
 #include "tools/emulator/options.h"
@@ -63,6 +67,37 @@ std::string ProfileSection() {
   return out;
 }
 
+// OPTIONS: each command, its usage and its options, named as its --help
+// names them; the page's reader gets them whole, not as help2man reads them.
+std::string OptionsSection(const CLI::App& app) {
+  // It replaces what help2man would read from --help, which names the
+  // commands only.
+  std::string out = "[=OPTIONS]\n";
+  for (const CLI::App* command : app.get_subcommands({})) {
+    out += ".SS \"" + Roff(cli::CommandUsage(*command, app.get_name())) + "\"\n" +
+           Roff(command->get_description()) + "\n";
+    for (const CLI::Option* option : command->get_options()) {
+      if (option->get_lnames() == std::vector<std::string>{"help"}) continue;
+      out += ".TP\n.B \"" + Roff(cli::HelpName(*option)) + "\"\n" + Roff(option->get_description()) + "\n";
+    }
+  }
+  // The program's own options, and the help every command has.
+  out += ".SS \"" + app.get_name() + " [OPTIONS]\"\n";
+  for (const CLI::Option* option : app.get_options()) {
+    out += ".TP\n.B \"" + Roff(cli::HelpName(*option)) + "\"\n" + Roff(option->get_description()) + "\n";
+  }
+  return out;
+}
+
+std::string ExitStatusSection() {
+  std::string out = "[EXIT STATUS]\n";
+  for (const cli::ExitStatusText& text : cli::kExitStatusTexts) {
+    out += ".TP\n.B " + std::to_string(static_cast<int>(text.status)) + "\n" + Roff(text.meaning) + "\n";
+  }
+  out += ".PP\nWith \\fB\\-\\-json\\fR a failure is one JSON object too: exit_code, status, step, message.\n";
+  return out;
+}
+
 int Usage() {
   std::cerr << "usage: vesk7t-completion bash|zsh|fish vesk7t-cli|vesk7t-module [FILE]\n"
                "       vesk7t-completion man vesk7t-cli [FILE]\n";
@@ -80,7 +115,8 @@ int main(int argc, char** argv) {
   emulator::Options options;
   if (program == "vesk7t-cli") {
     // As main.cpp declares the program itself; its commands are the library's.
-    app.set_version_flag("--version");
+    app.set_version_flag("--version")->description("show the version and exit");
+    app.set_help_flag("-h,--help", "show this help and exit");  // as MainHelp says
     (void)cli::AddCommands(app);
   } else if (program == "vesk7t-module") {
     emulator::DescribeOptions(app, options);
@@ -98,7 +134,7 @@ int main(int argc, char** argv) {
   } else if (what == "man") {
     // vesk7t-module's page needs none: its code tables come with its --help.
     if (program != "vesk7t-cli") return Usage();
-    text = ProfileSection();
+    text = OptionsSection(app) + "\n" + ExitStatusSection() + "\n" + ProfileSection();
   } else {
     return Usage();
   }
