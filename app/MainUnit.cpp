@@ -9,6 +9,7 @@
 #include <QShortcut>
 #include <QShowEvent>
 #include <QTime>
+#include <QDir>
 #include <QToolTip>
 #include <QUrl>
 #include <algorithm>
@@ -74,6 +75,8 @@ const QString kLeftOut = QStringLiteral("Left out of the port list:");
 // After the system's words for a port another program holds.
 const QString kBusyFix =
     QStringLiteral(". Another program holds it: close that program, then start this window again.");
+// Before the guide's path (or the maker's address) when no browser took it.
+const QString kNoBrowser = QStringLiteral("No browser could be started to show the user guide: ");
 // The logo's tooltip, as what a click on it opens.
 const QString kLogoOpensGuide = QStringLiteral("Opens the user guide (F1)");
 const QString kLogoOpensMakersSite = QStringLiteral("Opens the maker's web site (F1)");
@@ -265,10 +268,12 @@ void TMainForm::tmr1Timer() {
 void TMainForm::img2Click() { OpenUserGuide(); }
 
 void TMainForm::OpenUserGuide() {
-  // Whether a browser could be started is not reported.
   const QString guide = FindUserGuide(ThisProgramsGuidePlaces());
-  QDesktopServices::openUrl(guide.isEmpty() ? QUrl(QString::fromLatin1(kMakerAddress))
-                                            : QUrl::fromLocalFile(guide));
+  const QUrl url = guide.isEmpty() ? QUrl(QString::fromLatin1(kMakerAddress)) : QUrl::fromLocalFile(guide);
+  if (QDesktopServices::openUrl(url)) return;
+  // Else the key or the click would seem to do nothing: the port-state
+  // tooltip says where the guide is, to open it by hand.
+  ShowPortError(kNoBrowser + (guide.isEmpty() ? url.toString() : QDir::toNativeSeparators(guide)));
 }
 
 void TMainForm::Dispatch(TMessage* message) {

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QHelpEvent>
 #include <QSignalSpy>
@@ -705,6 +706,25 @@ TEST_F(MainWindowTest, TheLogoAndF1OpenTheUserGuideAndTheLogoSaysSo) {
   const QUrl guide = QUrl::fromLocalFile(
       QFileInfo(QStringLiteral(VESK_SOURCE_DIR "/docs/user-guide.html")).canonicalFilePath());
   EXPECT_EQ(browser.urls, (QList<QUrl>{guide, guide}));
+}
+
+// With no browser to take the guide, the port-state tooltip says where it
+// lies, so F1 and the logo do not seem to do nothing.
+TEST_F(MainWindowTest, WithNoBrowserTheLogoAndF1SayWhereTheGuideIs) {
+  TMainForm& form = ShowWindow();
+  ASSERT_TRUE(test_support::ShowActive(form));
+  // A handler without the method named: the opening fails, as with no browser.
+  UrlCatcher nobody;
+  QDesktopServices::setUrlHandler(QStringLiteral("file"), &nobody, "NoSuchMethod");
+  QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : &form,
+                  Qt::Key_F1);
+  QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+  const QString guide = QDir::toNativeSeparators(
+      QFileInfo(QStringLiteral(VESK_SOURCE_DIR "/docs/user-guide.html")).canonicalFilePath());
+  EXPECT_TRUE(nobody.urls.isEmpty());
+  EXPECT_TRUE(Access::PortError(form).contains(
+      QStringLiteral("No browser could be started to show the user guide: ") + guide))
+      << Access::PortError(form).toStdString();
 }
 
 struct ThrowCase {
