@@ -355,12 +355,17 @@ void TMainForm::ListPort(std::uint32_t n) {
 
 void TMainForm::DropVanishedPorts() {
   const bool open = FSerial && FSerial->IsOpen() != 0;
+  bool chosenWent = false;
   for (int i = suiComboBox_PcPort->count() - 1; i >= 0; --i) {
     if (open && i == suiComboBox_PcPort->ItemIndex()) continue;
     if (platform::PortVanished(AsPortNumber(PortNumberOf(suiComboBox_PcPort->itemText(i))))) {
+      chosenWent = chosenWent || i == suiComboBox_PcPort->ItemIndex();
       suiComboBox_PcPort->removeItem(i);
     }
   }
+  // The list would choose a neighbour, another module's port; the user
+  // chooses the next port, not the list.
+  if (chosenWent) suiComboBox_PcPort->SetItemIndex(-1);
   ShowChosenPortDevice();
   ComposePortTooltip();
 }

@@ -676,6 +676,29 @@ TEST_F(MainWindowTest, AModulePulledWhileOpenEndsRequestsInTimeOutSaysTheDeviceI
   EXPECT_EQ(Access::PortError(form), kNoPorts);
 }
 
+// The port that went leaves the list on Close, and nothing is chosen in its
+// place: a click on Open must not reach another module by itself.
+TEST_F(MainWindowTest, AfterThePulledPortIsClosedNoOtherPortIsChosenByItself) {
+  test_support::EmulatorProcess other;
+  ASSERT_TRUE(StartModule(other));
+  ASSERT_TRUE(StartModule(m_module));
+  TMainForm& form = ShowWindow();
+  ASSERT_TRUE(OpenPort(m_module.Name()));
+  const int status = m_module.Signal(SIGKILL);
+  ASSERT_TRUE(status != -1 && WIFSIGNALED(status));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        Tick();
+        return Access::PortError(form).contains(QStringLiteral("the device is gone"));
+      },
+      kPatienceMs));
+  Click(form.suiButton_OpenPort);
+  EXPECT_EQ(Panel(0), kClosed);
+  EXPECT_EQ(form.suiComboBox_PcPort->findText(QString::fromStdString(m_module.Name())), -1);
+  EXPECT_GE(form.suiComboBox_PcPort->findText(QString::fromStdString(other.Name())), 0);
+  EXPECT_EQ(form.suiComboBox_PcPort->currentIndex(), -1) << form.suiComboBox_PcPort->currentText().toStdString();
+}
+
 // ---------------------------------------------------------------- logo and errors
 
 // Stands in for the browser.
