@@ -74,7 +74,7 @@ const QString kNoPorts = QStringLiteral(
 const QString kLeftOut = QStringLiteral("Left out of the port list:");
 // After the system's words for a port another program holds.
 const QString kBusyFix =
-    QStringLiteral(". Another program holds it: close that program, then start this window again.");
+    QStringLiteral(". Another program holds it: close that program, and the port joins the list.");
 // Before the guide's path (or the maker's address) when no browser took it.
 const QString kNoBrowser = QStringLiteral("No browser could be started to show the user guide: ");
 // The logo's tooltip, as what a click on it opens.
@@ -257,6 +257,14 @@ void TMainForm::tmr1Timer() {
   ShowStatus(ClockText(), kPanelClock);
   // A hang-up is told in the tooltip before any request fails on it.
   if (const QString gone = DeviceGoneText(); !gone.isEmpty()) ShowPortError(gone);
+  // Nothing tells when another program lets a port go: held ports are
+  // looked at again each tick, and the first one free brings a refresh.
+  for (const std::uint32_t n : FPortsHeld) {
+    if (ProbePort(n).ok()) {
+      RefreshPortList();
+      break;
+    }
+  }
   if (FReplyWait < 0) return;
   ++FReplyWait;
   if (FReplyWait >= kReplyTicks) {
@@ -339,7 +347,10 @@ void TMainForm::TakeProbedPort(std::uint32_t n, const platform::Error& probe) {
   const std::optional<platform::PortStanding> standing = platform::StandingOf(probe, *device);
   if (!standing || standing->state == platform::PortState::kFree) return;
   QString why = QString::fromStdString(standing->reason);
-  if (standing->state == platform::PortState::kBusy) why += kBusyFix;
+  if (standing->state == platform::PortState::kBusy) {
+    why += kBusyFix;
+    FPortsHeld.push_back(n);
+  }
   FPortsLeftOut << why;
 }
 
@@ -376,6 +387,7 @@ void TMainForm::RefreshPortList() {
   if (!FSerial) return;
   DropVanishedPorts();
   FPortsLeftOut.clear();
+  FPortsHeld.clear();
   const bool wasEmpty = suiComboBox_PcPort->count() == 0;
   for (std::uint32_t n = kFirstPort; n <= kLastPort; ++n) {
     if (suiComboBox_PcPort->findText(QString::fromStdString(platform::ShortPortName(n))) < 0) {

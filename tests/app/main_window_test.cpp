@@ -102,6 +102,29 @@ TEST_F(MainWindowTest, StartUpListsTheOpenablePortsInAscendingOrderAndShowsTheCl
   EXPECT_EQ(form.suiComboBox_PcPort->count(), 3);
 }
 
+// A port another program held at start-up joins the list once it is let go,
+// without a restart.
+TEST_F(MainWindowTest, APortHeldAtStartUpJoinsTheListOnceFreed) {
+  const std::unique_ptr<PseudoTerminal> line = PublishedLine(5);
+  ASSERT_NE(line, nullptr);
+  platform::Result<platform::SerialHandle> held = platform::OpenSerialPort("COM5");
+  ASSERT_TRUE(held.ok()) << held.error.text;
+  TMainForm& form = ShowWindow();
+  EXPECT_EQ(form.suiComboBox_PcPort->count(), 0);
+  EXPECT_TRUE(Access::PortError(form).contains(
+      QStringLiteral("Another program holds it: close that program, and the port joins the list.")))
+      << Access::PortError(form).toStdString();
+  Tick();
+  EXPECT_EQ(form.suiComboBox_PcPort->count(), 0);  // still held
+
+  held.value.reset();
+  Tick();
+  EXPECT_EQ(form.suiComboBox_PcPort->Items(), QStringList{"COM5"});
+  EXPECT_EQ(form.suiComboBox_PcPort->ItemIndex(), 0);
+  EXPECT_FALSE(Access::PortError(form).contains(QStringLiteral("Another program holds it")))
+      << Access::PortError(form).toStdString();
+}
+
 // The port-state tooltip while no port is listed.
 const QString kNoPorts = QStringLiteral(
     "No serial port was found (COM1 to COM255). Connect the module's serial adapter: "
@@ -136,8 +159,8 @@ TEST_F(MainWindowTest, PortsTheStartUpProbeLeavesOutAreNamedWithTheCauseInThePor
   EXPECT_EQ(form.suiComboBox_PcPort->Items(), QStringList{"COM3"});
   EXPECT_EQ(Access::PortError(form).toStdString(),
             "Left out of the port list:\nCOM5 (" + lines[1]->DevicePath() +
-                "): Device or resource busy. Another program holds it: close that program, then start "
-                "this window again.");
+                "): Device or resource busy. Another program holds it: close that program, and the port "
+                "joins the list.");
 }
 
 TEST_F(MainWindowTest, ShowStatusChangesOnlyThePanelsThatExist) {
