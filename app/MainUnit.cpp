@@ -9,6 +9,7 @@
 #include <QShortcut>
 #include <QShowEvent>
 #include <QTime>
+#include <QDir>
 #include <QToolTip>
 #include <QUrl>
 #include <algorithm>
@@ -73,7 +74,9 @@ const QString kNoPorts = QStringLiteral(
 const QString kLeftOut = QStringLiteral("Left out of the port list:");
 // After the system's words for a port another program holds.
 const QString kBusyFix =
-    QStringLiteral(". Another program holds it: close that program, then start this window again.");
+    QStringLiteral(". Another program holds it: close that program, and the port joins the list.");
+// Before the guide's path (or the maker's address) when no browser took it.
+const QString kNoBrowser = QStringLiteral("No browser could be started to show the user guide: ");
 // The logo's tooltip, as what a click on it opens.
 const QString kLogoOpensGuide = QStringLiteral("Opens the user guide (F1)");
 const QString kLogoOpensMakersSite = QStringLiteral("Opens the maker's web site (F1)");
@@ -254,6 +257,14 @@ void TMainForm::tmr1Timer() {
   ShowStatus(ClockText(), kPanelClock);
   // A hang-up is told in the tooltip before any request fails on it.
   if (const QString gone = DeviceGoneText(); !gone.isEmpty()) ShowPortError(gone);
+  // Nothing tells when another program lets a port go: held ports are
+  // looked at again each tick, and the first one free brings a refresh.
+  for (const std::uint32_t n : FPortsHeld) {
+    if (ProbePort(n).ok()) {
+      RefreshPortList();
+      break;
+    }
+  }
   if (FReplyWait < 0) return;
   ++FReplyWait;
   if (FReplyWait >= kReplyTicks) {
@@ -265,10 +276,12 @@ void TMainForm::tmr1Timer() {
 void TMainForm::img2Click() { OpenUserGuide(); }
 
 void TMainForm::OpenUserGuide() {
-  // Whether a browser could be started is not reported.
   const QString guide = FindUserGuide(ThisProgramsGuidePlaces());
-  QDesktopServices::openUrl(guide.isEmpty() ? QUrl(QString::fromLatin1(kMakerAddress))
-                                            : QUrl::fromLocalFile(guide));
+  const QUrl url = guide.isEmpty() ? QUrl(QString::fromLatin1(kMakerAddress)) : QUrl::fromLocalFile(guide);
+  if (QDesktopServices::openUrl(url)) return;
+  // Else the key or the click would seem to do nothing: the port-state
+  // tooltip says where the guide is, to open it by hand.
+  ShowPortError(kNoBrowser + (guide.isEmpty() ? url.toString() : QDir::toNativeSeparators(guide)));
 }
 
 void TMainForm::Dispatch(TMessage* message) {
@@ -334,7 +347,10 @@ void TMainForm::TakeProbedPort(std::uint32_t n, const platform::Error& probe) {
   const std::optional<platform::PortStanding> standing = platform::StandingOf(probe, *device);
   if (!standing || standing->state == platform::PortState::kFree) return;
   QString why = QString::fromStdString(standing->reason);
-  if (standing->state == platform::PortState::kBusy) why += kBusyFix;
+  if (standing->state == platform::PortState::kBusy) {
+    why += kBusyFix;
+    FPortsHeld.push_back(n);
+  }
   FPortsLeftOut << why;
 }
 
@@ -350,12 +366,17 @@ void TMainForm::ListPort(std::uint32_t n) {
 
 void TMainForm::DropVanishedPorts() {
   const bool open = FSerial && FSerial->IsOpen() != 0;
+  bool chosenWent = false;
   for (int i = suiComboBox_PcPort->count() - 1; i >= 0; --i) {
     if (open && i == suiComboBox_PcPort->ItemIndex()) continue;
     if (platform::PortVanished(AsPortNumber(PortNumberOf(suiComboBox_PcPort->itemText(i))))) {
+      chosenWent = chosenWent || i == suiComboBox_PcPort->ItemIndex();
       suiComboBox_PcPort->removeItem(i);
     }
   }
+  // The list would choose a neighbour, another module's port; the user
+  // chooses the next port, not the list.
+  if (chosenWent) suiComboBox_PcPort->SetItemIndex(-1);
   ShowChosenPortDevice();
   ComposePortTooltip();
 }
@@ -366,6 +387,7 @@ void TMainForm::RefreshPortList() {
   if (!FSerial) return;
   DropVanishedPorts();
   FPortsLeftOut.clear();
+  FPortsHeld.clear();
   const bool wasEmpty = suiComboBox_PcPort->count() == 0;
   for (std::uint32_t n = kFirstPort; n <= kLastPort; ++n) {
     if (suiComboBox_PcPort->findText(QString::fromStdString(platform::ShortPortName(n))) < 0) {

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 #include <span>
 #include <string>
 
@@ -129,6 +130,7 @@ class TMainForm : public TForm, public Ui::TMainForm {
   QString FPortProblem;                      // the port's last error; "" when none
   QString FPortDirectoryProblem;             // why the port directory was ignored; "" when it was not
   QStringList FPortsLeftOut;                 // ports the last probe could not open: why and the fix
+  std::vector<std::uint32_t> FPortsHeld;     // of those, the ones another program held
   platform::PortWatchHandle FPortWatch;      // null when ports are not watched
   std::atomic<bool> FPortsChanged{false};    // a refresh is on its way to the window thread
 };

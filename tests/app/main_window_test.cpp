@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QHelpEvent>
 #include <QSignalSpy>
@@ -101,6 +102,29 @@ TEST_F(MainWindowTest, StartUpListsTheOpenablePortsInAscendingOrderAndShowsTheCl
   EXPECT_EQ(form.suiComboBox_PcPort->count(), 3);
 }
 
+// A port another program held at start-up joins the list once it is let go,
+// without a restart.
+TEST_F(MainWindowTest, APortHeldAtStartUpJoinsTheListOnceFreed) {
+  const std::unique_ptr<PseudoTerminal> line = PublishedLine(5);
+  ASSERT_NE(line, nullptr);
+  platform::Result<platform::SerialHandle> held = platform::OpenSerialPort("COM5");
+  ASSERT_TRUE(held.ok()) << held.error.text;
+  TMainForm& form = ShowWindow();
+  EXPECT_EQ(form.suiComboBox_PcPort->count(), 0);
+  EXPECT_TRUE(Access::PortError(form).contains(
+      QStringLiteral("Another program holds it: close that program, and the port joins the list.")))
+      << Access::PortError(form).toStdString();
+  Tick();
+  EXPECT_EQ(form.suiComboBox_PcPort->count(), 0);  // still held
+
+  held.value.reset();
+  Tick();
+  EXPECT_EQ(form.suiComboBox_PcPort->Items(), QStringList{"COM5"});
+  EXPECT_EQ(form.suiComboBox_PcPort->ItemIndex(), 0);
+  EXPECT_FALSE(Access::PortError(form).contains(QStringLiteral("Another program holds it")))
+      << Access::PortError(form).toStdString();
+}
+
 // The port-state tooltip while no port is listed.
 const QString kNoPorts = QStringLiteral(
     "No serial port was found (COM1 to COM255). Connect the module's serial adapter: "
@@ -135,8 +159,8 @@ TEST_F(MainWindowTest, PortsTheStartUpProbeLeavesOutAreNamedWithTheCauseInThePor
   EXPECT_EQ(form.suiComboBox_PcPort->Items(), QStringList{"COM3"});
   EXPECT_EQ(Access::PortError(form).toStdString(),
             "Left out of the port list:\nCOM5 (" + lines[1]->DevicePath() +
-                "): Device or resource busy. Another program holds it: close that program, then start "
-                "this window again.");
+                "): Device or resource busy. Another program holds it: close that program, and the port "
+                "joins the list.");
 }
 
 TEST_F(MainWindowTest, ShowStatusChangesOnlyThePanelsThatExist) {
@@ -675,6 +699,29 @@ TEST_F(MainWindowTest, AModulePulledWhileOpenEndsRequestsInTimeOutSaysTheDeviceI
   EXPECT_EQ(Access::PortError(form), kNoPorts);
 }
 
+// The port that went leaves the list on Close, and nothing is chosen in its
+// place: a click on Open must not reach another module by itself.
+TEST_F(MainWindowTest, AfterThePulledPortIsClosedNoOtherPortIsChosenByItself) {
+  test_support::EmulatorProcess other;
+  ASSERT_TRUE(StartModule(other));
+  ASSERT_TRUE(StartModule(m_module));
+  TMainForm& form = ShowWindow();
+  ASSERT_TRUE(OpenPort(m_module.Name()));
+  const int status = m_module.Signal(SIGKILL);
+  ASSERT_TRUE(status != -1 && WIFSIGNALED(status));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        Tick();
+        return Access::PortError(form).contains(QStringLiteral("the device is gone"));
+      },
+      kPatienceMs));
+  Click(form.suiButton_OpenPort);
+  EXPECT_EQ(Panel(0), kClosed);
+  EXPECT_EQ(form.suiComboBox_PcPort->findText(QString::fromStdString(m_module.Name())), -1);
+  EXPECT_GE(form.suiComboBox_PcPort->findText(QString::fromStdString(other.Name())), 0);
+  EXPECT_EQ(form.suiComboBox_PcPort->currentIndex(), -1) << form.suiComboBox_PcPort->currentText().toStdString();
+}
+
 // ---------------------------------------------------------------- logo and errors
 
 // Stands in for the browser.
@@ -705,6 +752,25 @@ TEST_F(MainWindowTest, TheLogoAndF1OpenTheUserGuideAndTheLogoSaysSo) {
   const QUrl guide = QUrl::fromLocalFile(
       QFileInfo(QStringLiteral(VESK_SOURCE_DIR "/docs/user-guide.html")).canonicalFilePath());
   EXPECT_EQ(browser.urls, (QList<QUrl>{guide, guide}));
+}
+
+// With no browser to take the guide, the port-state tooltip says where it
+// lies, so F1 and the logo do not seem to do nothing.
+TEST_F(MainWindowTest, WithNoBrowserTheLogoAndF1SayWhereTheGuideIs) {
+  TMainForm& form = ShowWindow();
+  ASSERT_TRUE(test_support::ShowActive(form));
+  // A handler without the method named: the opening fails, as with no browser.
+  UrlCatcher nobody;
+  QDesktopServices::setUrlHandler(QStringLiteral("file"), &nobody, "NoSuchMethod");
+  QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : &form,
+                  Qt::Key_F1);
+  QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+  const QString guide = QDir::toNativeSeparators(
+      QFileInfo(QStringLiteral(VESK_SOURCE_DIR "/docs/user-guide.html")).canonicalFilePath());
+  EXPECT_TRUE(nobody.urls.isEmpty());
+  EXPECT_TRUE(Access::PortError(form).contains(
+      QStringLiteral("No browser could be started to show the user guide: ") + guide))
+      << Access::PortError(form).toStdString();
 }
 
 struct ThrowCase {

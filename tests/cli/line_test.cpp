@@ -210,13 +210,70 @@ TEST_F(LineTest, MonitorPrintsFramesDecodedAndTheBytesBetween) {
   EXPECT_EQ(frames, 4U) << r.out;
   EXPECT_GE(stray, 1U) << r.out;
 
-  r = Cli({"monitor", "-p", port, "--count", "2"});
+  r = Cli({"monitor", "-p", port, "--count", "2", "--full"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.out.find(" ms " + port + " <- " + HexText(kRecord) + "\nframe: read answer\n"),
             std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find("\nlength-aware reader: a good frame, offsets 0 to 24\n"), std::string::npos)
       << r.out;
+}
+
+// Without --full or --json, a frame is one line: its time, what it is and
+// its values as the write options take them. What it listens to and what
+// came are said on stderr.
+TEST_F(LineTest, MonitorPrintsAFrameALineWithABannerAndASummary) {
+  const std::string port = StartScriptedLine(Chatter).Name();
+  const CliResult r = Cli({"monitor", "-p", port, "--count", "2"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::size_t frames = 0;
+  for (const std::string& line : Lines(r.out)) {
+    const std::optional<TraceEntry> entry = TraceLine(line);
+    ASSERT_TRUE(entry) << line;
+    EXPECT_EQ(entry->port, port);
+    EXPECT_EQ(entry->direction, "<-");
+    if (entry->what.starts_with("not a frame: ")) continue;
+    EXPECT_TRUE(entry->what.starts_with("read answer: module-baud=9600 ") ||
+                entry->what.starts_with("write request or its answer: module-baud=9600 "))
+        << line;
+    EXPECT_NE(entry->what.find(" freq=434.00 "), std::string::npos) << line;
+    ++frames;
+  }
+  EXPECT_EQ(frames, 2U) << r.out;
+  const std::vector<std::string> said = Lines(r.err);
+  ASSERT_EQ(said.size(), 2U) << r.err;
+  EXPECT_EQ(said[0], "vesk7t-cli: monitor: listening on " + port +
+                         " at 9600 Bd, parity none, sending nothing; Ctrl-C stops");
+  EXPECT_TRUE(said[1].starts_with("vesk7t-cli: monitor: " + port + ": 2 frames, ")) << said[1];
+}
+
+// The emulated module's tap shows what a command and the module say to
+// each other, in both directions.
+TEST_F(LineTest, MonitorOnTheEmulatorsTapShowsAReadAndItsAnswer) {
+  test_support::EmulatorProcess module;
+  ASSERT_TRUE(module.Launch({"--port-dir", PortDirectory(), "--tap"}, m_runtime + "/tapped.log"));
+  ASSERT_TRUE(module.AwaitPortLines(2));  // the module's line, then its tap's
+  const test_support::EmulatorProcess::Port& tap = module.Ports()[1];
+  EXPECT_GT(tap.number, module.Number());
+  ASSERT_EQ(SpeedOf(tap.device, B1200), B1200);
+  CliProcess monitor({"monitor", "-p", tap.Name(), "--count", "2", "--duration", "60000"}, m_runtime);
+  AwaitOpened(tap.device);
+  const CliResult read = Cli({"read", "-p", module.Name()});
+  ASSERT_EQ(read.exitCode, 0) << read.err;
+  const CliResult r = monitor.Finish();
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::vector<std::string> frames;
+  for (const std::string& line : Lines(r.out)) {
+    const std::optional<TraceEntry> entry = TraceLine(line);
+    ASSERT_TRUE(entry) << line;
+    frames.push_back(entry->what);
+  }
+  ASSERT_EQ(frames.size(), 2U) << r.out;
+  EXPECT_EQ(frames[0], "read request (no data)");
+  EXPECT_TRUE(frames[1].starts_with("read answer: module-baud=9600 module-parity=none freq=434.00 "))
+      << frames[1];
+  EXPECT_NE(r.err.find("monitor: " + tap.Name() + ": 2 frames, 50 bytes, 0 errors"), std::string::npos)
+      << r.err;
 }
 
 TEST_F(LineTest, MonitorSendsNothingAndEndsAtItsDurationOrAStopRequest) {
@@ -233,7 +290,9 @@ TEST_F(LineTest, MonitorSendsNothingAndEndsAtItsDurationOrAStopRequest) {
   process.Signal(SIGTERM);
   r = process.Finish();
   EXPECT_EQ(r.exitCode, 0) << r.err;  // a monitor is meant to be stopped
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.err, "vesk7t-cli: monitor: listening on " + line.Name() +
+                       " at 9600 Bd, parity none, sending nothing; Ctrl-C stops\n"
+                       "vesk7t-cli: monitor: " + line.Name() + ": 0 frames, 0 bytes, 0 errors\n");
   line.Stop();
   EXPECT_TRUE(line.Heard().empty());
 }
@@ -255,7 +314,9 @@ TEST_F(LineTest, MonitorEndsWhenTheLineHangsUp) {
   go = true;
   const CliResult r = process.Finish();
   EXPECT_EQ(r.exitCode, kPortFailed) << r.err;
-  EXPECT_EQ(r.err, "vesk7t-cli: " + line.Name() + ": the device hung up\n");
+  EXPECT_EQ(r.err, "vesk7t-cli: monitor: listening on " + line.Name() +
+                       " at 9600 Bd, parity none, sending nothing; Ctrl-C stops\n"
+                       "vesk7t-cli: " + line.Name() + ": the device hung up\n");
 }
 
 // A reader that goes away (`monitor | head -n 1`) ends the monitor as it
@@ -268,7 +329,9 @@ TEST_F(LineTest, MonitorEndsQuietlyWhenItsReaderGoesAway) {
   const CliResult r =
       RunCliWithClosedStdout({"monitor", "-p", line.Name(), "--duration", "20000"}, m_runtime);
   EXPECT_EQ(r.exitCode, 0) << r.err.substr(0, 300);
-  EXPECT_EQ(r.err.substr(0, 300), "");
+  // What it listened to, and nothing after.
+  EXPECT_EQ(r.err.substr(0, 300), "vesk7t-cli: monitor: listening on " + line.Name() +
+                                      " at 9600 Bd, parity none, sending nothing; Ctrl-C stops\n");
   EXPECT_LT(r.took, std::chrono::milliseconds(10'000));  // half the duration
 }
 

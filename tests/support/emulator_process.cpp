@@ -46,8 +46,10 @@ int Reap(pid_t pid, int pidFd) {
   return -1;
 }
 
-// "COM<n> /dev/<name>", nothing more.
-bool ParsePortLine(const std::string& line, std::uint32_t& number, std::string& device) {
+// "COM<n> /dev/<name>", or a tap's "COM<n> /dev/<name> tap", nothing more.
+// (With --tap the taps' lines follow the modules'.)
+bool ParsePortLine(std::string line, std::uint32_t& number, std::string& device) {
+  if (line.ends_with(" tap")) line.resize(line.size() - 4);
   const std::size_t space = line.find(' ');
   if (!line.starts_with("COM") || space == std::string::npos || space == 3) return false;
   const std::string digits = line.substr(3, space - 3);

@@ -437,6 +437,24 @@ TEST_F(EmulatorEndToEnd, CountServesIndependentModulesOnTheNextFreeNumbers) {
   EXPECT_TRUE(test_support::SameParameters(serials[2].Settings(), kDefaultSettings));
 }
 
+// Each module's tap takes the next free number above the modules' ports,
+// and stop removes the taps' links too.
+TEST_F(EmulatorEndToEnd, TapsTakeTheNextFreeNumbersAfterTheModules) {
+  EmulatorProcess taken;
+  ASSERT_TRUE(Start(taken, {"--port", "203"}));
+  EmulatorProcess modules;
+  ASSERT_TRUE(modules.Launch(Args({"--count", "2", "--tap"}), ErrorFile()));
+  ASSERT_TRUE(modules.AwaitPortLines(4));
+  const std::vector<EmulatorProcess::Port>& ports = modules.Ports();
+  const std::vector<std::uint32_t> expected = {200, 201, 202, 204};  // modules, then taps
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(ports[i].number, expected[i]) << i;
+    EXPECT_EQ(platform::ResolvePortName(ports[i].Name()), ports[i].device);
+  }
+  EXPECT_EQ(modules.Signal(SIGTERM), 0);
+  for (const EmulatorProcess::Port& port : ports) EXPECT_EQ(LinkTarget(port.number), "") << port.Name();
+}
+
 TEST_F(EmulatorEndToEnd, StopRemovesTheLinkOfEveryModule) {
   EmulatorProcess modules;
   ASSERT_TRUE(modules.Launch(Args({"--count", "3"}), ErrorFile()));
@@ -585,6 +603,7 @@ TEST(EmulatorCommandLine, HelpListsEveryOption) {
   const test_support::Finished run = test_support::RunToEnd({"--help"}, ports.Base());
   for (const char* option : {"--port N",
                              "--count N",
+                             "--tap",
                              "--port-dir DIR",
                              "--baud B",
                              "--any-rate",

@@ -1,8 +1,9 @@
 #pragma once
 // monitor: listens on a port without sending and prints every frame that
-// arrives, decoded as decode explains it, and the bytes between frames, each
-// with its time, until stopped (Ctrl-C, SIGTERM), or --count frames or
-// --duration have passed.
+// arrives, one line each (--full: as decode explains it), and the bytes
+// between frames, each with its time, until stopped (Ctrl-C, SIGTERM), or
+// --count frames or --duration have passed. What it listens to and, at the
+// end, what came go to stderr.
 
 #include <cstdint>
 #include <string>
@@ -18,6 +19,7 @@ struct MonitorArguments : JsonArguments {
   LineArguments line;            // -p, -b, --parity (no --timeout: nothing is asked)
   std::uint64_t count = 0;       // frames, then the end; 0: no end
   std::uint32_t durationMs = 0;  // then the end; 0: no end
+  bool full = false;             // each frame as decode explains it, not one line
 };
 
 // Prints what arrives as it comes (--json: one object a line). A stop

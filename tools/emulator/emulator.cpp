@@ -41,8 +41,10 @@ constexpr std::uint32_t kFallbackBaud = 9600;
 }  // namespace
 
 Emulator::Emulator(platform::PseudoTerminal& line, module_model::ModuleModel& model,
-                   const Pacing& pacing, const Uart& uart, const TrafficLog& log)
+                   const Pacing& pacing, const Uart& uart, const TrafficLog& log,
+                   platform::PseudoTerminal* tap)
     : m_line(line),
+      m_tap(tap),
       m_model(model),
       m_pacing(pacing),
       m_uart(uart),
@@ -56,12 +58,14 @@ void Emulator::Run(int stopFd) {
   for (;;) {
     SendDue();
 
-    enum { kStop, kMaster, kWatch };
-    std::array<pollfd, 3> fds{};
+    enum { kStop, kMaster, kWatch, kTap, kTapWatch };
+    std::array<pollfd, 5> fds{};
     fds[kStop] = {stopFd, POLLIN, 0};
     const short masterEvents = static_cast<short>(POLLIN | (m_unsent.empty() ? 0 : POLLOUT));
     fds[kMaster] = {m_line.MasterFd(), masterEvents, 0};
     fds[kWatch] = {m_line.WatchFd(), POLLIN, 0};  // a negative fd is skipped by poll
+    fds[kTap] = {m_tap != nullptr ? m_tap->MasterFd() : -1, POLLIN, 0};
+    fds[kTapWatch] = {m_tap != nullptr ? m_tap->WatchFd() : -1, POLLIN, 0};
 
     timespec wait{};
     const timespec* timeout = nullptr;  // nothing due: sleep until something happens
@@ -89,6 +93,9 @@ void Emulator::Run(int stopFd) {
           break;
       }
     }
+    // Taking the tap's events clears an exclusive flag a killed monitor left.
+    if (fds[kTapWatch].revents != 0) m_tap->TakeWatchEvents();
+    if ((fds[kTap].revents & POLLIN) != 0) DrainTap();
     const short master = fds[kMaster].revents;
     if ((master & POLLIN) != 0) {
       TakeRequests();
@@ -104,6 +111,7 @@ void Emulator::TakeRequests() {
   for (;;) {
     const std::size_t got = Checked(m_line.ReadAvailable(buffer));
     if (got == 0) return;
+    CopyToTap(std::span(buffer.data(), got));
     // A virtual line hands over at once what a wire would take its time to
     // carry. What would still be on its way beyond the module's receive
     // buffer never fits in: it is dropped, as an overrun UART drops it.
@@ -186,7 +194,22 @@ void Emulator::SendDue() {
   m_unsent.insert(m_unsent.end(), due.begin(), due.end());
   if (m_unsent.empty()) return;
   const std::size_t sent = Checked(m_line.WriteAvailable(m_unsent));
+  CopyToTap(std::span(m_unsent.data(), sent));
   m_unsent.erase(m_unsent.begin(), m_unsent.begin() + static_cast<std::ptrdiff_t>(sent));
+}
+
+void Emulator::CopyToTap(std::span<const std::uint8_t> bytes) {
+  if (m_tap == nullptr || bytes.empty()) return;
+  // A tap that fails is no reason to stop serving the module.
+  (void)m_tap->WriteAvailable(bytes);
+}
+
+void Emulator::DrainTap() {
+  std::array<std::uint8_t, 256> ignored{};
+  for (;;) {
+    const platform::Result<std::size_t> got = m_tap->ReadAvailable(ignored);
+    if (!got.ok() || got.value == 0) return;
+  }
 }
 
 }  // namespace emulator

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <random>
+#include <span>
 #include <vector>
 
 #include "platform/linux/pseudo_terminal.h"
@@ -38,8 +39,11 @@ class Emulator {
   static constexpr std::size_t kReceiveBuffer = 512;
   static constexpr std::size_t kAnswerQueue = 4 * 64;  // a few answer frames
 
+  // `tap`, when given, gets a copy of every byte the port sends and every
+  // byte sent to it; what it cannot take at once is dropped, so a tap nobody
+  // reads never holds the module up.
   Emulator(platform::PseudoTerminal& line, module_model::ModuleModel& model, const Pacing& pacing,
-           const Uart& uart, const TrafficLog& log);
+           const Uart& uart, const TrafficLog& log, platform::PseudoTerminal* tap = nullptr);
 
   // Serves until `stopFd` is readable. Throws std::system_error when the line fails.
   void Run(int stopFd);
@@ -48,6 +52,8 @@ class Emulator {
   void TakeRequests();
   void Answer(const module_model::Reply& reply, module_model::PacedLine::Clock::time_point now);
   void SendDue();
+  void CopyToTap(std::span<const std::uint8_t> bytes);
+  void DrainTap();
   // False, after answering with noise if asked to, when the port's speed is
   // not the module's: then the bytes are noise to the module.
   bool HearsAtPortSpeed(std::size_t bytes, module_model::PacedLine::Clock::time_point now);
@@ -55,6 +61,7 @@ class Emulator {
   void FollowRecordUart();
 
   platform::PseudoTerminal& m_line;
+  platform::PseudoTerminal* m_tap;
   module_model::ModuleModel& m_model;
   Pacing m_pacing;
   Uart m_uart;

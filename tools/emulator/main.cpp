@@ -32,6 +32,7 @@ struct Module {
   }
 
   std::unique_ptr<platform::PseudoTerminal> line;
+  std::unique_ptr<platform::PseudoTerminal> tap;  // none without --tap
   emulator::TrafficLog log;
   module_model::ModuleModel model;
   std::string failure;  // why it stopped serving, "" when by a stop signal
@@ -45,6 +46,11 @@ int Serve(const emulator::Options& options) {
        emulator::OpenPublishedLines(options.count, options.port, options.portDirectory)) {
     modules.push_back(std::make_unique<Module>(std::move(line), options));
   }
+  if (options.tap) {
+    std::vector<std::unique_ptr<platform::PseudoTerminal>> taps = emulator::OpenTapLines(
+        modules.size(), modules.back()->line->PublishedNumber(), options.portDirectory);
+    for (std::size_t i = 0; i < modules.size(); ++i) modules[i]->tap = std::move(taps[i]);
+  }
 
   for (const std::unique_ptr<Module>& m : modules) {
     for (const std::string& cleared : m->line->Published()->Cleared()) {
@@ -56,6 +62,9 @@ int Serve(const emulator::Options& options) {
   for (const std::unique_ptr<Module>& m : modules) {
     std::cout << m->line->Published()->Name() << ' ' << m->line->DevicePath() << '\n';
   }
+  for (const std::unique_ptr<Module>& m : modules) {
+    if (m->tap) std::cout << m->tap->Published()->Name() << ' ' << m->tap->DevicePath() << " tap\n";
+  }
   std::cout << std::flush;
 
   const emulator::Pacing pacing{options.baud, options.delay, options.splitPause};
@@ -65,7 +74,8 @@ int Serve(const emulator::Options& options) {
     for (const std::unique_ptr<Module>& m : modules) {
       serving.emplace_back([&stop, &pacing, &uart, &module = *m] {
         try {
-          emulator::Emulator(*module.line, module.model, pacing, uart, module.log).Run(stop.Fd());
+          emulator::Emulator(*module.line, module.model, pacing, uart, module.log, module.tap.get())
+              .Run(stop.Fd());
         } catch (const std::exception& e) {
           module.failure = module.line->Published()->Name() + ": " + e.what();
           stop.Stop();
@@ -77,7 +87,8 @@ int Serve(const emulator::Options& options) {
   std::string failures;
   for (const std::unique_ptr<Module>& m : modules) {
     if (!m->failure.empty()) failures += (failures.empty() ? "" : "; ") + m->failure;
-    m->log.Line("stopping; removing " + m->line->Published()->Name());
+    m->log.Line("stopping; removing " + m->line->Published()->Name() +
+                (m->tap ? " and " + m->tap->Published()->Name() : ""));
   }
   if (!failures.empty()) throw std::runtime_error(failures);
   return 0;

@@ -24,7 +24,9 @@ constexpr const char* kAbout =
     R"(Emulates the Vesk_7T radio module on a virtual serial port. Publishes the port
 as COM<n> in the per-user port directory, prints one line "COM<n> <device>",
 and answers read and write requests until stopped (Ctrl-C, SIGTERM). With
---count N it serves N independent modules on N ports, one line for each.
+--count N it serves N independent modules on N ports, one line for each. With
+--tap each module gets a second port, printed as "COM<n> <device> tap", that
+carries a copy of its line in both directions for vesk7t-cli monitor.
 
 Like the real module, it listens at its own UART rate (McuBaudRate of its
 record, 9600 by default) and takes a request only when the port is set to that
@@ -183,6 +185,12 @@ void DescribeOptions(CLI::App& app, Options& o) {
           "port, each module takes the next free number above the one before, so a number "
           "that is taken is skipped and the block has a gap. All lines are printed before "
           "any module answers")
+      ->group(kPortGroup);
+  app.add_flag("--tap", o.tap,
+               "publish a second port for each module, the next free number above the modules' "
+               "ports, printed as \"COM<n> <device> tap\" after them: it carries a copy of "
+               "everything on the module's line in both directions, for vesk7t-cli monitor; "
+               "what is sent to it is ignored")
       ->group(kPortGroup);
   app.add_option("--port-dir", o.portDirectory, "publish in DIR instead of the per-user port directory")
       ->option_text("DIR")

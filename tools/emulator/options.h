@@ -20,6 +20,8 @@ struct Options {
   std::optional<std::uint32_t> port;  // none: the first free from COM200
   // How many independent modules to serve, each on its own port.
   std::uint32_t count = 1;
+  // A second port per module carrying a copy of its line in both directions.
+  bool tap = false;
   std::string portDirectory;  // "": the per-user port directory
   // The line speed the answers are paced at; none: the module's own UART
   // rate, which follows its record's McuBaudRate.

@@ -65,4 +65,19 @@ std::vector<std::unique_ptr<platform::PseudoTerminal>> OpenPublishedLines(
   return lines;
 }
 
+std::vector<std::unique_ptr<platform::PseudoTerminal>> OpenTapLines(std::size_t count, std::uint32_t above,
+                                                                    const std::string& directory) {
+  std::vector<std::unique_ptr<platform::PseudoTerminal>> taps;
+  for (std::size_t i = 0; i < count; ++i) {
+    std::unique_ptr<platform::PseudoTerminal> tap = OpenLine();
+    try {
+      PublishFrom(*tap, (taps.empty() ? above : taps.back()->PublishedNumber()) + 1, directory);
+    } catch (const std::runtime_error& e) {
+      throw std::runtime_error("tap " + std::to_string(i + 1) + ": " + e.what());
+    }
+    taps.push_back(std::move(tap));
+  }
+  return taps;
+}
+
 }  // namespace emulator

@@ -21,4 +21,10 @@ namespace emulator {
 std::vector<std::unique_ptr<platform::PseudoTerminal>> OpenPublishedLines(
     std::uint32_t count, std::optional<std::uint32_t> first, const std::string& directory);
 
+// Opens `count` tap lines and publishes them, each as the next free number
+// above the one before, the first above `above` (the modules' last port).
+// Throws as above.
+std::vector<std::unique_ptr<platform::PseudoTerminal>> OpenTapLines(std::size_t count, std::uint32_t above,
+                                                                    const std::string& directory);
+
 }  // namespace emulator
