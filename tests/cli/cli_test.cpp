@@ -44,6 +44,8 @@ TEST_F(CliTest, ReadPrintsEveryParameterWhicheverWayThePortIsNamed) {
     EXPECT_EQ(r.err, "");
   }
 
+  // However the port was typed, JSON names it COM<n>.
+  EXPECT_EQ(ReadJson(std::to_string(module.Number()))["port"], module.Name());
   Json profile = ReadJson(module.Name());
   EXPECT_EQ(profile["port"], module.Name());
   EXPECT_EQ(profile["device"], module.Device());
@@ -324,9 +326,13 @@ TEST_F(CliTest, DetectFindsAModuleAt57600AndItIsReadThereAfterwards) {
   EXPECT_EQ(found["port"], module.Name());
   EXPECT_EQ(found["baud"], 57600);
   EXPECT_EQ(found["parity"], "none");
-  EXPECT_EQ(found["module"]["module_baud"], 57600);
-  EXPECT_EQ(found["module"]["node_id"], 77);
+  EXPECT_EQ(found["device"], module.Device());
+  EXPECT_EQ(found["module_baud"], 57600);
+  EXPECT_EQ(found["node_id"], 77);
   EXPECT_FALSE(found.contains("answering"));
+  // What detect found is a profile import takes, the setting found beside it.
+  r = Cli({"import", "-p", module.Name(), "-b", "57600", "-"}, found.dump());
+  EXPECT_EQ(r.exitCode, 0) << r.err;
 
   r = Cli({"read", "-p", module.Name(), "-b", "57600", "--json"});
   ASSERT_EQ(r.exitCode, 0) << r.err;

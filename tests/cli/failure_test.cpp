@@ -105,6 +105,7 @@ TEST_P(JsonOnFailure, IsOneObjectNamingTheStep) {
             std::string(cli::StatusReason(static_cast<cli::ExitStatus>(c.exitCode))));
   EXPECT_EQ(result.at("step"), c.step) << r.out;
   const std::string message = result.at("message").get<std::string>();
+  EXPECT_EQ(message.find('\n'), std::string::npos) << message;
   EXPECT_NE(message.find(OnPort({c.message}, port).front()), std::string::npos) << message;
   EXPECT_EQ(WithoutKeptLines(r.err), "vesk7t-cli: " + message + "\n");
   for (const std::string& key : c.learned) EXPECT_TRUE(result.contains(key)) << key << ": " << r.out;
@@ -158,6 +159,28 @@ INSTANTIATE_TEST_SUITE_P(
                    kPortFailed,
                    "opening",
                    "cannot open the port: PORT",
+                   {"port", "device"}},
+        FailedStep{"ExportNoSuchPort",
+                   nullptr,
+                   {"export", "-p", "PORT", "--json"},
+                   kPortFailed,
+                   "opening",
+                   "cannot open the port: PORT",
+                   {"port", "device"}},
+        FailedStep{"MonitorNoSuchPort",
+                   nullptr,
+                   {"monitor", "-p", "PORT", "--json"},
+                   kPortFailed,
+                   "opening",
+                   "cannot open the port: PORT",
+                   {"port", "device"}},
+        // A path may hold a line break; the message stays one line.
+        FailedStep{"PortPathOfTwoLines",
+                   nullptr,
+                   {"read", "-p", "/nonexistent\nport", "--json"},
+                   kPortFailed,
+                   "opening",
+                   "cannot open the port: /nonexistent\\x0Aport",
                    {"port", "device"}},
         FailedStep{"NoAnswerToTheRead",
                    NeverAnswers,

@@ -219,6 +219,33 @@ TEST_F(LineTest, MonitorPrintsFramesDecodedAndTheBytesBetween) {
       << r.out;
 }
 
+// A failure after frames is one JSON line more, as the frames are.
+TEST_F(LineTest, MonitorJsonEndsAFailureWithOneMoreLine) {
+  // Shared: the script may outlive this body when an assertion ends it.
+  const auto opened = std::make_shared<std::atomic<bool>>(false);
+  test_support::ScriptedLine& line = StartScriptedLine([opened](FarEnd& far) {
+    while (!*opened && far.Pause(std::chrono::milliseconds(5))) {
+    }
+    for (int round = 0; round < 5 && far.Send(kRecord) && far.Pause(std::chrono::milliseconds(50)); ++round) {
+    }
+    far.HangUp();
+  });
+  CliProcess process({"monitor", "-p", line.Name(), "--json"}, m_runtime);
+  AwaitOpened(line.Device());
+  *opened = true;
+  const CliResult r = process.Finish();
+  EXPECT_EQ(r.exitCode, kPortFailed) << r.err;
+  const std::vector<std::string> lines = Lines(r.out);
+  ASSERT_GE(lines.size(), 2U) << r.out;
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+    EXPECT_EQ(Json::parse(lines[i])["type"], "frame") << lines[i];
+  }
+  const Json failure = Json::parse(lines.back());
+  EXPECT_EQ(failure["exit_code"], kPortFailed) << lines.back();
+  EXPECT_EQ(failure["port"], line.Name());
+  EXPECT_EQ(WithoutKeptLines(r.err), "vesk7t-cli: " + failure["message"].get<std::string>() + "\n");
+}
+
 TEST_F(LineTest, MonitorSendsNothingAndEndsAtItsDurationOrAStopRequest) {
   test_support::ScriptedLine& line = StartScriptedLine([](FarEnd& far) {
     while (!far.Stopping()) far.Read(std::chrono::milliseconds(10));

@@ -150,6 +150,7 @@ TEST_F(ProvisionTest, AnUnreachableModuleFailsAloneAndTheOthersAreWritten) {
                      {"node_id", 100 + i},
                      {"verified", reached},
                      {"exit_code", reached ? 0 : kNoAnswer},
+                     {"message", reached ? Json(nullptr) : Json(why)},
                      {"error", reached ? Json(nullptr) : Json(why)},
                      {"from_now_on", reached ? Json{{"baud", 9600}, {"parity", "none"}} : Json(nullptr)}};
     Json got;

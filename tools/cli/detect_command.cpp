@@ -26,14 +26,15 @@ void RunDetect(const DetectArguments& args) {
   const std::vector<Found> found = SearchLine(*link, args.all, std::chrono::milliseconds(args.marginMs));
   if (found.empty()) throw NothingAnswers(port.text);
   if (args.json) {
-    Json result{{"port", port.text}};
+    // A profile import takes: the port and the settings found are keys it ignores.
+    Json result = ProfileOf(found.front().payload);
+    result.update(PortJson(port));
     result.update(SettingJson(found.front().setting));
     if (args.all) {
       Json answering = Json::array();
       for (const Found& f : found) answering.push_back(SettingJson(f.setting));
       result["answering"] = answering;
     }
-    result["module"] = ProfileOf(found.front().payload);
     PrintJson(result);
     return;
   }
@@ -54,7 +55,9 @@ Runner AddDetectCommand(CLI::App& app) {
   AddPortOption(command.app, command.args->port);
   command.app.add_flag("--all", command.args->all,
                        "go on through all 24 settings and list every one that answers");
-  command.AddJsonFlag();
+  command.AddJsonFlag(
+      "print the module's profile (import takes it) with \"port\", \"device\", the \"baud\" "
+      "and \"parity\" found and, with --all, \"answering\": every setting that answers");
   AddMarginOption(command.app, command.args->marginMs);
   AddTraceOption(command.app, command.args->trace);
   return command.Runs(RunDetect);

@@ -25,10 +25,13 @@ namespace {
 constexpr const char* kName = "vesk7t-cli";
 
 // With --json a failure is one object on stdout too, unless a result is
-// out already (provision's array, a write interrupted after its result).
+// out already (provision's array, a write interrupted after its result);
+// after JSON Lines (monitor) it is one line more.
 int Fail(cli::ExitStatus status, const std::string& message, bool json) {
   cli::Say(message);
-  if (json && !cli::ResultPrinted()) cli::PrintJson(cli::FailureJson(status, message));
+  if (json && (!cli::ResultPrinted() || cli::JsonLines())) {
+    cli::PrintJson(cli::FailureJson(status, message));
+  }
   return static_cast<int>(status);
 }
 

@@ -7,6 +7,7 @@
 #include "frames/hex_text.h"
 #include "tools/cli/decode_command.h"
 #include "tools/cli/exit_status.h"
+#include "tools/cli/failure_report.h"
 #include "tools/cli/interruption.h"
 #include "tools/cli/line_trace.h"
 #include "tools/cli/link_failures.h"
@@ -28,7 +29,8 @@ constexpr std::uint32_t kLongestDurationMs = 7 * 24 * 3600 * 1000U;
 // What arrived, printed as it is told.
 class Printer {
  public:
-  Printer(const ModuleLink& link, bool json) : m_link(link), m_json(json) {}
+  Printer(const ModuleLink& link, const Json& port, bool json)
+      : m_link(link), m_port(port), m_json(json) {}
 
   void Print(const Traffic& traffic) const {
     const std::chrono::microseconds at = SinceStart();
@@ -42,7 +44,8 @@ class Printer {
     }
     Json line;
     line["time_ms"] = static_cast<double>(at.count()) / 1000.0;
-    line["port"] = m_link.Name();
+    line["port"] = m_port.at("port");
+    line["device"] = m_port.at("device");
     switch (traffic.kind) {
       case Traffic::Kind::kFrame:
         line["type"] = "frame";
@@ -58,11 +61,12 @@ class Printer {
         line["bytes"] = HexText(traffic.bytes);
         break;
     }
-    PrintResult(line.dump(-1, ' ', false, Json::error_handler_t::replace) + '\n');
+    PrintJson(line);
   }
 
  private:
   const ModuleLink& m_link;
+  const Json& m_port;
   bool m_json;
 };
 
@@ -76,8 +80,12 @@ void RunMonitor(const MonitorArguments& args) {
   // reader that goes away (`monitor | head -n 1`).
   ExpectStopRequests();
   EndWhenStdoutCloses();
+  if (args.json) PrintJsonLines();
+  SetStep(kStepOpening);
+  const Json portJson = PortJson(port);
+  Learn(portJson);
   const std::unique_ptr<ModuleLink> link = OpenModuleLink(port, line);
-  const Printer printer(*link, args.json);
+  const Printer printer(*link, portJson, args.json);
   const Clock::time_point start = Clock::now();
   std::optional<Clock::time_point> end;
   if (args.durationMs > 0) end = start + std::chrono::milliseconds(args.durationMs);
@@ -113,8 +121,9 @@ Runner AddMonitorCommand(CLI::App& app) {
       ->check(CLI::Range(1U, kLongestDurationMs))
       ->type_name("MS");
   command.AddJsonFlag(
-      "print one JSON object a line (JSON Lines): time_ms, port, type (frame, bytes or dropped), "
-      "bytes, and for a frame decode (decode's --json object), for dropped bytes count");
+      "print one JSON object a line (JSON Lines): time_ms, port, device, type (frame, bytes or dropped), "
+      "bytes, and for a frame decode (decode's --json object), for dropped bytes count; a "
+      "failure is one line more, the failure object");
   return command.Runs(RunMonitor);
 }
 

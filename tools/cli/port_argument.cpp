@@ -75,7 +75,7 @@ std::string PortIdentity(const PortArgument& port) {
 Json PortJson(const PortArgument& port) {
   const std::string device = PortIdentity(port);
   const platform::UsbDescription usb = platform::DescribeUsbDevice(device);
-  Json facts = {{"port", port.text}, {"device", device}};
+  Json facts = {{"port", PortNameOf(port)}, {"device", device}};
   if (!usb.byIdLink.empty()) facts["by_id"] = usb.byIdLink;
   if (!usb.serial.empty()) facts["usb_serial"] = usb.serial;
   return facts;

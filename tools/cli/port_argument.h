@@ -13,7 +13,7 @@ namespace cli {
 struct PortArgument {
   std::optional<std::uint32_t> number;  // set for COM<n> and <n>
   std::string path;                     // set otherwise
-  std::string text;                     // as given, for messages and "port" in JSON
+  std::string text;                     // as given, for messages
 };
 
 // Throws Failure(kInvalidValue) for an empty text, COM0, a number out of
@@ -31,7 +31,7 @@ std::string PortNameOf(const PortArgument& port);
 std::string PortIdentity(const PortArgument& port);
 
 // What a fleet record needs to tell which adapter a module sat on: "port"
-// as given, the "device" it leads to and, where the system knows them, the
+// by its one name (PortNameOf: "COM200" however it was typed), the "device" it leads to and, where the system knows them, the
 // adapter's "by_id" link (/dev/serial/by-id/...) and "usb_serial" number.
 Json PortJson(const PortArgument& port);
 

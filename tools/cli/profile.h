@@ -25,8 +25,8 @@ struct ImportedProfile {
 // The payload a profile stands for. Throws Failure(kInvalidValue) for
 // anything but an object with the right format, a version this tool reads,
 // every parameter key and no unknown key ("port", "device", "by_id",
-// "usb_serial", "comment", "baud" and
-// "parity" are ignored); the message names the key. `source` names the
+// "usb_serial", "comment", "baud",
+// "parity" and "answering" are ignored); the message names the key. `source` names the
 // profile in messages, as they show it (see Shown).
 ImportedProfile PayloadOfProfile(const Json& profile, const std::string& source);
 

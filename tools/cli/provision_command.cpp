@@ -142,7 +142,7 @@ std::string ResultLine(const PortResult& r, bool dryRun) {
 }
 
 // Per port: its facts, node_id, verified (written and read back, or found
-// holding the record), exit_code, error, from_now_on, then what was applied;
+// holding the record), exit_code, message (and error, the same), from_now_on, then what was applied;
 // a port that failed says whether its write went out.
 Json ResultsJson(const std::vector<PortResult>& results, bool dryRun) {
   Json array = Json::array();
@@ -152,7 +152,9 @@ Json ResultsJson(const std::vector<PortResult>& results, bool dryRun) {
     result.update({{"node_id", r.nodeId},
                    {"verified", succeeded && !dryRun},
                    {"exit_code", static_cast<int>(r.status)},
-                   {"error", succeeded ? Json(nullptr) : Json(r.error)},
+                   {"message", succeeded ? Json(nullptr) : Json(ShownMessage(r.error))},
+                   // "error" as before "message" was: the same text.
+                   {"error", succeeded ? Json(nullptr) : Json(ShownMessage(r.error))},
                    {"from_now_on", succeeded ? SettingJson(r.lineNow) : Json(nullptr)}});
     if (!succeeded) {
       // What the module holds now is unknown: whether the write went out,
@@ -276,7 +278,7 @@ Runner AddProvisionCommand(CLI::App& app) {
   AddBackupOptions(command.app, command.args->backup, false);
   command.AddJsonFlag(
       "print one JSON array: per port, in the order named, port, device (with by_id and "
-      "usb_serial where known), node_id, verified, exit_code, error, from_now_on (the line "
+      "usb_serial where known), node_id, verified, exit_code, message (also as error), from_now_on (the line "
       "setting the module answers at), changed, written, changes, before and after (when "
       "changed) and backup");
   AddLineSettingOptions(command.app, command.args->line);
