@@ -299,15 +299,18 @@ TEST_F(LineTest, MonitorEndsQuietlyWhenItsReaderGoesAway) {
   EXPECT_LT(r.took, std::chrono::milliseconds(10'000));  // half the duration
 }
 
+// A number out of its range is an invalid value; an option monitor does not
+// take is a usage error.
 TEST_F(LineTest, MonitorRefusesBadOptions) {
-  for (const Args& args :
-       {Args{"monitor", "-p", "COM1", "--count", "0"}, Args{"monitor", "-p", "COM1", "--duration", "0"},
-        Args{"monitor", "-p", "COM1", "--timeout", "10"}}) {
+  const std::vector<std::pair<Args, int>> cases = {
+      {{"monitor", "-p", "COM1", "--count", "0"}, kInvalidValue},
+      {{"monitor", "-p", "COM1", "--duration", "0"}, kInvalidValue},
+      {{"monitor", "-p", "COM1", "-b", "fast"}, kInvalidValue},
+      {{"monitor", "-p", "COM1", "--timeout", "10"}, kUsage}};
+  for (const auto& [args, status] : cases) {
     const CliResult r = Cli(args);
-    EXPECT_EQ(r.exitCode, kUsage) << r.err;
+    EXPECT_EQ(r.exitCode, status) << testing::PrintToString(args) << ": " << r.err;
   }
-  const CliResult r = Cli({"monitor", "-p", "COM1", "-b", "fast"});
-  EXPECT_EQ(r.exitCode, kInvalidValue) << r.err;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/line_settings.h"
 #include "tools/cli/exit_status.h"
 #include "tools/cli/failure_report.h"
 #include "tools/cli/line_options.h"
@@ -17,7 +18,7 @@
 namespace cli {
 
 void RunDetect(const DetectArguments& args) {
-  const PortArgument port = ParsePortArgument(args.port);
+  const PortArgument port = CheckPort(args.port);
   SetStep(kStepOpening);
   Learn(PortJson(port));
   const std::unique_ptr<ModuleLink> link = OpenModuleLink(
@@ -44,6 +45,12 @@ void RunDetect(const DetectArguments& args) {
   }
   text << '\n';
   PrintRecord(text, found.front().payload);
+  // What to give the other commands to reach the module there.
+  const LineSetting& first = found.front().setting;
+  const std::string baud = std::to_string(first.baud);
+  const std::string parity(platform::ParityName(first.parity));
+  text << "\nnext: give -b " << baud << " --parity " << parity << ", or set " << kBaudVariable << '='
+       << baud << ' ' << kParityVariable << '=' << parity << '\n';
   PrintResult(text.str());
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <optional>
 
 #include "frames/hex_text.h"
@@ -9,6 +10,7 @@
 #include "tools/cli/exit_status.h"
 #include "tools/cli/failure_report.h"
 #include "tools/cli/interruption.h"
+#include "tools/cli/line_options.h"
 #include "tools/cli/line_trace.h"
 #include "tools/cli/link_failures.h"
 #include "tools/cli/output.h"
@@ -73,14 +75,13 @@ class Printer {
 }  // namespace
 
 void RunMonitor(const MonitorArguments& args) {
-  const PortArgument port = ParsePortArgument(args.line.port);
+  const PortArgument port = CheckPort(args.line.port);
   LineOptions line = CheckLineSettings(args.line);
   line.port = args.line.port;
   // A stop request ends the monitor as it is meant to end, and so does a
   // reader that goes away (`monitor | head -n 1`).
   ExpectStopRequests();
   EndWhenStdoutCloses();
-  if (args.json) PrintJsonLines();
   SetStep(kStepOpening);
   const Json portJson = PortJson(port);
   Learn(portJson);
@@ -115,10 +116,10 @@ Runner AddMonitorCommand(CLI::App& app) {
   AddPortOption(command.app, command.args->line.port);
   AddBaudAndParityOptions(command.app, command.args->line);
   command.app.add_option("--count", command.args->count, "end after N frames")
-      ->check(CLI::PositiveNumber)
+      ->check(WholeNumberWithin(1, std::numeric_limits<std::uint32_t>::max(), "a whole number"))
       ->type_name("N");
   command.app.add_option("--duration", command.args->durationMs, "end after MS milliseconds")
-      ->check(CLI::Range(1U, kLongestDurationMs))
+      ->check(WholeNumberWithin(1, kLongestDurationMs, "milliseconds"))
       ->type_name("MS");
   command.AddJsonFlag(
       "print one JSON object a line (JSON Lines): time_ms, port, device, type (frame, bytes or dropped), "

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "tools/cli/parameters.h"
 
@@ -17,8 +18,10 @@ struct PortArgument {
 };
 
 // Throws Failure(kInvalidValue) for an empty text, COM0, a number out of
-// range or a name that is neither a COM name, a number nor a path.
-PortArgument ParsePortArgument(const std::string& text);
+// range or a name that is neither a COM name, a number nor a path; the
+// message starts with `given`, what gave the text ("-p/--port",
+// "VESK7T_PORT").
+PortArgument ParsePortArgument(const std::string& text, std::string_view given = "-p/--port");
 
 // The one name of a port, whichever way it was typed: "COM200" for "200",
 // "com200" and "\\.\COM200"; a device path as it was given.

@@ -198,7 +198,7 @@ ImportedProfile ParseProfile(const std::string& text, const std::string& source)
 }
 
 ImportedProfile ReadProfile(const std::string& file) {
-  const std::string source = Shown(file);
+  const std::string source = file == "-" ? "standard input" : Shown(file);
   const platform::Result<platform::BoundedText> read =
       file == "-" ? platform::ReadBoundedStandardInput(kProfileMostBytes, kProfilePatience)
                   : platform::ReadBoundedFile(file, kProfileMostBytes, kProfilePatience);

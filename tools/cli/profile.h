@@ -35,7 +35,8 @@ ImportedProfile PayloadOfProfile(const Json& profile, const std::string& source)
 // range, a value nested deeper than {"code": N}, a key given twice.
 ImportedProfile ParseProfile(const std::string& text, const std::string& source);
 
-// Reads and parses the profile in `file` ("-": stdin), opened once and read
+// Reads and parses the profile in `file` ("-": stdin, named "standard input"
+// in messages), opened once and read
 // to at most 1 MiB (more is refused as Failure(kInvalidValue)). A file that
 // cannot be read, or a pipe, FIFO or device that does not deliver all it has
 // within 10 s, is Failure(kPortFailed) with the system's reason.

@@ -94,7 +94,8 @@ PortResult ProvisionOne(const CheckedLine& line, Payload payload, std::uint16_t 
     frames::SetNodeId(payload, nodeId);
     const OpenedLine opened = OpenLine(line);
     ModuleLink& link = *opened.link;
-    const Payload before = opened.found ? opened.found->payload : AnswerTo(link, ReadRequest()).payload;
+    const Payload before =
+        opened.found ? opened.found->payload : FirstAnswerTo(line, link, ReadRequest()).payload;
     result.applied.emplace();
     ApplyRecord(link, line.port, opened.port, before, payload, choices, *result.applied);
     result.lineNow = result.applied->outcome ? result.applied->outcome->lineNow : link.Line();
@@ -183,7 +184,7 @@ void RunProvision(const ProvisionArguments& args) {
   for (const std::string& port : args.ports) {
     LineArguments line = args.line;
     line.port = port;
-    lines.push_back(CheckLineArguments(line));
+    lines.push_back(CheckLineArguments(line, "PORT"));
   }
   RefuseRepeatedPorts(lines);
   SetStep(kStepReadingProfile);
@@ -243,12 +244,14 @@ void RunProvision(const ProvisionArguments& args) {
   } else {
     PrintResult(counted + (failures.empty() ? "" : "; failed: " + failures) + '\n');
   }
+  // The summary once: plain, stdout has it; with --json the failure's line says it.
+  const std::string summary = args.json ? ": " + counted : "";
   if (Interrupted()) {
-    throw Failure(ExitStatus::kInterrupted, "provision: " + InterruptionText() + ": " + counted);
+    throw Failure(ExitStatus::kInterrupted, "provision: " + InterruptionText() + summary);
   }
   if (firstFailure != nullptr) {
-    throw Failure(firstFailure->status,
-                  "provision: " + counted + "; the first failure named: " + firstFailure->error);
+    throw Failure(firstFailure->status, "provision: " + (args.json ? counted + "; " : "") +
+                                            "the first failure named: " + firstFailure->error);
   }
 }
 
