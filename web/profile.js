@@ -257,7 +257,8 @@ export function readProfile(codec, text, source) {
   const profile = parse(text, refuse);
   if (kind(profile) !== 'object') refuse(`a profile is one JSON object, not ${typeName(profile)}`);
 
-  const ignored = new Set(['port', 'device', 'by_id', 'usb_serial', 'comment', 'baud', 'parity']);
+  const ignored = new Set(['port', 'device', 'by_id', 'usb_serial', 'comment', 'baud', 'parity',
+    'answering']);
   const known = new Set(['format', 'version', kFrequencyCodeKey, ...codec.fields.map((f) => f.key)]);
   for (const [key] of profile.entries) {
     if (!known.has(key) && !ignored.has(key)) refuse(`unknown key ${quoted(key)}`);

@@ -47,6 +47,8 @@ TEST_F(CliTest, ReadPrintsEveryParameterWhicheverWayThePortIsNamed) {
     EXPECT_EQ(r.err, "");
   }
 
+  // However the port was typed, JSON names it COM<n>.
+  EXPECT_EQ(ReadJson(std::to_string(module.Number()))["port"], module.Name());
   Json profile = ReadJson(module.Name());
   EXPECT_EQ(profile["port"], module.Name());
   EXPECT_EQ(profile["device"], module.Device());
@@ -92,7 +94,8 @@ TEST_F(CliTest, WriteChangesOnlyWhatWasGivenThenVerifies) {
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out,
             "power: 7 -> 3\n"
-            "request: AF AF 00 00 AF 80 01 0E 04 00 D9 20 24 0B 01 08 00 00 07 03 00 04 DF 0D 0A\n");
+            "request: AF AF 00 00 AF 80 01 0E 04 00 D9 20 24 0B 01 08 00 00 07 03 00 04 DF 0D 0A\n" +
+                module.Name() + ": dry run: nothing written\n");
   held = ReadJson(module.Name());
   EXPECT_EQ(held["power"], 7);
 
@@ -272,7 +275,8 @@ TEST_F(CliTest, ExitStatusesOfFaultyModulesAndPorts) {
   CliResult r = Cli({"read", "-p", silent.Name(), "--timeout", "300"});
   EXPECT_EQ(r.exitCode, kNoAnswer) << r.err;
   EXPECT_EQ(r.err, "vesk7t-cli: " + silent.Name() +
-                       ": no answer within 300 ms; is the module at another baud rate? try --detect\n");
+                       ": no answer within 300 ms; 9600 Bd (the default): is the module at another "
+                       "baud rate? try --detect\n");
   EXPECT_EQ(r.out, "");
 
   test_support::EmulatorProcess& badChecksum = StartModule({"--bad-checksum"});
@@ -327,9 +331,13 @@ TEST_F(CliTest, DetectFindsAModuleAt57600AndItIsReadThereAfterwards) {
   EXPECT_EQ(found["port"], module.Name());
   EXPECT_EQ(found["baud"], 57600);
   EXPECT_EQ(found["parity"], "none");
-  EXPECT_EQ(found["module"]["module_baud"], 57600);
-  EXPECT_EQ(found["module"]["node_id"], 77);
+  EXPECT_EQ(found["device"], module.Device());
+  EXPECT_EQ(found["module_baud"], 57600);
+  EXPECT_EQ(found["node_id"], 77);
   EXPECT_FALSE(found.contains("answering"));
+  // What detect found is a profile import takes, the setting found beside it.
+  r = Cli({"import", "-p", module.Name(), "-b", "57600", "-"}, found.dump());
+  EXPECT_EQ(r.exitCode, 0) << r.err;
 
   r = Cli({"read", "-p", module.Name(), "-b", "57600", "--json"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -340,6 +348,9 @@ TEST_F(CliTest, DetectFindsAModuleAt57600AndItIsReadThereAfterwards) {
   r = Cli({"detect", "-p", module.Name(), "--margin", "1000"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_TRUE(r.out.starts_with("answers at 57600 Bd, parity none\n\n")) << r.out;
+  EXPECT_TRUE(r.out.ends_with(
+      "\nnext: give -b 57600 --parity none, or set VESK7T_BAUD=57600 VESK7T_PARITY=none\n"))
+      << r.out;
   EXPECT_NE(r.out.find("node id"), std::string::npos) << r.out;
   EXPECT_EQ(r.err, "") << "progress only on a terminal";
 }
@@ -640,32 +651,32 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedInput{"NodeIdMinusZero", Write({"--node", "-0"}), "",
                      "--node: \"-0\" is not allowed: give a whole number from 0 to 65535"},
         RefusedInput{"ProfileTruncated", kImport, R"({"format": "vesk7t-profile", "vers)",
-                     "-: not a JSON profile: parse error at line 1, column 35: syntax error while "
+                     "standard input: not a JSON profile: parse error at line 1, column 35: syntax error while "
                      "parsing object key - invalid string: missing closing quote; last read: "
                      "'\"vers'; expected string literal"},
-        RefusedInput{"ProfileArray", kImport, "[1, 2]", "-: a profile is one JSON object, not array"},
+        RefusedInput{"ProfileArray", kImport, "[1, 2]", "standard input: a profile is one JSON object, not array"},
         RefusedInput{"ProfileUnknownKey", kImport, Profile([](Json& p) { p["frequncy_mhz"] = 434.0; }),
-                     "-: unknown key \"frequncy_mhz\""},
+                     "standard input: unknown key \"frequncy_mhz\""},
         RefusedInput{"ProfileMissingKey", kImport, Profile([](Json& p) { p.erase("net_id"); }),
-                     "-: the key \"net_id\" is missing"},
+                     "standard input: the key \"net_id\" is missing"},
         RefusedInput{"ProfileWrongFormat", kImport,
                      Profile([](Json& p) { p["format"] = "other-profile"; }),
-                     "-: \"format\": \"other-profile\" is not \"vesk7t-profile\""},
+                     "standard input: \"format\": \"other-profile\" is not \"vesk7t-profile\""},
         RefusedInput{"ProfileNewerVersion", kImport, Profile([](Json& p) { p["version"] = 2; }),
-                     "-: \"version\": 2 is newer than this tool reads (1)"},
+                     "standard input: \"version\": 2 is newer than this tool reads (1)"},
         RefusedInput{"ProfileWrongType", kImport, Profile([](Json& p) { p["node_id"] = "12"; }),
-                     "-: \"node_id\": \"12\" is not allowed: give a whole number from 0 to 65535"},
+                     "standard input: \"node_id\": \"12\" is not allowed: give a whole number from 0 to 65535"},
         RefusedInput{"ProfileBadCodeObject", kImport, Profile([](Json& p) {
                        p["sleep_s"] = Json{{"code", 300}};
                      }),
-                     "-: \"sleep_s\": {\"code\":300} is not allowed: an object must be {\"code\": "
+                     "standard input: \"sleep_s\": {\"code\":300} is not allowed: an object must be {\"code\": "
                      "N}, N from 0 to 255"},
         RefusedInput{"ProfileValueNotInTable", kImport, Profile([](Json& p) { p["breath_ms"] = 3; }),
-                     "-: \"breath_ms\": 3 is not allowed: give one of 2, 4, 8, 16, 32, 64, or "
+                     "standard input: \"breath_ms\": 3 is not allowed: give one of 2, 4, 8, 16, 32, 64, or "
                      "{\"code\": N}"},
         RefusedInput{"ProfileEditedMhzOutOfRange", kImport,
                      Profile([](Json& p) { p["frequency_mhz"] = 120.0; }),
-                     "-: \"frequency_mhz\": 120 MHz is not allowed: the window keeps 0 to below 100 "
+                     "standard input: \"frequency_mhz\": 120 MHz is not allowed: the window keeps 0 to below 100 "
                      "MHz and 140 to 990 MHz, with at most two decimals"},
         RefusedInput{"ProvisionPortNamedTwice",
                      {"provision", "--profile", "-", "COM253", "COM252", "253"},
@@ -680,7 +691,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedInput{"ProvisionBadProfile",
                      {"provision", "--profile", "-", "COM253"},
                      Profile([](Json& p) { p["power"] = 9; }),
-                     "-: \"power\": 9 is not allowed: give one of 1, 2, 3, 4, 5, 6, 7, or "
+                     "standard input: \"power\": 9 is not allowed: give one of 1, 2, 3, 4, 5, 6, 7, or "
                      "{\"code\": N}"}),
     test_support::RowName<RefusedInput>);
 

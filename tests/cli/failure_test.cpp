@@ -101,10 +101,13 @@ TEST_P(JsonOnFailure, IsOneObjectNamingTheStep) {
   ASSERT_NO_THROW(result = Json::parse(r.out)) << r.out;
   ASSERT_TRUE(result.is_object()) << r.out;
   EXPECT_EQ(result.at("exit_code"), c.exitCode);
+  // monitor prints JSON Lines, its failure as one of them.
+  if (c.args.front() == "monitor") EXPECT_EQ(r.out, result.dump() + "\n");
   EXPECT_EQ(result.at("status"),
             std::string(cli::StatusReason(static_cast<cli::ExitStatus>(c.exitCode))));
   EXPECT_EQ(result.at("step"), c.step) << r.out;
   const std::string message = result.at("message").get<std::string>();
+  EXPECT_EQ(message.find('\n'), std::string::npos) << message;
   EXPECT_NE(message.find(OnPort({c.message}, port).front()), std::string::npos) << message;
   EXPECT_EQ(WithoutKeptLines(r.err), "vesk7t-cli: " + message + "\n");
   for (const std::string& key : c.learned) EXPECT_TRUE(result.contains(key)) << key << ": " << r.out;
@@ -158,6 +161,35 @@ INSTANTIATE_TEST_SUITE_P(
                    kPortFailed,
                    "opening",
                    "cannot open the port: PORT",
+                   {"port", "device"}},
+        FailedStep{"ExportNoSuchPort",
+                   nullptr,
+                   {"export", "-p", "PORT", "--json"},
+                   kPortFailed,
+                   "opening",
+                   "cannot open the port: PORT",
+                   {"port", "device"}},
+        FailedStep{"MonitorNoFrames",
+                   nullptr,
+                   {"monitor", "-p", "PORT", "--count", "0", "--json"},
+                   kInvalidValue,
+                   "checking the options",
+                   "--count: \"0\" is not allowed",
+                   {}},
+        FailedStep{"MonitorNoSuchPort",
+                   nullptr,
+                   {"monitor", "-p", "PORT", "--json"},
+                   kPortFailed,
+                   "opening",
+                   "cannot open the port: PORT",
+                   {"port", "device"}},
+        // A path may hold a line break; the message stays one line.
+        FailedStep{"PortPathOfTwoLines",
+                   nullptr,
+                   {"read", "-p", "/nonexistent\nport", "--json"},
+                   kPortFailed,
+                   "opening",
+                   "cannot open the port: /nonexistent\\x0Aport",
                    {"port", "device"}},
         FailedStep{"NoAnswerToTheRead",
                    NeverAnswers,
@@ -285,34 +317,43 @@ TEST_F(CliTest, APortRefusedForItsPermissionsNamesTheGroupAndTheFix) {
       << r.err;
 }
 
-// "No answer" hints at --detect only where the rate was nobody's choice.
+// "No answer" hints at --detect whatever chose the rate, and names what did;
+// not after --detect, whose search chose it.
 struct NoAnswerCase {
   const char* name;
   Args args;
   std::vector<std::string> environment;
-  bool hint;
+  std::string hint;
 };
 void PrintTo(const NoAnswerCase& c, std::ostream* out) { *out << c.name; }
 
 class NoAnswerHint : public CliTest, public ::testing::WithParamInterface<NoAnswerCase> {};
 
-TEST_P(NoAnswerHint, OnlyAtTheDefaultRate) {
+TEST_P(NoAnswerHint, NamesWhatChoseTheRate) {
   const std::string port = StartScriptedLine(NeverAnswers).Name();
   Args args = {"read", "-p", port, "--timeout", "200"};
   args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
   const CliResult r = RunCliWithEnvironment(args, m_runtime, GetParam().environment);
   EXPECT_EQ(r.exitCode, kNoAnswer) << r.err;
-  const std::string hint = "; is the module at another baud rate? try --detect";
-  EXPECT_EQ(r.err,
-            "vesk7t-cli: " + port + ": no answer within 200 ms" + (GetParam().hint ? hint : "") + "\n");
+  EXPECT_EQ(r.err, "vesk7t-cli: " + port + ": no answer within 200 ms" + GetParam().hint + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cli, NoAnswerHint,
-    ::testing::Values(NoAnswerCase{"Default", {}, {}, true},
-                      NoAnswerCase{"ParityGiven", {"--parity", "even"}, {}, true},
-                      NoAnswerCase{"RateGiven", {"-b", "9600"}, {}, false},
-                      NoAnswerCase{"RateFromTheEnvironment", {}, {"VESK7T_BAUD=9600"}, false}),
+    ::testing::Values(
+        NoAnswerCase{"Default", {}, {}, "; 9600 Bd (the default): is the module at another baud rate? try --detect"},
+        NoAnswerCase{"ParityGiven",
+                     {"--parity", "even"},
+                     {},
+                     "; 9600 Bd (the default): is the module at another baud rate? try --detect"},
+        NoAnswerCase{"RateGiven",
+                     {"-b", "19200"},
+                     {},
+                     "; 19200 Bd (from -b/--baud): is the module at another baud rate? try --detect"},
+        NoAnswerCase{"RateFromTheEnvironment",
+                     {},
+                     {"VESK7T_BAUD=9600"},
+                     "; 9600 Bd (from VESK7T_BAUD): is the module at another baud rate? try --detect"}),
     test_support::RowName<NoAnswerCase>);
 
 // Names and values as people type them all reach the module.
@@ -395,8 +436,78 @@ INSTANTIATE_TEST_SUITE_P(
                                    "--port is required (see vesk7t-cli write --help)"},
                       MistypedCase{"OptionWithItsValue",
                                    {"read", "-p", "COM5", "--timout=300"},
-                                   "read: unknown option '--timout': did you mean '--timeout'?"}),
+                                   "read: unknown option '--timout': did you mean '--timeout'?"},
+                      // CLI11 would read it as -p with "ower" attached.
+                      MistypedCase{"LongOptionWithOneDash",
+                                   {"write", "-p", "COM5", "-power", "5"},
+                                   "write: unknown option '-power': did you mean '--power'?"},
+                      MistypedCase{"UnknownShortOption",
+                                   {"read", "-x"},
+                                   "read: unknown option '-x' (see vesk7t-cli read --help)"},
+                      MistypedCase{"ShortOptionForTheOneLongOfItsLetter",
+                                   {"-V"},
+                                   "unknown option '-V': did you mean '--version'?"}),
     test_support::RowName<MistypedCase>);
+
+// A value out of its range is an invalid value, the range said in words,
+// and the port named by whatever gave it.
+struct RefusedCase {
+  const char* name;
+  Args args;
+  std::vector<std::string> environment;
+  std::string err;
+};
+void PrintTo(const RefusedCase& c, std::ostream* out) { *out << c.name; }
+
+class Refused : public CliTest, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(Refused, AsAnInvalidValueNamingWhatGaveIt) {
+  const CliResult r = RunCliWithEnvironment(GetParam().args, m_runtime, GetParam().environment);
+  EXPECT_EQ(r.exitCode, kInvalidValue) << r.err;
+  EXPECT_EQ(r.err, "vesk7t-cli: " + GetParam().err + "\n");
+  EXPECT_EQ(r.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, Refused,
+    ::testing::Values(
+        RefusedCase{"NoFrames",
+                    {"monitor", "-p", "COM5", "--count", "0"},
+                    {},
+                    "--count: \"0\" is not allowed: give a whole number from 1 to 4294967295"},
+        RefusedCase{"NoTime",
+                    {"monitor", "-p", "COM5", "--duration", "0"},
+                    {},
+                    "--duration: \"0\" is not allowed: give milliseconds from 1 to 604800000"},
+        RefusedCase{"MarginTooLong",
+                    {"detect", "-p", "COM5", "--margin", "70000"},
+                    {},
+                    "--margin: \"70000\" is not allowed: give milliseconds from 0 to 60000"},
+        RefusedCase{"MarginNotANumber",
+                    {"read", "-p", "COM5", "--detect", "--margin", "soon"},
+                    {},
+                    "--margin: \"soon\" is not allowed: give milliseconds from 0 to 60000"},
+        RefusedCase{"PortOfTheVariable",
+                    {"read"},
+                    {"VESK7T_PORT=COM0"},
+                    "VESK7T_PORT: \"COM0\" is no port: give COM1 to COM255, a number from 1 to 255, "
+                    "or a device path such as /dev/ttyUSB0"},
+        RefusedCase{"PortOfTheVariableToDetect",
+                    {"detect"},
+                    {"VESK7T_PORT=COM0"},
+                    "VESK7T_PORT: \"COM0\" is no port: give COM1 to COM255, a number from 1 to 255, "
+                    "or a device path such as /dev/ttyUSB0"},
+        RefusedCase{"PortOptionBesideTheVariable",
+                    {"monitor", "-p", "COM0"},
+                    {"VESK7T_PORT=COM5"},
+                    "-p/--port: \"COM0\" is no port: give COM1 to COM255, a number from 1 to 255, "
+                    "or a device path such as /dev/ttyUSB0"},
+        RefusedCase{"PortOfProvision",
+                    {"provision", "--profile", "-", "COM5", "COM0"},
+                    {},
+                    "PORT: \"COM0\" is no port: give COM1 to COM255, a number from 1 to 255, "
+                    "or a device path such as /dev/ttyUSB0"}),
+    test_support::RowName<RefusedCase>);
 
 // VESK7T_PORT, VESK7T_BAUD and VESK7T_PARITY stand in for options not
 // given; an option given wins.
@@ -456,7 +567,8 @@ INSTANTIATE_TEST_SUITE_P(
                         {"read", "-p", "PORT", "--timeout", "200"},
                         {"VESK7T_BAUD=9600"},
                         kNoAnswer,
-                        "no answer within 200 ms\n"}),
+                        "no answer within 200 ms; 9600 Bd (from VESK7T_BAUD): is the module at "
+                        "another baud rate? try --detect\n"}),
     test_support::RowName<EnvironmentCase>);
 
 // Every command that opens a port at a rate says, at each option, where its

@@ -276,6 +276,36 @@ TEST_F(LineTest, MonitorOnTheEmulatorsTapShowsAReadAndItsAnswer) {
       << r.err;
 }
 
+// A failure after frames is one JSON line more, as the frames are.
+TEST_F(LineTest, MonitorJsonEndsAFailureWithOneMoreLine) {
+  // Shared: the script may outlive this body when an assertion ends it.
+  const auto opened = std::make_shared<std::atomic<bool>>(false);
+  test_support::ScriptedLine& line = StartScriptedLine([opened](FarEnd& far) {
+    while (!*opened && far.Pause(std::chrono::milliseconds(5))) {
+    }
+    for (int round = 0; round < 5 && far.Send(kRecord) && far.Pause(std::chrono::milliseconds(50)); ++round) {
+    }
+    far.HangUp();
+  });
+  CliProcess process({"monitor", "-p", line.Name(), "--json"}, m_runtime);
+  AwaitOpened(line.Device());
+  *opened = true;
+  const CliResult r = process.Finish();
+  EXPECT_EQ(r.exitCode, kPortFailed) << r.err;
+  const std::vector<std::string> lines = Lines(r.out);
+  ASSERT_GE(lines.size(), 2U) << r.out;
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+    EXPECT_EQ(Json::parse(lines[i])["type"], "frame") << lines[i];
+  }
+  const Json failure = Json::parse(lines.back());
+  EXPECT_EQ(failure["exit_code"], kPortFailed) << lines.back();
+  EXPECT_EQ(failure["port"], line.Name());
+  // After the banner, the failure's own line on stderr too.
+  const std::vector<std::string> said = Lines(WithoutKeptLines(r.err));
+  ASSERT_FALSE(said.empty()) << r.err;
+  EXPECT_EQ(said.back(), "vesk7t-cli: " + failure["message"].get<std::string>());
+}
+
 TEST_F(LineTest, MonitorSendsNothingAndEndsAtItsDurationOrAStopRequest) {
   test_support::ScriptedLine& line = StartScriptedLine([](FarEnd& far) {
     while (!far.Stopping()) far.Read(std::chrono::milliseconds(10));
@@ -335,15 +365,18 @@ TEST_F(LineTest, MonitorEndsQuietlyWhenItsReaderGoesAway) {
   EXPECT_LT(r.took, std::chrono::milliseconds(10'000));  // half the duration
 }
 
+// A number out of its range is an invalid value; an option monitor does not
+// take is a usage error.
 TEST_F(LineTest, MonitorRefusesBadOptions) {
-  for (const Args& args :
-       {Args{"monitor", "-p", "COM1", "--count", "0"}, Args{"monitor", "-p", "COM1", "--duration", "0"},
-        Args{"monitor", "-p", "COM1", "--timeout", "10"}}) {
+  const std::vector<std::pair<Args, int>> cases = {
+      {{"monitor", "-p", "COM1", "--count", "0"}, kInvalidValue},
+      {{"monitor", "-p", "COM1", "--duration", "0"}, kInvalidValue},
+      {{"monitor", "-p", "COM1", "-b", "fast"}, kInvalidValue},
+      {{"monitor", "-p", "COM1", "--timeout", "10"}, kUsage}};
+  for (const auto& [args, status] : cases) {
     const CliResult r = Cli(args);
-    EXPECT_EQ(r.exitCode, kUsage) << r.err;
+    EXPECT_EQ(r.exitCode, status) << testing::PrintToString(args) << ": " << r.err;
   }
-  const CliResult r = Cli({"monitor", "-p", "COM1", "-b", "fast"});
-  EXPECT_EQ(r.exitCode, kInvalidValue) << r.err;
 }
 
 }  // namespace

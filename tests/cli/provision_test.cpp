@@ -137,7 +137,9 @@ TEST_F(ProvisionTest, AnUnreachableModuleFailsAloneAndTheOthersAreWritten) {
   const std::vector<std::string> ports = StartModules(kUnreachable);
   CliResult r = Provision(ports, {"--node-from", "100", "--json", "--timeout", "500"});
   EXPECT_EQ(r.exitCode, kNoAnswer) << r.err;
-  const std::string why = ports[kUnreachable] + ": no answer within 500 ms";
+  const std::string why = ports[kUnreachable] +
+                          ": no answer within 500 ms; 9600 Bd (the default): is the module at another "
+                          "baud rate? try --detect";
   EXPECT_EQ(WithoutKeptLines(r.err),
             "vesk7t-cli: provision: 7 of 8 modules verified; the first failure named: " + why + "\n");
 
@@ -146,10 +148,13 @@ TEST_F(ProvisionTest, AnUnreachableModuleFailsAloneAndTheOthersAreWritten) {
   ASSERT_EQ(results.size(), kModules) << r.out;
   for (std::size_t i = 0; i < kModules; ++i) {
     const bool reached = i != kUnreachable;
-    Json expected = {{"port", ports[i]},
+    // JSON names a port typed as a number COM<n>.
+    const bool number = ports[i].find_first_not_of("0123456789") == std::string::npos;
+    Json expected = {{"port", number ? "COM" + ports[i] : ports[i]},
                      {"node_id", 100 + i},
                      {"verified", reached},
                      {"exit_code", reached ? 0 : kNoAnswer},
+                     {"message", reached ? Json(nullptr) : Json(why)},
                      {"error", reached ? Json(nullptr) : Json(why)},
                      {"from_now_on", reached ? Json{{"baud", 9600}, {"parity", "none"}} : Json(nullptr)}};
     Json got;
@@ -162,9 +167,10 @@ TEST_F(ProvisionTest, AnUnreachableModuleFailsAloneAndTheOthersAreWritten) {
   }
   EXPECT_EQ(Held(ports[kUnreachable], {"-b", "57600"})["node_id"], kNodeIdBefore) << "nothing reached it";
 
-  // Plain output: the summary lists the failure with its status.
+  // Plain output: the summary lists the failure with its status, once.
   r = Provision(ports, {"--node-from", "200", "--timeout", "500"});
   EXPECT_EQ(r.exitCode, kNoAnswer) << r.err;
+  EXPECT_EQ(WithoutKeptLines(r.err), "vesk7t-cli: provision: the first failure named: " + why + "\n");
   EXPECT_NE(r.out.find(ports[kUnreachable] + "  node 205  no answer (4): " + why + "\n"), std::string::npos)
       << r.out;
   EXPECT_TRUE(
@@ -259,7 +265,7 @@ TEST_F(ProvisionTest, AStopSignalLetsEveryWriteUnderWayEndAndSaysWhatEachModuleG
   const CliResult r = StoppedWhileEveryWriteIsUnderWay({"--node-from", "100"}, ports);
   EXPECT_EQ(r.exitCode, kInterrupted) << r.err;
   EXPECT_EQ(WithoutKeptLines(r.err),
-            "vesk7t-cli: provision: interrupted by SIGTERM: 0 of 8 modules verified\n");
+            "vesk7t-cli: provision: interrupted by SIGTERM\n");
 
   std::vector<std::string> lines = Lines(r.out);
   ASSERT_EQ(lines.size(), kModules + 1) << r.out;

@@ -119,7 +119,8 @@ TEST_F(SafeWriteTest, TheKeptRecordIsPrivateAndImportPutsItBackByteForByte) {
   EXPECT_EQ(result["backup"], backups[0].string());
   EXPECT_EQ(Json::parse(original), result["before"]);
   EXPECT_EQ(r.err, "vesk7t-cli: " + module.Name() + ": the record it held is kept in " +
-                       backups[0].string() + "\n");
+                       backups[0].string() + "; to undo the write: vesk7t-cli import -p " +
+                       module.Name() + " " + backups[0].string() + "\n");
   // Named by UTC time and port: 20261213T152233.481Z-COM200.json
   const std::string name = backups[0].filename().string();
   EXPECT_TRUE(name.size() == 21 + module.Name().size() + 5 && name[8] == 'T' && name[19] == 'Z' &&

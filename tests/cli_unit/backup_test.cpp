@@ -53,4 +53,30 @@ TEST(BackupStemOfALongPort, IsCutAndKeepsPortsApart) {
   }
 }
 
+// The command that undoes a write runs as printed: a file a shell would
+// split or expand is quoted, however it is named.
+struct UndoCase {
+  const char* name;
+  const char* port;
+  const char* file;
+  const char* command;
+};
+
+class UndoCommand : public ::testing::TestWithParam<UndoCase> {};
+
+TEST_P(UndoCommand, ImportsTheKeptRecordOnThePortByItsName) {
+  EXPECT_EQ(cli::UndoCommand(cli::ParsePortArgument(GetParam().port), GetParam().file), GetParam().command);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, UndoCommand,
+    ::testing::Values(
+        UndoCase{"PlainPath", "5", "/k/20261213T090503.007Z-COM5.json",
+                 "vesk7t-cli import -p COM5 /k/20261213T090503.007Z-COM5.json"},
+        UndoCase{"PathWithASpace", "com5", "/my backups/x.json",
+                 "vesk7t-cli import -p COM5 '/my backups/x.json'"},
+        UndoCase{"PathWithAQuote", "COM5", "/it's/x.json", "vesk7t-cli import -p COM5 '/it'\\''s/x.json'"},
+        UndoCase{"PathWithADollar", "COM5", "/$HOME/x.json", "vesk7t-cli import -p COM5 '/$HOME/x.json'"}),
+    test_support::RowName<UndoCase>);
+
 }  // namespace

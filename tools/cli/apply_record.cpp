@@ -29,7 +29,8 @@ void ApplyRecord(ModuleLink& link, const PortArgument& portArgument, const Json&
     SetStep(kStepKeepingBackup);
     applied.backupFile = choices.backup->Keep(before, portArgument, portFacts);
     if (choices.sayWhereKept) {
-      Say(port + ": the record it held is kept in " + applied.backupFile);
+      Say(port + ": the record it held is kept in " + applied.backupFile + "; to undo the write: " +
+          UndoCommand(portArgument, applied.backupFile));
     }
   }
   WriteRecord(link, after, choices.verify, applied.outcome.emplace());
@@ -69,7 +70,8 @@ std::string AppliedText(const std::string& port, const Applied& applied, bool dr
     return text.str();
   }
   if (dryRun) {
-    text << "request: " << HexText(EncodeFrame(frames::kCommandWrite, applied.after)) << '\n';
+    text << "request: " << HexText(EncodeFrame(frames::kCommandWrite, applied.after)) << '\n'
+         << port << ": dry run: nothing written\n";
     return text.str();
   }
   const WriteOutcome& outcome = *applied.outcome;

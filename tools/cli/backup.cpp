@@ -1,8 +1,11 @@
 #include "tools/cli/backup.h"
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <string_view>
 
 #include "tools/cli/exit_status.h"
 #include "tools/cli/output.h"
@@ -153,6 +156,17 @@ std::string BackupStem(const std::string& port, std::chrono::system_clock::time_
                 static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
                 static_cast<int>(time.seconds().count()), static_cast<int>(time.subseconds().count()));
   return std::string(stamp) + "-" + FileNamePart(port);
+}
+
+std::string UndoCommand(const PortArgument& port, const std::string& file) {
+  const bool plain = !file.empty() && std::all_of(file.begin(), file.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) ||
+           std::string_view("/._-:").find(c) != std::string_view::npos;
+  });
+  std::string quoted = "'";
+  for (const char c : file) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  quoted += "'";
+  return "vesk7t-cli import -p " + PortNameOf(port) + " " + (plain ? file : quoted);
 }
 
 }  // namespace cli

@@ -59,6 +59,11 @@ class Backup {
   std::string m_filePath;
 };
 
+// "vesk7t-cli import -p COM5 FILE": the command that puts the record kept in
+// `file` back on the module at `port`, the file quoted for a POSIX shell
+// where it holds more than letters, digits and "/._-:".
+std::string UndoCommand(const PortArgument& port, const std::string& file);
+
 // The longest stem BackupStem gives: the time, '-' and the port's part.
 inline constexpr std::size_t kLongestBackupStem = 85;
 

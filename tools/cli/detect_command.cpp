@@ -4,6 +4,7 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/line_settings.h"
 #include "tools/cli/exit_status.h"
 #include "tools/cli/failure_report.h"
 #include "tools/cli/line_options.h"
@@ -17,7 +18,7 @@
 namespace cli {
 
 void RunDetect(const DetectArguments& args) {
-  const PortArgument port = ParsePortArgument(args.port);
+  const PortArgument port = CheckPort(args.port);
   SetStep(kStepOpening);
   Learn(PortJson(port));
   const std::unique_ptr<ModuleLink> link = OpenModuleLink(
@@ -26,14 +27,15 @@ void RunDetect(const DetectArguments& args) {
   const std::vector<Found> found = SearchLine(*link, args.all, std::chrono::milliseconds(args.marginMs));
   if (found.empty()) throw NothingAnswers(port.text);
   if (args.json) {
-    Json result{{"port", port.text}};
+    // A profile import takes: the port and the settings found are keys it ignores.
+    Json result = ProfileOf(found.front().payload);
+    result.update(PortJson(port));
     result.update(SettingJson(found.front().setting));
     if (args.all) {
       Json answering = Json::array();
       for (const Found& f : found) answering.push_back(SettingJson(f.setting));
       result["answering"] = answering;
     }
-    result["module"] = ProfileOf(found.front().payload);
     PrintJson(result);
     return;
   }
@@ -43,6 +45,12 @@ void RunDetect(const DetectArguments& args) {
   }
   text << '\n';
   PrintRecord(text, found.front().payload);
+  // What to give the other commands to reach the module there.
+  const LineSetting& first = found.front().setting;
+  const std::string baud = std::to_string(first.baud);
+  const std::string parity(platform::ParityName(first.parity));
+  text << "\nnext: give -b " << baud << " --parity " << parity << ", or set " << kBaudVariable << '='
+       << baud << ' ' << kParityVariable << '=' << parity << '\n';
   PrintResult(text.str());
 }
 
@@ -54,7 +62,9 @@ Runner AddDetectCommand(CLI::App& app) {
   AddPortOption(command.app, command.args->port);
   command.app.add_flag("--all", command.args->all,
                        "go on through all 24 settings and list every one that answers");
-  command.AddJsonFlag();
+  command.AddJsonFlag(
+      "print the module's profile (import takes it) with \"port\", \"device\", the \"baud\" "
+      "and \"parity\" found and, with --all, \"answering\": every setting that answers");
   AddMarginOption(command.app, command.args->marginMs);
   AddTraceOption(command.app, command.args->trace);
   return command.Runs(RunDetect);

@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "tools/cli/shown_text.h"
+
 namespace cli {
 
 namespace {
@@ -33,7 +35,7 @@ Json FailureJson(ExitStatus status, const std::string& message) {
   Json result = {{"exit_code", static_cast<int>(status)},
                  {"status", std::string(StatusReason(status))},
                  {"step", g_step},
-                 {"message", message}};
+                 {"message", ShownMessage(message)}};
   for (const auto& [key, value] : g_learned.items()) {
     if (!result.contains(key)) result[key] = value;
   }

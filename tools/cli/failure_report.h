@@ -35,7 +35,7 @@ void Learn(const Json& facts);
 void ResetFailureReport();
 
 // {"exit_code": N, "status": "no answer", "step": ..., "message": ...} and
-// the facts learned.
+// the facts learned; the message one line, as stderr shows it.
 Json FailureJson(ExitStatus status, const std::string& message);
 
 }  // namespace cli

@@ -67,6 +67,23 @@ std::string RatesText(const std::vector<std::int32_t>& rates) {
 
 }  // namespace
 
+CLI::Validator WholeNumberWithin(std::uint32_t low, std::uint32_t high, const std::string& what) {
+  // No description: the option's own help says what it takes.
+  return CLI::Validator(
+      [low, high, what](const std::string& text) -> std::string {
+        if (NumberWithin(text, low, high)) return "";
+        return Quoted(text) + " is not allowed: give " + what + " from " + std::to_string(low) +
+               " to " + std::to_string(high);
+      },
+      "");
+}
+
+PortArgument CheckPort(const std::string& text) {
+  // CLI11 fills -p/--port from the variable when the option is not given.
+  const std::optional<std::string> variable = Environment(kPortVariable);
+  return ParsePortArgument(text, variable && *variable == text ? kPortVariable : "-p/--port");
+}
+
 void AddPortOption(CLI::App& command, std::string& port) {
   command
       .add_option("-p,--port", port,
@@ -84,7 +101,7 @@ CLI::Option* AddMarginOption(CLI::App& command, std::uint32_t& marginMs) {
                   "what each try of the search waits beyond the line time of a Read All and its "
                   "answer, in milliseconds (default " +
                       std::to_string(kDefaultSearchMargin.count()) + "; raise it on a busy machine)")
-      ->check(CLI::Range(0U, kLongestMarginMs))
+      ->check(WholeNumberWithin(0, kLongestMarginMs, "milliseconds"))
       ->type_name("MS");
 }
 
@@ -129,12 +146,18 @@ void AddLineSettingOptions(CLI::App& command, LineArguments& arguments) {
   AddTraceOption(command, arguments.trace);
 }
 
-CheckedLine CheckLineArguments(const LineArguments& arguments) {
-  CheckedLine checked{ParsePortArgument(arguments.port), CheckLineSettings(arguments)};
+CheckedLine CheckLineArguments(const LineArguments& arguments, std::string_view portName) {
+  CheckedLine checked{
+      portName.empty() ? CheckPort(arguments.port) : ParsePortArgument(arguments.port, portName),
+      CheckLineSettings(arguments)};
   checked.line.port = arguments.port;
   checked.detect = arguments.detect;
   checked.margin = std::chrono::milliseconds(arguments.marginMs);
-  checked.defaultRate = !arguments.detect && arguments.baud.empty() && !Environment(kBaudVariable);
+  if (!arguments.detect) {
+    checked.rateFrom = !arguments.baud.empty()       ? "from -b/--baud"
+                       : Environment(kBaudVariable) ? "from " + std::string(kBaudVariable)
+                                                    : "the default";
+  }
   return checked;
 }
 
@@ -185,9 +208,11 @@ Answer FirstAnswerTo(const CheckedLine& checked, ModuleLink& link, const Frame& 
   try {
     return AnswerTo(link, request);
   } catch (const Failure& failure) {
-    if (failure.Status() != ExitStatus::kNoAnswer || !checked.defaultRate) throw;
+    if (failure.Status() != ExitStatus::kNoAnswer || checked.rateFrom.empty()) throw;
     throw Failure(ExitStatus::kNoAnswer,
-                  std::string(failure.what()) + "; is the module at another baud rate? try --detect");
+                  std::string(failure.what()) + "; " + std::to_string(checked.line.setting.baud) +
+                      " Bd (" + checked.rateFrom +
+                      "): is the module at another baud rate? try --detect");
   }
 }
 

@@ -34,6 +34,15 @@ struct LineArguments {
   std::uint32_t marginMs = static_cast<std::uint32_t>(kDefaultSearchMargin.count());
 };
 
+// A check for an option that takes a whole number from `low` to `high`,
+// `what` the number counts ("milliseconds"): anything else is refused with
+// the range in words, which main reports as an invalid value (status 2).
+CLI::Validator WholeNumberWithin(std::uint32_t low, std::uint32_t high, const std::string& what);
+
+// The port -p/--port names, else VESK7T_PORT; a bad one is refused naming
+// whichever gave it.
+PortArgument CheckPort(const std::string& text);
+
 // Registers the options on `command`; their texts land in `arguments`.
 // --detect excludes -b/--parity; --margin needs --detect.
 void AddLineOptions(CLI::App& command, LineArguments& arguments);
@@ -61,17 +70,19 @@ struct CheckedLine {
   LineOptions line;
   bool detect = false;
   std::chrono::milliseconds margin = kDefaultSearchMargin;
-  // 9600 Bd only because nothing else was asked for (no -b, no VESK7T_BAUD,
-  // no --detect): a module that does not answer may well be elsewhere.
-  bool defaultRate = false;
+  // What chose the rate, for a module that does not answer there: "from
+  // -b/--baud", "from VESK7T_BAUD" or "the default"; empty with --detect.
+  std::string rateFrom{};
 };
-CheckedLine CheckLineArguments(const LineArguments& arguments);
+// `portName` names the port in a refusal for a command that names its
+// ports otherwise than by -p (provision's PORT); empty: CheckPort's names.
+CheckedLine CheckLineArguments(const LineArguments& arguments, std::string_view portName = {});
 
 // Only the line's settings (baud, parity, timeout); `port` is left empty.
 LineOptions CheckLineSettings(const LineArguments& arguments);
 
 // The answer to the first request on `link` (AnswerTo); a module that does
-// not answer at the default rate gets the hint to try --detect.
+// not answer gets the hint to try --detect, and what chose the rate.
 Answer FirstAnswerTo(const CheckedLine& checked, ModuleLink& link, const Frame& request);
 
 // The link to the module, set as the options say; with --detect set where

@@ -3,6 +3,7 @@
 // exit status that says what happened.
 
 #include <algorithm>
+#include <cctype>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -23,12 +24,17 @@
 namespace {
 
 constexpr const char* kName = "vesk7t-cli";
+// Its --json prints JSON Lines: a failure, one of the parse too, is one line more.
+constexpr const char* kJsonLinesCommand = "monitor";
 
 // With --json a failure is one object on stdout too, unless a result is
-// out already (provision's array, a write interrupted after its result).
+// out already (provision's array, a write interrupted after its result);
+// after JSON Lines (monitor) it is one line more.
 int Fail(cli::ExitStatus status, const std::string& message, bool json) {
   cli::Say(message);
-  if (json && !cli::ResultPrinted()) cli::PrintJson(cli::FailureJson(status, message));
+  if (json && (!cli::ResultPrinted() || cli::JsonLines())) {
+    cli::PrintJson(cli::FailureJson(status, message));
+  }
   return static_cast<int>(status);
 }
 
@@ -70,13 +76,101 @@ const CLI::App* CommandNamed(const CLI::App& app, const std::string& name) {
   return nullptr;
 }
 
+// The short options of `command`, as typed ("-p").
+std::vector<std::string> ShortOptions(const CLI::App& command) {
+  std::vector<std::string> names;
+  for (const CLI::Option* option : command.get_options({})) {
+    for (const std::string& name : option->get_snames()) names.push_back("-" + name);
+  }
+  return names;
+}
+
+bool Among(const std::string& name, const std::vector<std::string>& names) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// Whether `word` is an option `command` does not know, and the one meant:
+// "--powr" for --power, "-power" (CLI11 would take it for -p ower), "-V"
+// for the one long option that starts with its letter. nullopt for a known
+// option, an option with its value attached ("-pCOM5") and a word that is
+// no option ("-" for stdin).
+struct Unknown {
+  std::string name;
+  std::optional<std::string> meant;
+};
+std::optional<Unknown> UnknownOption(const std::string& word, const CLI::App& command) {
+  if (word.size() < 2 || word[0] != '-') return std::nullopt;
+  const std::vector<std::string> longs = LongOptions(command);
+  const std::string name = word.substr(0, word.find('='));
+  if (word.starts_with("--")) {
+    if (Among(name, longs)) return std::nullopt;
+    return Unknown{name, cli::ClosestName(name, longs)};
+  }
+  if (Among("-" + name, longs)) return Unknown{name, "-" + name};
+  if (Among(word.substr(0, 2), ShortOptions(command))) return std::nullopt;
+  std::optional<std::string> meant;
+  for (const std::string& option : longs) {
+    if (word.size() == 2 && std::tolower(static_cast<unsigned char>(option[2])) ==
+                                std::tolower(static_cast<unsigned char>(word[1]))) {
+      if (meant) return Unknown{word, std::nullopt};  // two start so: no guess
+      meant = option;
+    }
+  }
+  return Unknown{word, meant ? meant : cli::ClosestName(name, longs)};
+}
+
+// The first unknown option among the words of `command` in `args` from
+// `from`, as its message; the words the value options take are passed over.
+std::optional<std::string> FirstUnknownOption(const CLI::App& command, const std::string& commandName,
+                                              const std::vector<std::string>& args, std::size_t from,
+                                              const std::vector<std::string>& valueOptions) {
+  for (std::size_t i = from; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--") break;
+    if (Among(a, valueOptions)) {
+      ++i;
+      continue;
+    }
+    const std::optional<Unknown> unknown = UnknownOption(a, command);
+    if (!unknown) continue;
+    const std::string see = commandName.empty() ? "vesk7t-cli --help" : "vesk7t-cli " + commandName + " --help";
+    return (commandName.empty() ? "" : commandName + ": ") + "unknown option '" + unknown->name + "'" +
+           (unknown->meant ? ": did you mean '" + *unknown->meant + "'?" : " (see " + see + ")");
+  }
+  return std::nullopt;
+}
+
+// A long option typed with one dash ("-power"), which CLI11 would read as a
+// short option with its value attached: found before the parse, which might
+// otherwise take it.
+std::optional<std::string> LongOptionWithOneDash(const CLI::App& app, const std::vector<std::string>& args,
+                                                 const std::vector<std::string>& valueOptions) {
+  const std::size_t at = cli::CommandWord(args, valueOptions);
+  if (at == args.size() || !Among(args[at], CommandNames(app))) return std::nullopt;
+  const CLI::App& command = *app.get_subcommand(args[at]);
+  const std::vector<std::string> longs = LongOptions(command);
+  for (std::size_t i = at + 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--") break;
+    if (Among(a, valueOptions)) {
+      ++i;
+      continue;
+    }
+    if (a.size() > 2 && a[0] == '-' && a[1] != '-' && Among("-" + a.substr(0, a.find('=')), longs)) {
+      return FirstUnknownOption(command, args[at], args, i, valueOptions);
+    }
+  }
+  return std::nullopt;
+}
+
 // What a parse error means in the words of someone who mistyped: an unknown
 // command or option with the name meant; nullopt when it is no such error.
 std::optional<std::string> MistypedName(const CLI::App& app, const std::vector<std::string>& args,
                                         const std::vector<std::string>& valueOptions) {
   const std::vector<std::string> commands = CommandNames(app);
   const std::size_t at = cli::CommandWord(args, valueOptions);
-  if (at == args.size()) return std::nullopt;
+  // No command: the options given are the tool's own (--version, --help).
+  if (at == args.size()) return FirstUnknownOption(app, "", args, 1, valueOptions);
   const std::string& command = args[at];
   if (std::find(commands.begin(), commands.end(), command) == commands.end()) {
     if (const std::optional<std::string> meant = cli::ClosestName(command, commands)) {
@@ -84,19 +178,7 @@ std::optional<std::string> MistypedName(const CLI::App& app, const std::vector<s
     }
     return "unknown command '" + command + "' (the commands: see vesk7t-cli --help)";
   }
-  const std::vector<std::string> options = LongOptions(*app.get_subcommand(command));
-  for (std::size_t i = at + 1; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--") break;
-    if (std::find(valueOptions.begin(), valueOptions.end(), a) != valueOptions.end()) ++i;
-    if (!a.starts_with("--")) continue;
-    const std::string name = a.substr(0, a.find('='));
-    if (std::find(options.begin(), options.end(), name) != options.end()) continue;
-    const std::optional<std::string> meant = cli::ClosestName(name, options);
-    return command + ": unknown option '" + name + "'" +
-           (meant ? ": did you mean '" + *meant + "'?" : " (see vesk7t-cli " + command + " --help)");
-  }
-  return std::nullopt;
+  return FirstUnknownOption(*app.get_subcommand(command), command, args, at + 1, valueOptions);
 }
 
 }  // namespace
@@ -132,6 +214,13 @@ int main(int argc, char** argv) {
   }
   std::vector<std::string> args = cli::CommandFirst(given, CommandNames(app), valueOptions);
   const bool json = std::find(args.begin(), args.end(), "--json") != args.end();
+  if (const std::size_t at = cli::CommandWord(args, valueOptions);
+      json && at < args.size() && args[at] == kJsonLinesCommand) {
+    cli::PrintJsonLines();
+  }
+  if (const std::optional<std::string> mistyped = LongOptionWithOneDash(app, args, valueOptions)) {
+    return Fail(cli::ExitStatus::kUsage, *mistyped, json);
+  }
   try {
     std::vector<std::string> reversed(args.rbegin(), args.rend() - 1);  // CLI11 takes them last first
     app.parse(reversed);
@@ -145,11 +234,14 @@ int main(int argc, char** argv) {
     }
     // --version ends the parse as an "error" of status 0.
     if (e.get_exit_code() == 0) return app.exit(e);
-    if (dynamic_cast<const CLI::ExtrasError*>(&e) != nullptr ||
-        dynamic_cast<const CLI::RequiredError*>(&e) != nullptr) {
-      if (const std::optional<std::string> mistyped = MistypedName(app, args, valueOptions)) {
-        return Fail(cli::ExitStatus::kUsage, *mistyped, json);
-      }
+    // A mistyped name explains whatever CLI11 made of it (an option missing,
+    // a word too many).
+    if (const std::optional<std::string> mistyped = MistypedName(app, args, valueOptions)) {
+      return Fail(cli::ExitStatus::kUsage, *mistyped, json);
+    }
+    // A number out of its range (WholeNumberWithin): CLI11's text names the option.
+    if (dynamic_cast<const CLI::ValidationError*>(&e) != nullptr) {
+      return Fail(cli::ExitStatus::kInvalidValue, e.what(), json);
     }
     // One line, as every diagnostic: CLI11's text carries the words given.
     const std::string help = std::string(kName) + (command == nullptr ? "" : " " + command->get_name());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <optional>
 
 #include "frames/field_text.h"
@@ -10,7 +11,9 @@
 #include "frames/hex_text.h"
 #include "tools/cli/decode_command.h"
 #include "tools/cli/exit_status.h"
+#include "tools/cli/failure_report.h"
 #include "tools/cli/interruption.h"
+#include "tools/cli/line_options.h"
 #include "tools/cli/line_setting.h"
 #include "tools/cli/line_trace.h"
 #include "tools/cli/link_failures.h"
@@ -65,7 +68,8 @@ class Printer {
  public:
   enum class Form { kLine, kFull, kJson };
 
-  Printer(const ModuleLink& link, Form form) : m_link(link), m_form(form) {}
+  // `port`: the port's JSON (port and device), for each JSON line.
+  Printer(const ModuleLink& link, const Json& port, Form form) : m_link(link), m_port(port), m_form(form) {}
 
   void Print(const Traffic& traffic, const ResponseReader::Found* frame = nullptr) const {
     const std::chrono::microseconds at = SinceStart();
@@ -87,7 +91,8 @@ class Printer {
     }
     Json line;
     line["time_ms"] = static_cast<double>(at.count()) / 1000.0;
-    line["port"] = m_link.Name();
+    line["port"] = m_port.at("port");
+    line["device"] = m_port.at("device");
     switch (traffic.kind) {
       case Traffic::Kind::kFrame:
         line["type"] = "frame";
@@ -103,11 +108,12 @@ class Printer {
         line["bytes"] = HexText(traffic.bytes);
         break;
     }
-    PrintResult(line.dump(-1, ' ', false, Json::error_handler_t::replace) + '\n');
+    PrintJson(line);
   }
 
  private:
   const ModuleLink& m_link;
+  const Json& m_port;
   Form m_form;
 };
 
@@ -118,20 +124,24 @@ std::string Plural(std::uint64_t n, const char* one, const char* many) {
 }  // namespace
 
 void RunMonitor(const MonitorArguments& args) {
-  const PortArgument port = ParsePortArgument(args.line.port);
+  const PortArgument port = CheckPort(args.line.port);
   LineOptions line = CheckLineSettings(args.line);
   line.port = args.line.port;
   // A stop request ends the monitor as it is meant to end, and so does a
   // reader that goes away (`monitor | head -n 1`).
   ExpectStopRequests();
   EndWhenStdoutCloses();
+  SetStep(kStepOpening);
+  const Json portJson = PortJson(port);
+  Learn(portJson);
   const std::unique_ptr<ModuleLink> link = OpenModuleLink(port, line);
   // On stderr, so that stdout holds what the line carried and nothing else.
   Say("monitor: listening on " + link->Name() + " at " + SettingText(link->Line()) +
       ", sending nothing; Ctrl-C stops");
-  const Printer printer(*link, args.json ? Printer::Form::kJson
-                               : args.full ? Printer::Form::kFull
-                                           : Printer::Form::kLine);
+  const Printer printer(*link, portJson,
+                        args.json   ? Printer::Form::kJson
+                        : args.full ? Printer::Form::kFull
+                                    : Printer::Form::kLine);
   const Clock::time_point start = Clock::now();
   std::optional<Clock::time_point> end;
   if (args.durationMs > 0) end = start + std::chrono::milliseconds(args.durationMs);
@@ -176,17 +186,18 @@ Runner AddMonitorCommand(CLI::App& app) {
   AddPortOption(command.app, command.args->line.port);
   AddBaudAndParityOptions(command.app, command.args->line);
   command.app.add_option("--count", command.args->count, "end after N frames")
-      ->check(CLI::PositiveNumber)
+      ->check(WholeNumberWithin(1, std::numeric_limits<std::uint32_t>::max(), "a whole number"))
       ->type_name("N");
   command.app.add_option("--duration", command.args->durationMs, "end after MS milliseconds")
-      ->check(CLI::Range(1U, kLongestDurationMs))
+      ->check(WholeNumberWithin(1, kLongestDurationMs, "milliseconds"))
       ->type_name("MS");
   command.app.add_flag("--full", command.args->full,
                        "print each frame as decode explains it: every offset, the checksum and "
                        "what the readers make of it");
   command.AddJsonFlag(
-      "print one JSON object a line (JSON Lines): time_ms, port, type (frame, bytes or dropped), "
-      "bytes, and for a frame decode (decode's --json object), for dropped bytes count");
+      "print one JSON object a line (JSON Lines): time_ms, port, device, type (frame, bytes or dropped), "
+      "bytes, and for a frame decode (decode's --json object), for dropped bytes count; a "
+      "failure is one line more, the failure object");
   return command.Runs(RunMonitor);
 }
 

@@ -16,6 +16,7 @@ std::string g_stdoutFailure;   // guarded by g_lock
 bool g_printed = false;        // guarded by g_lock
 bool g_endWhenClosed = false;  // guarded by g_lock
 bool g_closed = false;         // guarded by g_lock
+bool g_jsonLines = false;      // guarded by g_lock
 
 }  // namespace
 
@@ -53,7 +54,20 @@ std::string JsonText(const Json& value) {
   return value.dump(2, ' ', false, Json::error_handler_t::replace) + '\n';
 }
 
-void PrintJson(const Json& value) { PrintResult(JsonText(value)); }
+void PrintJson(const Json& value) {
+  PrintResult(JsonLines() ? value.dump(-1, ' ', false, Json::error_handler_t::replace) + '\n'
+                          : JsonText(value));
+}
+
+void PrintJsonLines() {
+  std::lock_guard guard(g_lock);
+  g_jsonLines = true;
+}
+
+bool JsonLines() {
+  std::lock_guard guard(g_lock);
+  return g_jsonLines;
+}
 
 bool ResultPrinted() {
   std::lock_guard guard(g_lock);

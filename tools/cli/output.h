@@ -36,6 +36,11 @@ std::string JsonText(const Json& value);
 // PrintResult(JsonText(value)).
 void PrintJson(const Json& value);
 
+// From now on PrintJson prints each value on one line (JSON Lines, as
+// monitor prints), and a failure object may follow the results printed.
+void PrintJsonLines();
+bool JsonLines();
+
 // Whether a result has been printed in this run.
 bool ResultPrinted();
 

@@ -15,9 +15,9 @@ namespace {
 
 constexpr std::uint32_t kHighestPort = 255;  // the window's port list ends at COM255
 
-[[noreturn]] void Refuse(const std::string& text) {
+[[noreturn]] void RefusePort(const std::string& text, std::string_view given) {
   throw Failure(ExitStatus::kInvalidValue,
-                "-p/--port: " + Quoted(text) + " is no port: give COM1 to COM" +
+                std::string(given) + ": " + Quoted(text) + " is no port: give COM1 to COM" +
                     std::to_string(kHighestPort) + ", a number from 1 to " +
                     std::to_string(kHighestPort) + ", or a device path such as /dev/ttyUSB0");
 }
@@ -35,23 +35,23 @@ std::string ComInCapitals(std::string text) {
 
 }  // namespace
 
-PortArgument ParsePortArgument(const std::string& text) {
+PortArgument ParsePortArgument(const std::string& text, std::string_view given) {
   PortArgument port;
   port.text = text;
-  if (text.empty()) Refuse(text);
+  if (text.empty()) RefusePort(text, given);
   const bool digitsOnly =
       std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
   std::optional<std::uint32_t> number =
       digitsOnly ? platform::ParsePortName("COM" + text) : platform::ParsePortName(ComInCapitals(text));
   if (number) {
-    if (*number > kHighestPort) Refuse(text);
+    if (*number > kHighestPort) RefusePort(text, given);
     port.number = number;
     return port;
   }
   // Anything that looks like a port name or number but is not a valid one is
   // a mistake, not a file name.
   if (digitsOnly || ComInCapitals(text).starts_with("COM") || text.starts_with("\\\\.\\")) {
-    Refuse(text);
+    RefusePort(text, given);
   }
   port.path = platform::DeviceOfBareName(text).value_or(text);
   return port;
@@ -75,7 +75,7 @@ std::string PortIdentity(const PortArgument& port) {
 Json PortJson(const PortArgument& port) {
   const std::string device = PortIdentity(port);
   const platform::UsbDescription usb = platform::DescribeUsbDevice(device);
-  Json facts = {{"port", port.text}, {"device", device}};
+  Json facts = {{"port", PortNameOf(port)}, {"device", device}};
   if (!usb.byIdLink.empty()) facts["by_id"] = usb.byIdLink;
   if (!usb.serial.empty()) facts["usb_serial"] = usb.serial;
   return facts;

@@ -139,10 +139,10 @@ ImportedProfile PayloadOfProfile(const Json& profile, const std::string& source)
   if (!profile.is_object())
     Refuse(source, "a profile is one JSON object, not " + std::string(profile.type_name()));
 
-  // What read --json adds about the line it read from is no part of the record.
-  // What read --json adds to a profile: the port and the line, no part of the record.
-  const std::set<std::string> ignored = {"port",    "device", "by_id", "usb_serial",
-                                         "comment", "baud",   "parity"};
+  // What read and detect --json add to a profile: the port and the line, no
+  // part of the record.
+  const std::set<std::string> ignored = {"port", "device", "by_id",  "usb_serial",
+                                         "comment", "baud", "parity", "answering"};
   std::set<std::string> known = {"format", "version", std::string(kFrequencyCodeKey)};
   for (const frames::Field& field : frames::kFields) known.insert(std::string(field.key));
   for (const auto& [key, value] : profile.items()) {
@@ -198,7 +198,7 @@ ImportedProfile ParseProfile(const std::string& text, const std::string& source)
 }
 
 ImportedProfile ReadProfile(const std::string& file) {
-  const std::string source = Shown(file);
+  const std::string source = file == "-" ? "standard input" : Shown(file);
   const platform::Result<platform::BoundedText> read =
       file == "-" ? platform::ReadBoundedStandardInput(kProfileMostBytes, kProfilePatience)
                   : platform::ReadBoundedFile(file, kProfileMostBytes, kProfilePatience);

@@ -25,8 +25,8 @@ struct ImportedProfile {
 // The payload a profile stands for. Throws Failure(kInvalidValue) for
 // anything but an object with the right format, a version this tool reads,
 // every parameter key and no unknown key ("port", "device", "by_id",
-// "usb_serial", "comment", "baud" and
-// "parity" are ignored); the message names the key. `source` names the
+// "usb_serial", "comment", "baud",
+// "parity" and "answering" are ignored); the message names the key. `source` names the
 // profile in messages, as they show it (see Shown).
 ImportedProfile PayloadOfProfile(const Json& profile, const std::string& source);
 
@@ -35,7 +35,8 @@ ImportedProfile PayloadOfProfile(const Json& profile, const std::string& source)
 // range, a value nested deeper than {"code": N}, a key given twice.
 ImportedProfile ParseProfile(const std::string& text, const std::string& source);
 
-// Reads and parses the profile in `file` ("-": stdin), opened once and read
+// Reads and parses the profile in `file` ("-": stdin, named "standard input"
+// in messages), opened once and read
 // to at most 1 MiB (more is refused as Failure(kInvalidValue)). A file that
 // cannot be read, or a pipe, FIFO or device that does not deliver all it has
 // within 10 s, is Failure(kPortFailed) with the system's reason.

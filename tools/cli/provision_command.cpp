@@ -94,7 +94,8 @@ PortResult ProvisionOne(const CheckedLine& line, Payload payload, std::uint16_t 
     frames::SetNodeId(payload, nodeId);
     const OpenedLine opened = OpenLine(line);
     ModuleLink& link = *opened.link;
-    const Payload before = opened.found ? opened.found->payload : AnswerTo(link, ReadRequest()).payload;
+    const Payload before =
+        opened.found ? opened.found->payload : FirstAnswerTo(line, link, ReadRequest()).payload;
     result.applied.emplace();
     ApplyRecord(link, line.port, opened.port, before, payload, choices, *result.applied);
     result.lineNow = result.applied->outcome ? result.applied->outcome->lineNow : link.Line();
@@ -142,7 +143,7 @@ std::string ResultLine(const PortResult& r, bool dryRun) {
 }
 
 // Per port: its facts, node_id, verified (written and read back, or found
-// holding the record), exit_code, error, from_now_on, then what was applied;
+// holding the record), exit_code, message (and error, the same), from_now_on, then what was applied;
 // a port that failed says whether its write went out.
 Json ResultsJson(const std::vector<PortResult>& results, bool dryRun) {
   Json array = Json::array();
@@ -152,7 +153,9 @@ Json ResultsJson(const std::vector<PortResult>& results, bool dryRun) {
     result.update({{"node_id", r.nodeId},
                    {"verified", succeeded && !dryRun},
                    {"exit_code", static_cast<int>(r.status)},
-                   {"error", succeeded ? Json(nullptr) : Json(r.error)},
+                   {"message", succeeded ? Json(nullptr) : Json(ShownMessage(r.error))},
+                   // "error" as before "message" was: the same text.
+                   {"error", succeeded ? Json(nullptr) : Json(ShownMessage(r.error))},
                    {"from_now_on", succeeded ? SettingJson(r.lineNow) : Json(nullptr)}});
     if (!succeeded) {
       // What the module holds now is unknown: whether the write went out,
@@ -181,7 +184,7 @@ void RunProvision(const ProvisionArguments& args) {
   for (const std::string& port : args.ports) {
     LineArguments line = args.line;
     line.port = port;
-    lines.push_back(CheckLineArguments(line));
+    lines.push_back(CheckLineArguments(line, "PORT"));
   }
   RefuseRepeatedPorts(lines);
   SetStep(kStepReadingProfile);
@@ -241,12 +244,14 @@ void RunProvision(const ProvisionArguments& args) {
   } else {
     PrintResult(counted + (failures.empty() ? "" : "; failed: " + failures) + '\n');
   }
+  // The summary once: plain, stdout has it; with --json the failure's line says it.
+  const std::string summary = args.json ? ": " + counted : "";
   if (Interrupted()) {
-    throw Failure(ExitStatus::kInterrupted, "provision: " + InterruptionText() + ": " + counted);
+    throw Failure(ExitStatus::kInterrupted, "provision: " + InterruptionText() + summary);
   }
   if (firstFailure != nullptr) {
-    throw Failure(firstFailure->status,
-                  "provision: " + counted + "; the first failure named: " + firstFailure->error);
+    throw Failure(firstFailure->status, "provision: " + (args.json ? counted + "; " : "") +
+                                            "the first failure named: " + firstFailure->error);
   }
 }
 
@@ -276,7 +281,7 @@ Runner AddProvisionCommand(CLI::App& app) {
   AddBackupOptions(command.app, command.args->backup, false);
   command.AddJsonFlag(
       "print one JSON array: per port, in the order named, port, device (with by_id and "
-      "usb_serial where known), node_id, verified, exit_code, error, from_now_on (the line "
+      "usb_serial where known), node_id, verified, exit_code, message (also as error), from_now_on (the line "
       "setting the module answers at), changed, written, changes, before and after (when "
       "changed) and backup");
   AddLineSettingOptions(command.app, command.args->line);

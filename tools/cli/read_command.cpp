@@ -107,6 +107,8 @@ Runner AddExportCommand(CLI::App& app) {
                   "(through a temporary file beside it) or not at all; a FIFO or a device is "
                   "written into")
       ->type_name("FILE");
+  command.AddJsonFlag(
+      "on a failure, print the failure object on stdout too (the profile is JSON without it)");
   return command.Runs(RunExport);
 }
 

@@ -19,7 +19,8 @@ void RunRead(const ReadArguments& args);
 
 Runner AddReadCommand(CLI::App& app);
 
-struct ExportArguments {
+// --json: the profile is JSON already; a failure is its object on stdout too.
+struct ExportArguments : JsonArguments {
   LineArguments line;
   std::string output;  // -o/--output; empty or "-": stdout
 };
