@@ -102,7 +102,9 @@ TEST_P(JsonOnFailure, IsOneObjectNamingTheStep) {
   ASSERT_TRUE(result.is_object()) << r.out;
   EXPECT_EQ(result.at("exit_code"), c.exitCode);
   // monitor prints JSON Lines, its failure as one of them.
-  if (c.args.front() == "monitor") EXPECT_EQ(r.out, result.dump() + "\n");
+  if (c.args.front() == "monitor") {
+    EXPECT_EQ(r.out, result.dump() + "\n");
+  }
   EXPECT_EQ(result.at("status"),
             std::string(cli::StatusReason(static_cast<cli::ExitStatus>(c.exitCode))));
   EXPECT_EQ(result.at("step"), c.step) << r.out;
