@@ -66,7 +66,17 @@ for program in vesk7t-cli vesk7t-module; do
   test -f "${work}/root/usr/share/zsh/vendor-completions/_${program}"
   test -f "${work}/root/usr/share/fish/vendor_completions.d/${program}.fish"
 done
+# The web page, ready for a static web server; the Ansible module and its
+# action plugin where Ansible looks for a system's plugins, and its example.
+for file in index.html app.js codec.js frames.wasm sw.js manifest.webmanifest; do
+  test -f "${work}/root/usr/share/vesk7t/web/${file}"
+done
+test -f "${work}/root/usr/share/ansible/plugins/modules/vesk7t_profile.py"
+test -f "${work}/root/usr/share/ansible/plugins/action/vesk7t_profile.py"
 doc="${work}/root/usr/share/doc/vesk7t"
+for file in inventory.yml provision.yml files/field.json; do
+  test -f "${doc}/examples/ansible/${file}"
+done
 for file in user-guide.html screenshot.png README.md LICENSE copyright changelog.gz; do
   test -f "${doc}/${file}"
 done
@@ -110,6 +120,29 @@ echo "vesk7t-module serves ${port} (${device})"
 kill "${module_pid}"
 wait "${module_pid}" || true
 module_pid=
+# The installed Ansible example as a user runs it, with nothing from the
+# source tree: Ansible finds the installed module, the example's inventory
+# names three emulated modules on this computer.
+if command -v ansible-playbook >/dev/null; then
+  (
+    # shellcheck source=scripts/ansible-sandbox.sh
+    source scripts/ansible-sandbox.sh
+    ansible_sandbox "${work}/ansible" /usr/bin/python3
+    /usr/bin/vesk7t-module --count 3 > "${work}/ansible/ports" &
+    emulator=$!
+    trap 'kill "${emulator}" 2>/dev/null' EXIT
+    while [ "$(wc -l < "${work}/ansible/ports")" -lt 3 ]; do
+      kill -0 "${emulator}" || { echo "the installed vesk7t-module --count 3 did not start" >&2; exit 1; }
+      sleep 0.1
+    done
+    cd /usr/share/doc/vesk7t/examples/ansible
+    ansible-playbook -i inventory.yml provision.yml
+    ansible-playbook -i inventory.yml provision.yml | tee "${work}/ansible/again"
+    grep -q 'changed=0' "${work}/ansible/again"
+    ! grep -Eq 'changed=[1-9]|failed=[1-9]|unreachable=[1-9]' "${work}/ansible/again"
+  ) || { echo "the installed Ansible example did not write the emulated modules" >&2; exit 1; }
+  echo "the installed Ansible example wrote three emulated modules, and left them alone the second time"
+fi
 # The window, with no display: it must still be running after start-up.
 QT_QPA_PLATFORM=offscreen /usr/bin/vesk7t &
 window=$!

@@ -10,11 +10,11 @@ run_only=(xdg-utils)
 # Building the .deb: dpkg-shlibdeps (dpkg-dev, file) finds its dependencies,
 # help2man makes the man pages from each program's --help.
 package=(dpkg-dev file help2man)
-# The web page (scripts/test-web.sh): clang 19 and the WASI libc and libc++
-# build frames.wasm; Chromium and Node run its tests (npm fetches the test
-# tools from web/package-lock.json).
-web=(clang-19 lld-19 wasi-libc libc++-19-dev-wasm32 libc++abi-19-dev-wasm32 libclang-rt-19-dev-wasm32
-     chromium nodejs)
+# The web page: clang 19 and the WASI libc and libc++ build frames.wasm
+# (the .deb carries the page too); Chromium and Node run its tests
+# (scripts/test-web.sh; npm fetches the test tools from web/package-lock.json).
+web_build=(clang-19 lld-19 wasi-libc libc++-19-dev-wasm32 libc++abi-19-dev-wasm32 libclang-rt-19-dev-wasm32)
+web=("${web_build[@]}" chromium nodejs)
 # Node from elsewhere (NodeSource) brings its own npm and conflicts with Debian's.
 command -v npm >/dev/null || web+=(npm)
 # test.sh also checks the package it builds, and the Ansible module
@@ -31,7 +31,7 @@ test_only=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
 case "${1:-all}" in
   run)  wanted=("${common[@]}" "${run_only[@]}") ;;
   test) wanted=("${common[@]}" "${test_only[@]}") ;;
-  package) wanted=("${common[@]}" "${package[@]}") ;;
+  package) wanted=("${common[@]}" "${package[@]}" "${web_build[@]}") ;;
   web)  wanted=(cmake ninja-build "${web[@]}") ;;
   all)  wanted=("${common[@]}" "${run_only[@]}" "${test_only[@]}") ;;
   *) echo "usage: $0 [run|web|test|package|all]" >&2; exit 2 ;;

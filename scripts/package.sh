@@ -9,11 +9,15 @@
 #                                  as scripts/test.sh builds build/default
 #
 # Either way: -O2 -g with Debian's hardening flags, the programs stripped,
-# installed under /usr, the dependencies found by dpkg-shlibdeps.
+# installed under /usr, the dependencies found by dpkg-shlibdeps; the web
+# page (preset web, laid out in build/web) goes in too, under
+# /usr/share/vesk7t/web.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh package >&2
+cmake --preset web >/dev/null
+cmake --build --preset web >&2
 if [ $# -gt 0 ]; then
   tree=$1
   if [ ! -f "${tree}/CPackConfig.cmake" ]; then

@@ -58,13 +58,14 @@ check() {
   fi
 }
 
-# Starts an emulator with the given options; its ports (one per line) go to
-# ${work}/$1.ports, its --verbose trace to ${work}/emulator.log.
+# Starts an emulator with the given options, publishing its ports in the
+# port directory of ${runtime} (default: the sandbox's); its ports (one per
+# line) go to ${work}/$1.ports, its --verbose trace to ${work}/emulator.log.
 start_emulator() {
   local name=$1 count=$2
   shift 2
   : > "${work}/${name}.ports"
-  "${emulator}" --port-dir "${XDG_RUNTIME_DIR}/vesk7t/ports" --verbose --count "${count}" "$@" \
+  "${emulator}" --port-dir "${runtime:-${XDG_RUNTIME_DIR}}/vesk7t/ports" --verbose --count "${count}" "$@" \
     > "${work}/${name}.ports" 2>> "${work}/emulator.log" &
   emulator_pids+=($!)
   local tries=0
@@ -83,7 +84,7 @@ port() { sed -n "$2p" "${work}/$1.ports" | cut -d' ' -f1; }
 check "unit tests of the module's pure parts" \
   "${python}" -m unittest discover -s "${ansible_dir}/tests" -p 'test_*.py'
 
-start_emulator modules 6 --power 5
+start_emulator modules 3 --power 5
 start_emulator silent 1 --silent
 start_emulator other 1 --stores-other --power 5
 
@@ -93,39 +94,38 @@ check "the module against emulated modules (tests/module.yml)" \
     -e "port_a=$(port modules 1) port_b=$(port modules 2) port_c=$(port modules 3)" \
     -e "port_silent=$(port silent 1) port_other=$(port other 1)"
 
-# The example: two stations (host aliases of localhost), node ids from the
-# inventory; then every module must hold the example profile with its own id.
-cat > "${work}/stations.yml" <<EOF
-stations:
-  vars: {ansible_connection: local}
-  hosts:
-    station-north:
-      vesk7t_modules:
-        - {port: $(port modules 4), node_id: 101}
-        - {port: $(port modules 5), node_id: 102}
-    station-south:
-      vesk7t_detect: true
-      vesk7t_modules:
-        - {port: $(port modules 6), node_id: 201}
-EOF
+# The example as a user runs it: its inventory unchanged (two stations, both
+# this computer) against "vesk7t-module --count 3" alone in a port directory
+# of its own, so that its modules are COM200 to COM202 as the inventory says;
+# then every module must hold the example profile with its own node id.
+example="${ansible_dir}/examples"
+example_runtime="${work}/example-run"
+mkdir -m 700 "${example_runtime}" "${example_runtime}/vesk7t" "${example_runtime}/vesk7t/ports"
+runtime="${example_runtime}" start_emulator example 3 --power 5
 example_holds() {
-  local port node expected actual
-  for pair in "$(port modules 4):101" "$(port modules 5):102" "$(port modules 6):201"; do
+  local ports port node expected actual
+  ports=$("${python}" -c 'import sys, yaml
+for host in yaml.safe_load(open(sys.argv[1]))["stations"]["hosts"].values():
+    for m in host["vesk7t_modules"]: print("%s:%d" % (m["port"], m["node_id"]))' "${example}/inventory.yml")
+  [ "$(wc -l <<<"${ports}")" -eq 3 ] || { echo "the example inventory names no 3 modules" >&2; return 1; }
+  for pair in ${ports}; do
     port=${pair%:*}
     node=${pair#*:}
     expected=$(python3 -c 'import json, sys; p = json.load(open(sys.argv[1])); p["node_id"] = int(sys.argv[2]); print(json.dumps(p, sort_keys=True))' \
-                 "${ansible_dir}/examples/files/field.json" "${node}")
+                 "${example}/files/field.json" "${node}")
     # read --json adds the port and the device to the profile's keys.
-    actual=$("${cli}" read --port="${port}" --json | python3 -c 'import json, sys; e = json.load(open(sys.argv[1])); p = json.load(sys.stdin); print(json.dumps({k: p.get(k) for k in e}, sort_keys=True))' \
-               "${ansible_dir}/examples/files/field.json")
+    actual=$(XDG_RUNTIME_DIR="${example_runtime}" "${cli}" read --port="${port}" --json |
+               python3 -c 'import json, sys; e = json.load(open(sys.argv[1])); p = json.load(sys.stdin); print(json.dumps({k: p.get(k) for k in e}, sort_keys=True))' \
+               "${example}/files/field.json")
     if [ "${expected}" != "${actual}" ]; then
       echo "${port}: holds ${actual}, not ${expected}" >&2
       return 1
     fi
   done
 }
-check "the example playbook writes every station's modules" \
-  ansible-playbook -i "${work}/stations.yml" "${ansible_dir}/examples/provision.yml"
+run_example() { (cd "${example}" && XDG_RUNTIME_DIR="${example_runtime}" ansible-playbook "$@"); }
+check "the example's check mode writes nothing" run_example -i inventory.yml provision.yml -C --diff
+check "the example playbook writes every station's modules" run_example -i inventory.yml provision.yml
 check "every module of the example holds the profile with its node id" example_holds
 
 echo "ansible: ${passed} passed, ${failed} failed"

@@ -9,7 +9,7 @@ __metaclass__ = type
 
 import json
 
-from ansible.errors import AnsibleError
+from ansible.errors import AnsibleError, AnsibleFileNotFound
 from ansible.module_utils.common.text.converters import to_text
 from ansible.plugins.action import ActionBase
 
@@ -45,6 +45,13 @@ class ActionModule(ActionBase):
             try:
                 path = self._loader.get_real_file(self._find_needle('files', source), decrypt=True)
                 args['profile'] = read_profile(path)
+            except AnsibleFileNotFound:
+                # Ansible's own words point to a remote_src option this
+                # module does not have: the file is looked for here only.
+                result.update(failed=True, msg='profile_src: %s is not on the controller (looked in '
+                                               'files/ beside the playbook or role, and beside the '
+                                               'playbook)' % source)
+                return result
             except (AnsibleError, OSError, ValueError) as e:
                 result.update(failed=True, msg='profile_src: %s' % to_text(e))
                 return result

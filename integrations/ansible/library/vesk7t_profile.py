@@ -22,9 +22,9 @@ description:
   - In check mode the tool runs with C(--dry-run), which reads the module,
     reports what would change and writes nothing (no backup either).
   - In diff mode the module's record before and the record after the write
-    are shown as profiles.
+    are shown as profiles, their keys in the profile's order.
   - An action plugin of the same name reads I(profile_src) on the controller.
-version_added: "1.0.0"
+version_added: "0.1.0"
 author:
   - Vesk_7T developers
 options:
@@ -74,8 +74,8 @@ options:
     default: false
   timeout:
     description:
-      - How long to wait for each answer, in milliseconds (the tool's
-        default is 1000).
+      - How long to wait for each answer, in milliseconds, 1 to 600000 (the
+        tool's default is 1000).
     type: int
   force:
     description:
@@ -265,6 +265,9 @@ ARGUMENT_SPEC = dict(
     backup=dict(type='raw'),
     cli=dict(type='path'),
 )
+# The ranges of the integer parameters, checked before the tool runs so that
+# a refusal names the task's parameter, not a key of the profile on stdin.
+RANGES = dict(node_id=(0, 65535, 'a node id'), timeout=(1, 600000, 'milliseconds'))
 MUTUALLY_EXCLUSIVE = [['profile', 'profile_src']]
 REQUIRED_ONE_OF = [['profile', 'profile_src']]
 
@@ -294,6 +297,15 @@ def backup_choice(value):
     return path
 
 
+def check_ranges(params):
+    """Refuses an integer parameter outside its range, naming the range."""
+    for name, (lowest, highest, what) in RANGES.items():
+        value = params.get(name)
+        if value is not None and not lowest <= value <= highest:
+            raise ParameterError('%s: %d is out of range (%s, %d to %d)'
+                                 % (name, value, what, lowest, highest))
+
+
 def profile_to_write(profile, node_id):
     """The profile with node_id put in when given (a copy: the task's own
     value is left alone)."""
@@ -306,6 +318,7 @@ def profile_to_write(profile, node_id):
 def command_line(cli, params, check_mode):
     """vesk7t-cli's arguments; the profile comes on stdin. Values go as
     --option=value so that none is taken for an option of its own."""
+    check_ranges(params)
     if params.get('detect') and (params.get('baud') is not None or params.get('parity') is not None):
         raise ParameterError('detect finds the line setting itself: give baud and parity, or '
                              'detect, not both')
@@ -382,6 +395,12 @@ def notes(stderr):
     return found
 
 
+def profile_text(profile):
+    """A profile as diff mode shows it: JSON in the profile's own key order
+    (a dictionary would be shown with its keys sorted)."""
+    return json.dumps(profile, indent=4) + '\n'
+
+
 def success_result(stdout, stderr):
     """The task's result of a run that ended with status 0: the tool's JSON
     keys, changed (a write sent or, with --dry-run, to be sent), the backup
@@ -397,7 +416,7 @@ def success_result(stdout, stderr):
         result['backup_file'] = tool['backup']
     if result['changed'] and 'before' in tool and 'after' in tool:
         result['diff'] = {
-            'before': tool['before'], 'after': tool['after'],
+            'before': profile_text(tool['before']), 'after': profile_text(tool['after']),
             'before_header': '%s: the module' % tool.get('port', ''),
             'after_header': '%s: the profile' % tool.get('port', ''),
         }
@@ -450,8 +469,8 @@ def main():
     params = module.params
     if params['profile_src'] is not None:
         module.fail_json(msg='profile_src is read on the controller by the action plugin '
-                             'vesk7t_profile (action_plugins/ beside library/); without it, '
-                             'give the profile itself as profile')
+                             'vesk7t_profile (installed with the module, or action_plugins/ '
+                             'beside library/); without it, give the profile itself as profile')
     cli = params['cli'] or module.get_bin_path(TOOL, required=True)
     try:
         cmd = command_line(cli, params, module.check_mode)

@@ -65,6 +65,20 @@ class CommandLine(unittest.TestCase):
                 with self.assertRaises(module.ParameterError):
                     module.command_line('cli', params(detect=True, **given), False)
 
+    def test_integers_out_of_range_are_refused_with_the_range(self):
+        cases = [(dict(node_id=70000), 'node_id: 70000 is out of range (a node id, 0 to 65535)'),
+                 (dict(node_id=-1), 'node_id: -1 is out of range (a node id, 0 to 65535)'),
+                 (dict(timeout=0), 'timeout: 0 is out of range (milliseconds, 1 to 600000)'),
+                 (dict(timeout=600001), 'timeout: 600001 is out of range (milliseconds, 1 to 600000)')]
+        for given, message in cases:
+            with self.subTest(given):
+                with self.assertRaises(module.ParameterError) as refused:
+                    module.command_line('cli', params(**given), False)
+                self.assertEqual(str(refused.exception), message)
+        for given in (dict(node_id=0), dict(node_id=65535), dict(timeout=1), dict(timeout=600000)):
+            with self.subTest(given):
+                module.command_line('cli', params(**given), False)
+
     def test_backup_choices(self):
         home = os.path.expanduser('~')
         cases = [(None, None), (True, None), ('yes', None), (False, False), ('no', False),
@@ -97,8 +111,12 @@ class ToolOutput(unittest.TestCase):
         result = module.success_result(json.dumps(written, indent=2) + '\n', '')
         self.assertTrue(result['changed'])
         self.assertEqual(result['backup_file'], '/s/b.json')
-        self.assertEqual(result['diff']['before'], before)
-        self.assertEqual(result['diff']['after'], PROFILE)
+        # The diff shows the profiles as text, keys in the profile's order.
+        self.assertEqual(json.loads(result['diff']['before']), before)
+        self.assertEqual(json.loads(result['diff']['after']), PROFILE)
+        shown_keys = [line.split('"')[1] for line in result['diff']['after'].splitlines()
+                      if line.startswith('    "')]
+        self.assertEqual(shown_keys, list(PROFILE))
         self.assertEqual(result['changes'], written['changes'])
 
         dry_run = dict(written, written=False)
