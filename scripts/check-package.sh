@@ -135,6 +135,7 @@ if command -v ansible-playbook >/dev/null; then
       kill -0 "${emulator}" || { echo "the installed vesk7t-module --count 3 did not start" >&2; exit 1; }
       sleep 0.1
     done
+    ansible-doc vesk7t_profile | grep -q /usr/share/ansible/plugins/modules/vesk7t_profile.py
     cd /usr/share/doc/vesk7t/examples/ansible
     ansible-playbook -i inventory.yml provision.yml
     ansible-playbook -i inventory.yml provision.yml | tee "${work}/ansible/again"
