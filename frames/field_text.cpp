@@ -19,11 +19,13 @@ constexpr int kHighestMhz = static_cast<int>(frames::kFrequencyMaxMhz);
 constexpr int kGapFromMhz = static_cast<int>(frames::kFrequencyGapFromMhz);
 constexpr int kGapToMhz = static_cast<int>(frames::kFrequencyGapToMhz);
 
+// Fifteen significant digits give back any decimal of up to fifteen digits
+// as it was written (868.555, not 868.55499999999995).
 std::string MhzRefusal(const char* format, double mhz) {
   char text[64];
   std::snprintf(text, sizeof text, format, mhz);
   return std::string(text) +
-         ": the window keeps 0 to below 100 MHz and 140 to 990 MHz, with at most two decimals";
+         ": frequencies are 0 to below 100 MHz and 140 to 990 MHz, with at most two decimals";
 }
 
 std::string WholeNumberWanted(std::uint32_t highest) {
@@ -135,9 +137,9 @@ std::optional<double> PlainDecimal(std::string_view text) {
 
 std::optional<std::string> FrequencyRefusal(double mhz) {
   if (!std::isfinite(mhz) || mhz < 0 || !frames::FrequencyKept(mhz)) {
-    return MhzRefusal("%.17g MHz is not allowed", mhz);
+    return MhzRefusal("%.15g MHz is not allowed", mhz);
   }
-  if (std::round(mhz * 100) / 100 != mhz) return MhzRefusal("%.17g MHz has more than two decimals", mhz);
+  if (std::round(mhz * 100) / 100 != mhz) return MhzRefusal("%.15g MHz has more than two decimals", mhz);
   return std::nullopt;
 }
 

@@ -39,9 +39,9 @@ std::optional<frames::CodeRow> RowForNumber(const Field& field, double number);
 // hex or spaces, so nothing odd is read as a frequency.
 std::optional<double> PlainDecimal(std::string_view text);
 
-// Why the window would not keep `mhz` ("120 MHz is not allowed: the window
-// keeps ..."); nullopt when it would: 0 to below 100 or 140 to 990, at most
-// two decimals.
+// Why the window would not keep `mhz` ("120 MHz is not allowed: frequencies
+// are ..."), the number shown as it was written; nullopt when it would: 0 to
+// below 100 or 140 to 990, at most two decimals.
 std::optional<std::string> FrequencyRefusal(double mhz);
 
 // The field's value in `payload` as its option writes it: "125", "even",

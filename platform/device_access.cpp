@@ -10,6 +10,14 @@ std::string ExplainDeviceAccess(const DeviceAccess& access) {
            access.device + ".";
   }
   const std::string belongs = access.device + " belongs to group " + access.group;
+  // Group root is no group to give users: the device wants a group of its own.
+  if (access.group == "root" || access.group == "0") {
+    return access.device + " (" + access.mode + ", owner " + access.owner + ", group " + access.group +
+           ") is for root alone, so user " + access.user +
+           " cannot open it. Fix: a udev rule giving it to group dialout (GROUP=\"dialout\", "
+           "MODE=\"0660\"), then sudo usermod -aG dialout $USER and log in again; or ask the "
+           "administrator.";
+  }
   if (!access.groupMayUse) {
     // Joining the group would not help: the mode is what needs changing.
     return access.device + " (" + access.mode + ", owner " + access.owner + ", group " + access.group +

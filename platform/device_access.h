@@ -5,6 +5,7 @@
 // the same thing.
 
 #include <string>
+#include <vector>
 
 #include "platform/error.h"
 
@@ -37,5 +38,12 @@ std::string ExplainDeviceAccess(const DeviceAccess& access);
 // InspectDeviceAccess then ExplainDeviceAccess; "" when the device may be
 // opened as far as its permissions go, or cannot be looked at.
 std::string ExplainAccessProblem(const std::string& device);
+
+// The other programs that have `device` open, each as "name (process 1234)",
+// as far as the system lets this user see (on Linux, the processes whose
+// open files it may look at); at most kMostHoldersNamed, none when the
+// system tells nothing (Windows).
+inline constexpr std::size_t kMostHoldersNamed = 4;
+std::vector<std::string> ProgramsHolding(const std::string& device);
 
 }  // namespace platform

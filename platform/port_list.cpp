@@ -43,6 +43,7 @@ std::vector<PortListing> ListPorts() {
     port.state = standing->state;
     port.reason = standing->reason;
     port.usb = DescribeUsbDevice(*device);
+    port.published = IsPublishedPort(n);
     ports.push_back(std::move(port));
   }
   return ports;

@@ -37,6 +37,7 @@ struct PortListing {
   std::string name;    // "COM33"
   std::string device;  // "/dev/ttyUSB0"
   UsbDescription usb;
+  bool published = false;  // an emulated module's port (IsPublishedPort)
   PortState state = PortState::kFree;
   // For kBusy and kNoPermission: the system's words, and for a permission
   // failure who owns the device and the fix.

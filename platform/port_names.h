@@ -32,10 +32,21 @@ std::optional<std::string> DeviceOfBareName(const std::string& name);
 // Windows, which has no port directory).
 std::string PortDirectoryProblem();
 
+// Where port names that are no fixed device are looked up, for a message
+// on a name that leads nowhere: on Linux the port directory ("the port
+// directory /run/user/1000/vesk7t/ports"); on Windows the system's table
+// of COM ports.
+std::string PortNamesLookedUpIn();
+
 // The device a port name ("COM5" or "\\.\COM10") leads to on this system;
 // nullopt when none. On Linux a device node (platform/linux/port_names.h
 // tells how it is found); on Windows the system's own device for COM<n>.
 std::optional<std::string> ResolvePortName(const std::string& name);
+
+// Whether COM<n> is a port a running program published in the port
+// directory (an emulated module, or its tap), not a device of the system's
+// own. Always false on Windows, which has no port directory.
+bool IsPublishedPort(std::uint32_t n);
 
 // Whether port n is known to be gone, judged without opening it: on Linux
 // its name leads nowhere now; on Windows neither the system's name table

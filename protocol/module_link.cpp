@@ -379,7 +379,9 @@ ModuleLink::Exchanged ModuleLink::AwaitAnswer(const Frame& request, Clock::time_
 
   if (!found->checksumMatches) {
     return Failed(Outcome::kBadAnswer,
-                  m_name + ": the answer's checksum does not match: " + HexText(found->bytes));
+                  m_name + ": the answer's checksum does not match: " + HexText(found->bytes) +
+                      " (bytes garbled on the line: try again; if it keeps happening, check the "
+                      "wiring and its ground)");
   }
   if (found->payloadLength() != frames::kPayloadLength) {
     return Failed(Outcome::kBadAnswer,

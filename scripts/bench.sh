@@ -90,3 +90,19 @@ build/release/bench/report/bench_report "${report_args[@]}" "${output_args[@]}" 
     echo "Not measured: needs ansible-core (scripts/install-deps.sh test)."
   fi
 } >>bench/REPORT.md
+
+# The web page in headless Chromium (web/bench/figures.mjs says how).
+{
+  echo
+  echo "## The web page"
+  echo
+  if command -v node >/dev/null && [ -x /usr/bin/chromium ]; then
+    echo "Written by \`scripts/bench-web.sh\` ($(/usr/bin/chromium --version 2>/dev/null | head -n 1), headless; Node $(node --version); the site served from localhost), measured $(date -u '+%Y-%m-%d %H:%M UTC'); load average $(cut -d' ' -f1-3 /proc/loadavg) at the start."
+    echo
+    echo "| Measure | Vesk_7T | Goal | How |"
+    echo "|---|---|---|---|"
+    scripts/bench-web.sh build/release
+  else
+    echo "Not measured: needs Chromium and Node (scripts/install-deps.sh web)."
+  fi
+} >>bench/REPORT.md

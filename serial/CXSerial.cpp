@@ -43,6 +43,8 @@ int CXSerial::IsOpen() const { return m_hComm != nullptr ? 1 : 0; }
 
 const std::string& CXSerial::LastErrorText() const { return m_sLastError; }
 
+platform::ErrorCode CXSerial::LastErrorCode() const { return m_lastErrorCode; }
+
 int CXSerial::ThreadExitCode() const { return m_nThreadExit; }
 
 bool CXSerial::HungUp() const { return m_bHungUp; }
@@ -53,7 +55,10 @@ std::string CXSerial::DeviceLabel() const {
 
 void CXSerial::OnHangUp() {}
 
-void CXSerial::Fail(const platform::Error& error) { m_sLastError = error.text; }
+void CXSerial::Fail(const platform::Error& error) {
+  m_sLastError = error.text;
+  m_lastErrorCode = error.code;
+}
 
 int CXSerial::Open(std::uint32_t port, std::int32_t baud, std::int32_t parity) {
   Close();
@@ -100,6 +105,7 @@ int CXSerial::TakeOpened(platform::Result<platform::SerialHandle> opened, std::i
     return 0;
   }
   m_sLastError.clear();
+  m_lastErrorCode = platform::ErrorCode::kNone;
   return 1;
 }
 
@@ -131,6 +137,7 @@ int CXSerial::SetParams(std::int32_t baud, std::int32_t parity) {
     return 0;
   }
   m_sLastError.clear();
+  m_lastErrorCode = platform::ErrorCode::kNone;
   return 1;
 }
 
@@ -204,6 +211,7 @@ int CXSerial::Send(const void* data, std::uint32_t len,
     }
   } while (sent < len);
   m_sLastError.clear();
+  m_lastErrorCode = platform::ErrorCode::kNone;
   return 1;
 }
 

@@ -61,6 +61,8 @@ class CXSerial {
   // own words, e.g. "COM5 (/dev/ttyUSB4): Device or resource busy"; empty
   // after one that succeeded. Read it on the thread that made that call.
   const std::string& LastErrorText() const;
+  // What kind of failure that was (kBusy: another program holds the port).
+  platform::ErrorCode LastErrorCode() const;
 
   // Called on the receive thread, once per received byte, in arrival order.
   // It must not call Close() (Close waits for this thread to end).
@@ -128,6 +130,7 @@ class CXSerial {
   bool m_bListening = false;           // the thread has purged and waits for input
   std::atomic<bool> m_bHungUp{false};  // the open port's line has ended
   std::string m_sLastError;
+  platform::ErrorCode m_lastErrorCode = platform::ErrorCode::kNone;
 };
 
 // 1 if port n exists and can be opened now, else 0.

@@ -248,6 +248,58 @@ const whole = (v) => (kind(v) === 'number' && v.kind !== 'float' && (v.kind === 
   ? v.number : null);
 const typeName = (v) => (kind(v) === 'number' ? 'number' : kind(v));
 
+// vesk7t-cli's rule for the name meant by a mistyped one, over UTF-8 bytes
+// as it counts them: edits (one letter in, out, changed, or two neighbours
+// swapped; ASCII letters without case), two at most and fewer than half the
+// letters; none when two names are equally close.
+function editDistance(a, b) {
+  const lower = (c) => (c >= 0x41 && c <= 0x5a ? c + 0x20 : c);
+  let before = new Array(b.length + 1).fill(0);
+  let last = Array.from({ length: b.length + 1 }, (_, j) => j);
+  let now = new Array(b.length + 1).fill(0);
+  for (let i = 1; i <= a.length; ++i) {
+    now[0] = i;
+    for (let j = 1; j <= b.length; ++j) {
+      const cost = lower(a[i - 1]) === lower(b[j - 1]) ? 0 : 1;
+      now[j] = Math.min(last[j] + 1, now[j - 1] + 1, last[j - 1] + cost);
+      if (i > 1 && j > 1 && lower(a[i - 1]) === lower(b[j - 2]) && lower(a[i - 2]) === lower(b[j - 1])) {
+        now[j] = Math.min(now[j], before[j - 2] + 1);
+      }
+    }
+    [before, last, now] = [last, now, before];
+  }
+  return last[b.length];
+}
+function closestName(typed, names) {
+  const bytes = (s) => new TextEncoder().encode(s);
+  let best = null;
+  let bestDistance = 0;
+  let tie = false;
+  for (const name of names) {
+    const d = editDistance(bytes(typed), bytes(name));
+    if (best === null || d < bestDistance) {
+      best = name;
+      bestDistance = d;
+      tie = false;
+    } else if (d === bestDistance) {
+      tie = true;
+    }
+  }
+  if (best === null || tie || bestDistance > 2
+      || 2 * bestDistance >= Math.max(bytes(typed).length, bytes(best).length)) return null;
+  return best;
+}
+
+// " is a string where a number belongs": a value of the wrong JSON type, as
+// vesk7t-cli words it; '' when the type is the one wanted.
+function wrongType(value, numberWanted) {
+  const k = kind(value);
+  if ((k === 'number') === numberWanted && (numberWanted || k === 'string')) return '';
+  const what = { string: 'a string', number: 'a number', boolean: 'a boolean', array: 'an array' }[k]
+    ?? 'empty (null)';
+  return ` is ${what} where ${numberWanted ? 'a number' : 'a name'} belongs`;
+}
+
 // The payload the profile `text` stands for: { payload, notes }, or a
 // ProfileRefusal whose message is vesk7t-cli import's, `source` first.
 export function readProfile(codec, text, source) {
@@ -261,7 +313,9 @@ export function readProfile(codec, text, source) {
     'answering']);
   const known = new Set(['format', 'version', kFrequencyCodeKey, ...codec.fields.map((f) => f.key)]);
   for (const [key] of profile.entries) {
-    if (!known.has(key) && !ignored.has(key)) refuse(`unknown key ${quoted(key)}`);
+    if (known.has(key) || ignored.has(key)) continue;
+    const meant = closestName(key, [...known]);
+    refuse(`unknown key ${quoted(key)}${meant === null ? '' : `: did you mean ${quoted(meant)}?`}`);
   }
   // In the CLI's order: its set of keys, sorted.
   const utf8 = (s) => Array.from(new TextEncoder().encode(s));
@@ -290,7 +344,9 @@ export function readProfile(codec, text, source) {
     if (f.kind === 'frequency') return;
     if (f.kind !== 'coded') {
       const n = whole(value);
-      if (n === null || n > f.max) refuse(`${key}: ${shownJson(value)} is not allowed: give a whole number from 0 to ${f.max}`);
+      if (n === null || n > f.max) {
+        refuse(`${key}: ${shownJson(value)}${wrongType(value, true) || ' is not allowed'}: give a whole number from 0 to ${f.max}`);
+      }
       payload = codec.setField(payload, index, String(n)).payload;
       return;
     }
@@ -306,7 +362,9 @@ export function readProfile(codec, text, source) {
     } else if (f.form !== 'name' && kind(value) === 'number') {
       code = f.rows.find((r) => (f.form === 'code' ? r.code : r.number) === value.number)?.code ?? null;
     }
-    if (code === null) refuse(`${key}: ${shownJson(value)} is not allowed: give one of ${f.allowed}, or {"code": N}`);
+    if (code === null) {
+      refuse(`${key}: ${shownJson(value)}${wrongType(value, f.form !== 'name') || ' is not allowed'}: give one of ${f.allowed}, or {"code": N}`);
+    }
     payload = codec.setCode(payload, index, code).payload;
   });
 

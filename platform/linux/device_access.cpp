@@ -1,9 +1,15 @@
+#include <dirent.h>
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -98,7 +104,90 @@ bool ModeAllows(const struct stat& st, uid_t euid, bool inGroup) {
   return (st.st_mode & kOtherRw) == kOtherRw;
 }
 
+// The process's name as the kernel keeps it (at most 15 bytes), "" when it
+// cannot be read.
+std::string ProcessName(const std::string& pid) {
+  const int fd = ::open(("/proc/" + pid + "/comm").c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  char buffer[64];
+  const ssize_t got = ::read(fd, buffer, sizeof buffer);
+  ::close(fd);
+  if (got <= 0) return {};
+  std::string name(buffer, static_cast<std::size_t>(got));
+  if (name.ends_with('\n')) name.pop_back();
+  return name;
+}
+
+// The number of the pseudo-terminal whose slave `rdev` is (/dev/pts/<n>),
+// nullopt for any other device.
+std::optional<unsigned> PseudoTerminalIndex(dev_t rdev) {
+  constexpr unsigned kFirstSlaveMajor = 136;  // UNIX98_PTY_SLAVE_MAJOR, eight majors of 256
+  constexpr unsigned kSlaveMajors = 8;
+  const unsigned major = ::major(rdev);
+  if (major < kFirstSlaveMajor || major >= kFirstSlaveMajor + kSlaveMajors) return std::nullopt;
+  return (major - kFirstSlaveMajor) * 256 + ::minor(rdev);
+}
+
+// Whether the descriptor `fd` of process `pid` is the master of
+// pseudo-terminal `index`: its fdinfo says "tty-index:" and the number.
+bool IsMasterOf(const std::string& pid, const char* fd, unsigned index) {
+  const int info = ::open(("/proc/" + pid + "/fdinfo/" + fd).c_str(), O_RDONLY | O_CLOEXEC);
+  if (info < 0) return false;
+  char buffer[512];
+  const ssize_t got = ::read(info, buffer, sizeof buffer - 1);
+  ::close(info);
+  if (got <= 0) return false;
+  const std::string text(buffer, static_cast<std::size_t>(got));
+  return text.find("tty-index:\t" + std::to_string(index) + "\n") != std::string::npos;
+}
+
+// Whether process `pid` has the character device `rdev` open as another
+// program would: a pseudo-terminal's own master side (an emulated module
+// keeps its slave open too) is the far end, not a holder.
+bool HoldsDevice(const std::string& pid, dev_t rdev) {
+  const std::string fds = "/proc/" + pid + "/fd";
+  const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(fds.c_str()), ::closedir);
+  if (!dir) return false;  // another user's process, or gone
+  const std::optional<unsigned> pty = PseudoTerminalIndex(rdev);
+  bool holds = false;
+  while (const dirent* entry = ::readdir(dir.get())) {
+    if (entry->d_name[0] == '.') continue;
+    struct stat st {};
+    // stat follows the descriptor's link to the file it has open.
+    if (::fstatat(::dirfd(dir.get()), entry->d_name, &st, 0) != 0 || !S_ISCHR(st.st_mode)) continue;
+    if (st.st_rdev == rdev) holds = true;
+    constexpr unsigned kPtmxMajor = 5;
+    constexpr unsigned kPtmxMinor = 2;
+    if (pty && ::major(st.st_rdev) == kPtmxMajor && ::minor(st.st_rdev) == kPtmxMinor &&
+        IsMasterOf(pid, entry->d_name, *pty)) {
+      return false;
+    }
+  }
+  return holds;
+}
+
 }  // namespace
+
+std::vector<std::string> ProgramsHolding(const std::string& device) {
+  const Result<PathNode> node = OpenPathNode(device, device);
+  if (!node.ok() || !S_ISCHR(node.value.status.st_mode)) return {};
+  const dev_t rdev = node.value.status.st_rdev;
+  const std::string self = std::to_string(::getpid());
+  const std::unique_ptr<DIR, int (*)(DIR*)> proc(::opendir("/proc"), ::closedir);
+  if (!proc) return {};
+  std::vector<std::string> holders;
+  while (const dirent* entry = ::readdir(proc.get())) {
+    const std::string pid = entry->d_name;
+    if (pid.empty() || !std::all_of(pid.begin(), pid.end(), [](unsigned char c) { return std::isdigit(c); }) ||
+        pid == self || !HoldsDevice(pid, rdev)) {
+      continue;
+    }
+    const std::string name = ProcessName(pid);
+    holders.push_back((name.empty() ? "process " + pid : name + " (process " + pid + ")"));
+    if (holders.size() == kMostHoldersNamed) break;
+  }
+  return holders;
+}
 
 Result<DeviceAccess> InspectDeviceAccess(const std::string& device) {
   // The facts below all come from the node's one descriptor.

@@ -93,6 +93,15 @@ std::optional<std::string> ResolvePortName(const std::string& name) {
   return TableDevice(*n);
 }
 
+bool IsPublishedPort(std::uint32_t n) {
+  const std::string path = PortDirectory();
+  Result<UniqueFd> directory = OpenPortDirectory(path, false);
+  return directory.ok() && PublisherOf(directory.value.Get(), n) == Publisher::kAlive &&
+         ReadPortLink(directory.value.Get(), path, n).has_value();
+}
+
+std::string PortNamesLookedUpIn() { return "the port directory " + PortDirectory(); }
+
 std::string PortDirectoryProblem() {
   const std::string path = PortDirectory();
   Result<UniqueFd> directory = OpenPortDirectory(path, false);

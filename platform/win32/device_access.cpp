@@ -9,4 +9,6 @@ Result<DeviceAccess> InspectDeviceAccess(const std::string& device) {
   return {{}, MakeError(ErrorCode::kOther, device, "no permission bits to look at on Windows")};
 }
 
+std::vector<std::string> ProgramsHolding(const std::string&) { return {}; }
+
 }  // namespace platform

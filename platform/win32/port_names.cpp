@@ -106,6 +106,10 @@ bool PortVanished(std::uint32_t n) {
 }
 
 // Windows has no port directory: there is nothing to distrust.
+bool IsPublishedPort(std::uint32_t) { return false; }
+
+std::string PortNamesLookedUpIn() { return "the system's table of COM ports"; }
+
 std::string PortDirectoryProblem() { return {}; }
 
 std::optional<std::string> DeviceOfBareName(const std::string&) { return std::nullopt; }

@@ -2,11 +2,13 @@
 // pseudo-terminal, reached by COM name, number and device path.
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "frames/frequency.h"
+#include "platform/port_list.h"
 #include "platform/serial_device.h"
 #include "tests/cli/cli_test_fixture.h"
 #include "tests/support/row_name.h"
@@ -59,6 +62,41 @@ TEST_F(CliTest, ReadPrintsEveryParameterWhicheverWayThePortIsNamed) {
     "frequency_code": 14229540, "spreading_factor": 7, "mode": "node", "bandwidth_khz": 62.5,
     "node_id": 4660, "net_id": 200, "power": 3, "sleep_s": 10, "breath_ms": 64})")
                                 .dump());
+}
+
+// With no port named, a reading command takes the only emulated module
+// (there is no USB adapter here) and says so; one of two it does not
+// guess, and a command that writes never does.
+TEST_F(CliTest, ReadingCommandsWithoutAPortTakeTheOnlyFreeOne) {
+  for (const platform::PortListing& port : platform::ListPorts()) {
+    if (!port.usb.vendorId.empty() && port.state == platform::PortState::kFree) {
+      GTEST_SKIP() << "a USB serial adapter is free on this machine (" << port.device
+                   << "): it would be the one taken";
+    }
+  }
+  test_support::EmulatorProcess& module = StartModule({"--power", "3"});
+  const std::string said = "vesk7t-cli: no port given: using " + module.Name() + " (" + module.Device() +
+                           "), the only emulated module\n";
+  for (const Args& reading : {Args{"read"}, Args{"export"}, Args{"detect", "--json"}, Args{"read", "--json"}}) {
+    const CliResult r = Cli(reading);
+    EXPECT_EQ(r.exitCode, 0) << reading.front() << ": " << r.err;
+    EXPECT_EQ(r.err, said) << reading.front();
+    EXPECT_NE(r.out.find(reading.front() == "read" && reading.size() == 1 ? "power              3"
+                                                                            : "\"power\": 3"),
+              std::string::npos)
+        << reading.front() << ": " << r.out;
+  }
+  CliResult r = Cli({"write", "--power", "5"});
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_NE(r.err.find("--port is required"), std::string::npos) << r.err;
+
+  test_support::EmulatorProcess& other = StartModule({});
+  r = Cli({"read"});
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_EQ(r.err, "vesk7t-cli: no port given (-p PORT, or VESK7T_PORT), and there are several emulated "
+                   "modules' ports: " + module.Name() + " (" + module.Device() + "), " + other.Name() + " (" +
+                   other.Device() + "); name one with -p\n");
+  EXPECT_EQ(ReadJson(module.Name())["power"], 3);
 }
 
 TEST_F(CliTest, WriteChangesOnlyWhatWasGivenThenVerifies) {
@@ -283,6 +321,9 @@ TEST_F(CliTest, ExitStatusesOfFaultyModulesAndPorts) {
   r = Cli({"read", "-p", badChecksum.Name(), "--json"});
   EXPECT_EQ(r.exitCode, kBadAnswer) << r.err;
   EXPECT_NE(r.err.find("the answer's checksum does not match: AF AF"), std::string::npos) << r.err;
+  EXPECT_TRUE(r.err.ends_with(" 0D 0A (bytes garbled on the line: try again; if it keeps happening, check "
+                              "the wiring and its ground)\n"))
+      << r.err;
   EXPECT_EQ(Json::parse(r.out).at("exit_code"), kBadAnswer) << r.out;
 
   test_support::EmulatorProcess& forgetful = StartModule({"--stores-other"});
@@ -297,7 +338,8 @@ TEST_F(CliTest, ExitStatusesOfFaultyModulesAndPorts) {
   // No module behind the name, not a port, a port held by another program.
   r = Cli({"read", "-p", "COM254"});
   EXPECT_EQ(r.exitCode, kPortFailed);
-  EXPECT_NE(r.err.find("cannot open the port: COM254"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err, "vesk7t-cli: cannot open the port: COM254: no device is known for this port (looked up "
+                   "in the port directory " + PortDirectory() + "); vesk7t-cli ports lists the ports there are\n");
   r = Cli({"read", "-p", m_runtime});
   EXPECT_EQ(r.exitCode, kPortFailed);
   EXPECT_EQ(r.err, "vesk7t-cli: cannot open the port: " + m_runtime + ": not a serial port\n");
@@ -305,7 +347,13 @@ TEST_F(CliTest, ExitStatusesOfFaultyModulesAndPorts) {
   ASSERT_TRUE(held.ok()) << held.error.text;
   r = Cli({"read", "-p", silent.Name()});
   EXPECT_EQ(r.exitCode, kPortFailed);
-  EXPECT_NE(r.err.find("Device or resource busy"), std::string::npos) << r.err;
+  // The holder is this test program: named as the system knows it, with its process id.
+  std::string testProgram;
+  std::getline(std::ifstream("/proc/self/comm"), testProgram);
+  EXPECT_NE(r.err.find("Device or resource busy. Another program holds it: " + testProgram + " (process " +
+                       std::to_string(::getpid()) + "). Close that program and try again.\n"),
+            std::string::npos)
+      << r.err;
 
   // --detect chooses the line itself: a baud rate or parity beside it is a
   // mistake, and a margin without it has nothing to do.
@@ -598,13 +646,16 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedInput{"SpreadingFactorNotANumber", Write({"--sf", "eleven"}), "",
                      "--sf: \"eleven\" is not allowed: give one of 7, 8, 9, 10, 11, 12"},
         RefusedInput{"FrequencyInTheGap", Write({"--freq", "120"}), "",
-                     "--freq: 120 MHz is not allowed: the window keeps 0 to below 100 MHz and 140 to "
+                     "--freq: 120 MHz is not allowed: frequencies are 0 to below 100 MHz and 140 to "
                      "990 MHz, with at most two decimals"},
         RefusedInput{"FrequencyAbove990", Write({"--freq", "990.01"}), "",
-                     "--freq: 990.00999999999999 MHz is not allowed: the window keeps 0 to below 100 "
+                     "--freq: 990.01 MHz is not allowed: frequencies are 0 to below 100 "
                      "MHz and 140 to 990 MHz, with at most two decimals"},
         RefusedInput{"FrequencyThreeDecimals", Write({"--freq", "434.005"}), "",
-                     "--freq: 434.005 MHz has more than two decimals: the window keeps 0 to below 100 "
+                     "--freq: 434.005 MHz has more than two decimals: frequencies are 0 to below 100 "
+                     "MHz and 140 to 990 MHz, with at most two decimals"},
+        RefusedInput{"FrequencyEchoedAsWritten", Write({"--freq", "868.555"}), "",
+                     "--freq: 868.555 MHz has more than two decimals: frequencies are 0 to below 100 "
                      "MHz and 140 to 990 MHz, with at most two decimals"},
         RefusedInput{"NodeIdTooLarge", Write({"--node", "65536"}), "",
                      "--node: \"65536\" is not allowed: give a whole number from 0 to 65535"},
@@ -656,7 +707,9 @@ INSTANTIATE_TEST_SUITE_P(
                      "'\"vers'; expected string literal"},
         RefusedInput{"ProfileArray", kImport, "[1, 2]", "standard input: a profile is one JSON object, not array"},
         RefusedInput{"ProfileUnknownKey", kImport, Profile([](Json& p) { p["frequncy_mhz"] = 434.0; }),
-                     "standard input: unknown key \"frequncy_mhz\""},
+                     "standard input: unknown key \"frequncy_mhz\": did you mean \"frequency_mhz\"?"},
+        RefusedInput{"ProfileKeyFarFromAny", kImport, Profile([](Json& p) { p["colour"] = 1; }),
+                     "standard input: unknown key \"colour\""},
         RefusedInput{"ProfileMissingKey", kImport, Profile([](Json& p) { p.erase("net_id"); }),
                      "standard input: the key \"net_id\" is missing"},
         RefusedInput{"ProfileWrongFormat", kImport,
@@ -665,7 +718,17 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedInput{"ProfileNewerVersion", kImport, Profile([](Json& p) { p["version"] = 2; }),
                      "standard input: \"version\": 2 is newer than this tool reads (1)"},
         RefusedInput{"ProfileWrongType", kImport, Profile([](Json& p) { p["node_id"] = "12"; }),
-                     "standard input: \"node_id\": \"12\" is not allowed: give a whole number from 0 to 65535"},
+                     "standard input: \"node_id\": \"12\" is a string where a number belongs: give a whole "
+                     "number from 0 to 65535"},
+        RefusedInput{"ProfileNumberAsString", kImport, Profile([](Json& p) { p["power"] = "5"; }),
+                     "standard input: \"power\": \"5\" is a string where a number belongs: give one of 1, 2, "
+                     "3, 4, 5, 6, 7, or {\"code\": N}"},
+        RefusedInput{"ProfileNameAsNumber", kImport, Profile([](Json& p) { p["mode"] = 1; }),
+                     "standard input: \"mode\": 1 is a number where a name belongs: give one of standard, "
+                     "central, node, or {\"code\": N}"},
+        RefusedInput{"ProfileNullValue", kImport, Profile([](Json& p) { p["net_id"] = nullptr; }),
+                     "standard input: \"net_id\": null is empty (null) where a number belongs: give a whole number "
+                     "from 0 to 255"},
         RefusedInput{"ProfileBadCodeObject", kImport, Profile([](Json& p) {
                        p["sleep_s"] = Json{{"code", 300}};
                      }),
@@ -676,7 +739,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "{\"code\": N}"},
         RefusedInput{"ProfileEditedMhzOutOfRange", kImport,
                      Profile([](Json& p) { p["frequency_mhz"] = 120.0; }),
-                     "standard input: \"frequency_mhz\": 120 MHz is not allowed: the window keeps 0 to below 100 "
+                     "standard input: \"frequency_mhz\": 120 MHz is not allowed: frequencies are 0 to below 100 "
                      "MHz and 140 to 990 MHz, with at most two decimals"},
         RefusedInput{"ProvisionPortNamedTwice",
                      {"provision", "--profile", "-", "COM253", "COM252", "253"},

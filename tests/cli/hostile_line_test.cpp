@@ -13,6 +13,7 @@
 #include "frames/frames.h"
 #include "tests/cli/cli_test_fixture.h"
 #include "tests/support/row_name.h"
+#include "tests/support/sanitizers.h"
 
 namespace {
 
@@ -149,9 +150,12 @@ TEST_F(CliTest, AFloodOfSyncBytesEndsAtTheTimeoutWithFlatMemory) {
   const CliResult r = Cli({"read", "-p", line.Name(), "--timeout", "2000"});
   EXPECT_TRUE(r.exitCode == kNoAnswer || r.exitCode == kBadAnswer) << r.exitCode << ": " << r.err;
   EXPECT_EQ(r.out, "");
-  // Ten times the timeout, and far more memory than a few buffers need.
+  // Ten times the timeout, and far more memory than a few buffers need
+  // (which AddressSanitizer's quarantine of freed buffers hides).
   EXPECT_LT(r.took, std::chrono::milliseconds(20'000));
-  EXPECT_LT(r.peakResidentKiB, 64 * 1024);
+  if (!test_support::kAddressSanitizer) {
+    EXPECT_LT(r.peakResidentKiB, 64 * 1024);
+  }
   RecordProperty("took_ms", static_cast<int>(r.took.count()));
   RecordProperty("peak_resident_kib", static_cast<int>(r.peakResidentKiB));
 }

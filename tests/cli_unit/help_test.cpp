@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
                             "vesk7t-cli write -p PORT [OPTIONS]"},
                       Named{"Flag", "write", "--force", "--force", "vesk7t-cli write -p PORT [OPTIONS]"},
                       Named{"PositiveCount", "monitor", "--count", "--count N",
-                            "vesk7t-cli monitor -p PORT [OPTIONS]"},
+                            "vesk7t-cli monitor [OPTIONS]"},
                       Named{"PositionalList", "decode", "hex", "HEX...", "vesk7t-cli decode [OPTIONS] HEX..."},
                       Named{"PositionalFile", "import", "file", "FILE",
                             "vesk7t-cli import -p PORT [OPTIONS] FILE"}),

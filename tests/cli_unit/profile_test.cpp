@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "{\"code\": N}"},
         RefusedProfile{"NewerVersion", "\"version\": 1", "\"version\": 2",
                        "bad.json: \"version\": 2 is newer than this tool reads (1)"},
-        RefusedProfile{"KeyMisspelt", "\"net_id\"", "\"netid\"", "bad.json: unknown key \"netid\""}),
+        RefusedProfile{"KeyMisspelt", "\"net_id\"", "\"netid\"", "bad.json: unknown key \"netid\": did you mean \"net_id\"?"}),
     test_support::RowName<RefusedProfile>);
 
 }  // namespace

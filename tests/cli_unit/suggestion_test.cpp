@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "tests/support/row_name.h"
-#include "tools/cli/suggestion.h"
+#include "tools/cli/command_order.h"
+#include "tools/text/closest_name.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ struct Typed {
 class ClosestCommand : public ::testing::TestWithParam<Typed> {};
 
 TEST_P(ClosestCommand, IsTheOneMeantOrNone) {
-  EXPECT_EQ(cli::ClosestName(GetParam().typed, kCommands), GetParam().meant);
+  EXPECT_EQ(tools::ClosestName(GetParam().typed, kCommands), GetParam().meant);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cli, ClosestCommand,
@@ -42,11 +43,11 @@ INSTANTIATE_TEST_SUITE_P(Cli, ClosestCommand,
                          test_support::RowName<Typed>);
 
 TEST(EditDistance, CountsEachEditOnce) {
-  EXPECT_EQ(cli::EditDistance("", ""), 0U);
-  EXPECT_EQ(cli::EditDistance("abc", ""), 3U);
-  EXPECT_EQ(cli::EditDistance("--powr", "--power"), 1U);
-  EXPECT_EQ(cli::EditDistance("ab", "ba"), 1U);
-  EXPECT_EQ(cli::EditDistance("kitten", "sitting"), 3U);
+  EXPECT_EQ(tools::EditDistance("", ""), 0U);
+  EXPECT_EQ(tools::EditDistance("abc", ""), 3U);
+  EXPECT_EQ(tools::EditDistance("--powr", "--power"), 1U);
+  EXPECT_EQ(tools::EditDistance("ab", "ba"), 1U);
+  EXPECT_EQ(tools::EditDistance("kitten", "sitting"), 3U);
 }
 
 struct Order {

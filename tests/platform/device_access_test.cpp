@@ -75,6 +75,22 @@ INSTANTIATE_TEST_SUITE_P(
                     "ann is in it, yet may not read and write it."}),
     test_support::RowName<ExplainCase>);
 
+// A device of group root, whatever its mode: the fix never has a user join
+// root or open the device to root's group.
+TEST(ExplainDeviceAccess, AGroupRootDeviceGetsAGroupOfItsOwn) {
+  for (const char* mode : {"crw-------", "crw-rw----"}) {
+    DeviceAccess access = Refused();
+    access.mode = mode;
+    access.group = "root";
+    access.groupMayUse = std::string(mode) == "crw-rw----";
+    EXPECT_EQ(ExplainDeviceAccess(access),
+              std::string("/dev/ttyUSB0 (") + mode +
+                  ", owner root, group root) is for root alone, so user ann cannot open it. Fix: a "
+                  "udev rule giving it to group dialout (GROUP=\"dialout\", MODE=\"0660\"), then sudo "
+                  "usermod -aG dialout $USER and log in again; or ask the administrator.");
+  }
+}
+
 // A file of ours stands in for a device node: its group is one this process
 // has, so only the mode decides.
 class InspectDeviceAccessTest : public testing::Test {

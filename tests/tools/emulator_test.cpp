@@ -590,6 +590,29 @@ TEST_P(EmulatorBadArguments, AreRefusedWithAHint) {
   EXPECT_FALSE(fs::exists(ports.Path() + "/COM200"));
 }
 
+// A mistyped option is named with the one meant; words left over are shown
+// in the order given.
+TEST(EmulatorCommandLine, MistypedOptionsAreNamedWithTheOneMeant) {
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"--powr", "3"}, "vesk7t-module: unknown option '--powr': did you mean '--power'?\n"},
+      {{"-power", "3"}, "vesk7t-module: unknown option '-power': did you mean '--power'?\n"},
+      {{"--power", "3", "--fre=434"}, "vesk7t-module: unknown option '--fre': did you mean '--freq'?\n"},
+      {{"--bogus"}, "vesk7t-module: unknown option '--bogus'\n"},
+      {{"one", "--verbose", "two"}, "vesk7t-module: unexpected words: one two (the emulator takes options only)\n"},
+  };
+  for (const auto& c : cases) {
+    TempPortDirectory ports;
+    std::vector<std::string> all = {"--port-dir", ports.Path()};
+    all.insert(all.end(), c.args.begin(), c.args.end());
+    const test_support::Finished run = test_support::RunToEnd(all, ports.Base());
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.err, c.message + "Try 'vesk7t-module --help'.\n") << c.args.front();
+  }
+}
+
 TEST(EmulatorCommandLine, HelpPrintsUsageAndExits) {
   TempPortDirectory ports;
   const test_support::Finished run = test_support::RunToEnd({"--help"}, ports.Base());

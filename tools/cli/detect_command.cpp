@@ -18,11 +18,11 @@
 namespace cli {
 
 void RunDetect(const DetectArguments& args) {
-  const PortArgument port = CheckPort(args.port);
+  const PortArgument port = CheckPort(args.port, PortChoice::kOnlyFreeWhenNone);
   SetStep(kStepOpening);
   Learn(PortJson(port));
   const std::unique_ptr<ModuleLink> link = OpenModuleLink(
-      port, LineOptions{args.port, SearchOrder().front(), std::chrono::milliseconds(1000), args.trace});
+      port, LineOptions{port.text, SearchOrder().front(), std::chrono::milliseconds(1000), args.trace});
   SetStep(kStepDetecting);
   const std::vector<Found> found = SearchLine(*link, args.all, std::chrono::milliseconds(args.marginMs));
   if (found.empty()) throw NothingAnswers(port.text);
@@ -59,7 +59,7 @@ Runner AddDetectCommand(CLI::App& app) {
       app, "detect",
       "Find the baud rate and parity the module answers at (9600, 115200, 57600, 38400, 19200, "
       "4800, 2400, 1200 Bd; parity none, then even, then odd) and print them with its record.");
-  AddPortOption(command.app, command.args->port);
+  AddPortOption(command.app, command.args->port, PortChoice::kOnlyFreeWhenNone);
   command.app.add_flag("--all", command.args->all,
                        "go on through all 24 settings and list every one that answers");
   command.AddJsonFlag(

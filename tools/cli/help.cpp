@@ -7,6 +7,8 @@
 #include <sstream>
 #include <vector>
 
+#include "tools/text/wrapped.h"
+
 namespace cli {
 
 namespace {
@@ -27,7 +29,7 @@ std::string Entry(const std::string& name, const std::string& description, std::
   } else {
     out.resize(column, ' ');
   }
-  std::istringstream lines(Wrapped(description, width - column));
+  std::istringstream lines(tools::Wrapped(description, width - column));
   bool first = true;
   for (std::string line; std::getline(lines, line); first = false) out += (first ? "" : indent) + line + "\n";
   if (first) out += "\n";
@@ -117,29 +119,11 @@ std::string Summary(const std::string& description, std::size_t longest) {
   return text.substr(0, text.rfind(' ', longest));
 }
 
-std::string Wrapped(const std::string& text, std::size_t width) {
-  std::string out;
-  std::size_t lineLength = 0;
-  std::istringstream words(text);
-  for (std::string word; words >> word;) {
-    if (lineLength > 0 && lineLength + 1 + word.size() > width) {
-      out += '\n';
-      lineLength = 0;
-    } else if (lineLength > 0) {
-      out += ' ';
-      ++lineLength;
-    }
-    out += word;
-    lineLength += word.size();
-  }
-  return out;
-}
-
 std::string MainHelp(const CLI::App& app, std::size_t width) {
   const std::string program = app.get_name();
   std::ostringstream out;
   out << "Usage: " << program << " COMMAND [OPTIONS]\n"
-      << Wrapped(app.get_description(), width) << "\n\nCommands:\n";
+      << tools::Wrapped(app.get_description(), width) << "\n\nCommands:\n";
   std::size_t column = 0;
   const std::vector<const CLI::App*> commands = app.get_subcommands({});
   for (const CLI::App* command : commands) column = std::max(column, command->get_name().size() + 4);
@@ -149,7 +133,7 @@ std::string MainHelp(const CLI::App& app, std::size_t width) {
   out << "\nOptions:\n";
   OptionList(out, app, width);
   out << '\n'
-      << Wrapped("A command's options: " + program + " COMMAND --help, or " + program +
+      << tools::Wrapped("A command's options: " + program + " COMMAND --help, or " + program +
                      " help COMMAND. Exit statuses, environment and examples: man " + program +
                      ", and the user guide, /usr/share/doc/vesk7t/user-guide.html.",
                  width)
@@ -160,7 +144,7 @@ std::string MainHelp(const CLI::App& app, std::size_t width) {
 std::string CommandHelp(const CLI::App& command, const std::string& program, std::size_t width) {
   std::ostringstream out;
   out << "Usage: " << CommandUsage(command, program) << '\n'
-      << Wrapped(command.get_description(), width) << "\n\nOptions:\n";
+      << tools::Wrapped(command.get_description(), width) << "\n\nOptions:\n";
   OptionList(out, command, width);
   return out.str();
 }

@@ -29,9 +29,6 @@ std::string CommandUsage(const CLI::App& command, const std::string& program);
 // list of one line each.
 std::string Summary(const std::string& description, std::size_t longest);
 
-// `text` broken at spaces into lines of at most `width` characters.
-std::string Wrapped(const std::string& text, std::size_t width);
-
 std::string MainHelp(const CLI::App& app, std::size_t width);
 std::string CommandHelp(const CLI::App& command, const std::string& program, std::size_t width);
 

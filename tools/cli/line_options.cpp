@@ -7,6 +7,7 @@
 
 #include "platform/line_settings.h"
 #include "tools/cli/failure_report.h"
+#include "tools/cli/port_guess.h"
 
 #include "tools/cli/exit_status.h"
 #include "tools/cli/shown_text.h"
@@ -78,21 +79,26 @@ CLI::Validator WholeNumberWithin(std::uint32_t low, std::uint32_t high, const st
       "");
 }
 
-PortArgument CheckPort(const std::string& text) {
+PortArgument CheckPort(const std::string& text, PortChoice choice) {
+  if (text.empty() && choice == PortChoice::kOnlyFreeWhenNone) return GuessPort();
   // CLI11 fills -p/--port from the variable when the option is not given.
   const std::optional<std::string> variable = Environment(kPortVariable);
   return ParsePortArgument(text, variable && *variable == text ? kPortVariable : "-p/--port");
 }
 
-void AddPortOption(CLI::App& command, std::string& port) {
-  command
-      .add_option("-p,--port", port,
-                  "the module's port: COM<n>, <n>, or a device path (/dev/ttyUSB0, "
-                  "/dev/serial/by-id/...), or a device name (ttyUSB0); default $" +
-                      std::string(kPortVariable))
-      ->envname(kPortVariable)
-      ->required()
-      ->type_name("PORT");
+void AddPortOption(CLI::App& command, std::string& port, PortChoice choice) {
+  const bool named = choice == PortChoice::kNamed;
+  CLI::Option* option =
+      command
+          .add_option("-p,--port", port,
+                      "the module's port: COM<n>, <n>, or a device path (/dev/ttyUSB0, "
+                      "/dev/serial/by-id/...), or a device name (ttyUSB0); default $" +
+                          std::string(kPortVariable) +
+                          (named ? "" : ", else the only free USB serial adapter (or, with none, the "
+                                        "only emulated module)"))
+          ->envname(kPortVariable)
+          ->type_name("PORT");
+  if (named) option->required();
 }
 
 CLI::Option* AddMarginOption(CLI::App& command, std::uint32_t& marginMs) {
@@ -112,8 +118,9 @@ CLI::Option* AddTraceOption(CLI::App& command, bool& trace) {
                           "the start and the port");
 }
 
-void AddLineOptions(CLI::App& command, LineArguments& arguments) {
-  AddPortOption(command, arguments.port);
+void AddLineOptions(CLI::App& command, LineArguments& arguments, PortChoice choice) {
+  arguments.portChoice = choice;
+  AddPortOption(command, arguments.port, choice);
   AddLineSettingOptions(command, arguments);
 }
 
@@ -148,9 +155,10 @@ void AddLineSettingOptions(CLI::App& command, LineArguments& arguments) {
 
 CheckedLine CheckLineArguments(const LineArguments& arguments, std::string_view portName) {
   CheckedLine checked{
-      portName.empty() ? CheckPort(arguments.port) : ParsePortArgument(arguments.port, portName),
+      portName.empty() ? CheckPort(arguments.port, arguments.portChoice)
+                       : ParsePortArgument(arguments.port, portName),
       CheckLineSettings(arguments)};
-  checked.line.port = arguments.port;
+  checked.line.port = checked.port.text;
   checked.detect = arguments.detect;
   checked.margin = std::chrono::milliseconds(arguments.marginMs);
   if (!arguments.detect) {

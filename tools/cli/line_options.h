@@ -24,8 +24,13 @@ inline constexpr const char* kPortVariable = "VESK7T_PORT";
 inline constexpr const char* kBaudVariable = "VESK7T_BAUD";
 inline constexpr const char* kParityVariable = "VESK7T_PARITY";
 
+// Whether a command needs its port named, or may, when none is, take the
+// only free one (reading commands: see port_guess.h).
+enum class PortChoice { kNamed, kOnlyFreeWhenNone };
+
 struct LineArguments {
   std::string port;
+  PortChoice portChoice = PortChoice::kNamed;
   std::string baud;    // empty: not given (VESK7T_BAUD, else 9600)
   std::string parity;  // empty: not given (VESK7T_PARITY, else none)
   std::string timeout = "1000";
@@ -40,15 +45,16 @@ struct LineArguments {
 CLI::Validator WholeNumberWithin(std::uint32_t low, std::uint32_t high, const std::string& what);
 
 // The port -p/--port names, else VESK7T_PORT; a bad one is refused naming
-// whichever gave it.
-PortArgument CheckPort(const std::string& text);
+// whichever gave it. With neither, and kOnlyFreeWhenNone, the only free one
+// (GuessPort).
+PortArgument CheckPort(const std::string& text, PortChoice choice = PortChoice::kNamed);
 
 // Registers the options on `command`; their texts land in `arguments`.
 // --detect excludes -b/--parity; --margin needs --detect.
-void AddLineOptions(CLI::App& command, LineArguments& arguments);
+void AddLineOptions(CLI::App& command, LineArguments& arguments, PortChoice choice = PortChoice::kNamed);
 
 // -p/--port alone, for a command that sets the line itself.
-void AddPortOption(CLI::App& command, std::string& port);
+void AddPortOption(CLI::App& command, std::string& port, PortChoice choice = PortChoice::kNamed);
 
 // --margin MS of the search for the module's setting (detect, --detect).
 CLI::Option* AddMarginOption(CLI::App& command, std::uint32_t& marginMs);

@@ -1,6 +1,7 @@
 #include "tools/cli/link_failures.h"
 
 #include "platform/device_access.h"
+#include "platform/port_names.h"
 #include "tools/cli/failure_report.h"
 #include "tools/cli/interruption.h"
 #include "tools/cli/line_trace.h"
@@ -17,9 +18,21 @@ std::unique_ptr<ModuleLink> OpenModuleLink(const PortArgument& port, const LineO
   const bool opened =
       port.number ? link->Open(*port.number, setting) : link->OpenDevice(port.path, setting);
   if (!opened) {
-    // A port refused for its permissions: whose it is and what to do.
     std::string message = "cannot open the port: " + link->LastErrorText();
-    if (const std::string why = platform::ExplainAccessProblem(PortIdentity(port)); !why.empty()) {
+    if (link->LastErrorCode() == platform::ErrorCode::kBusy) {
+      // Held by another program: which one, where the system tells, and what to do.
+      std::string holders;
+      for (const std::string& holder : platform::ProgramsHolding(PortIdentity(port))) {
+        holders += (holders.empty() ? ": " : ", ") + holder;
+      }
+      message += ". Another program holds it" + holders + ". Close that program and try again.";
+    } else if (link->LastErrorCode() == platform::ErrorCode::kUnknownPort) {
+      message += " (looked up in " + platform::PortNamesLookedUpIn() +
+                 "); vesk7t-cli ports lists the ports there are";
+    } else if (link->LastErrorCode() == platform::ErrorCode::kNoDevice) {
+      message += "; vesk7t-cli ports lists the ports there are";
+    } else if (const std::string why = platform::ExplainAccessProblem(PortIdentity(port)); !why.empty()) {
+      // A port refused for its permissions: whose it is and what to do.
       message += ". " + why;
     }
     throw Failure(ExitStatus::kPortFailed, message);

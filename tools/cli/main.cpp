@@ -18,7 +18,8 @@
 #include "tools/cli/help.h"
 #include "tools/cli/interruption.h"
 #include "tools/cli/output.h"
-#include "tools/cli/suggestion.h"
+#include "tools/cli/command_order.h"
+#include "tools/text/closest_name.h"
 #include "vesk_version.h"
 
 namespace {
@@ -104,7 +105,7 @@ std::optional<Unknown> UnknownOption(const std::string& word, const CLI::App& co
   const std::string name = word.substr(0, word.find('='));
   if (word.starts_with("--")) {
     if (Among(name, longs)) return std::nullopt;
-    return Unknown{name, cli::ClosestName(name, longs)};
+    return Unknown{name, tools::ClosestName(name, longs)};
   }
   if (Among("-" + name, longs)) return Unknown{name, "-" + name};
   if (Among(word.substr(0, 2), ShortOptions(command))) return std::nullopt;
@@ -116,7 +117,7 @@ std::optional<Unknown> UnknownOption(const std::string& word, const CLI::App& co
       meant = option;
     }
   }
-  return Unknown{word, meant ? meant : cli::ClosestName(name, longs)};
+  return Unknown{word, meant ? meant : tools::ClosestName(name, longs)};
 }
 
 // The first unknown option among the words of `command` in `args` from
@@ -173,7 +174,7 @@ std::optional<std::string> MistypedName(const CLI::App& app, const std::vector<s
   if (at == args.size()) return FirstUnknownOption(app, "", args, 1, valueOptions);
   const std::string& command = args[at];
   if (std::find(commands.begin(), commands.end(), command) == commands.end()) {
-    if (const std::optional<std::string> meant = cli::ClosestName(command, commands)) {
+    if (const std::optional<std::string> meant = tools::ClosestName(command, commands)) {
       return "unknown command '" + command + "': did you mean '" + *meant + "'?";
     }
     return "unknown command '" + command + "' (the commands: see vesk7t-cli --help)";

@@ -124,9 +124,9 @@ std::string Plural(std::uint64_t n, const char* one, const char* many) {
 }  // namespace
 
 void RunMonitor(const MonitorArguments& args) {
-  const PortArgument port = CheckPort(args.line.port);
+  const PortArgument port = CheckPort(args.line.port, PortChoice::kOnlyFreeWhenNone);
   LineOptions line = CheckLineSettings(args.line);
-  line.port = args.line.port;
+  line.port = port.text;
   // A stop request ends the monitor as it is meant to end, and so does a
   // reader that goes away (`monitor | head -n 1`).
   ExpectStopRequests();
@@ -183,7 +183,7 @@ Runner AddMonitorCommand(CLI::App& app) {
       "between frames, each with the milliseconds since the start, until Ctrl-C or SIGTERM or "
       "its reader goes away (exit status 0), --count frames or --duration. Says on stderr what "
       "it listens to and, at the end, how many frames, bytes and errors came.");
-  AddPortOption(command.app, command.args->line.port);
+  AddPortOption(command.app, command.args->line.port, PortChoice::kOnlyFreeWhenNone);
   AddBaudAndParityOptions(command.app, command.args->line);
   command.app.add_option("--count", command.args->count, "end after N frames")
       ->check(WholeNumberWithin(1, std::numeric_limits<std::uint32_t>::max(), "a whole number"))

@@ -29,6 +29,18 @@ Json NumberJson(double number) {
   throw Failure(ExitStatus::kInvalidValue, std::string(where) + ": " + what);
 }
 
+// " is a string where a number belongs": why a profile value of the wrong
+// JSON type is no value of its field; "" when its type is the one wanted.
+std::string WrongType(const Json& value, bool numberWanted) {
+  if (value.is_number() == numberWanted && (numberWanted || value.is_string())) return "";
+  const std::string what = value.is_string()   ? "a string"
+                           : value.is_number() ? "a number"
+                           : value.is_boolean() ? "a boolean"
+                           : value.is_array()   ? "an array"
+                                                : "empty (null)";
+  return " is " + what + " where " + (numberWanted ? "a number" : "a name") + " belongs";
+}
+
 }  // namespace
 
 std::string MhzText(double mhz) {
@@ -103,8 +115,9 @@ void SetFromJson(const Field& field, const Json& value, Payload& payload) {
       const std::uint32_t highest = node ? frames::kNodeIdMax : frames::kNetIdMax;
       const std::optional<std::uint64_t> whole = WholeJsonNumber(value);
       if (!whole || *whole > highest) {
-        Refuse(key, ShownJson(value) + " is not allowed: give a whole number from 0 to " +
-                        std::to_string(highest));
+        const std::string wrongType = WrongType(value, true);
+        Refuse(key, ShownJson(value) + (wrongType.empty() ? " is not allowed" : wrongType) +
+                        ": give a whole number from 0 to " + std::to_string(highest));
       }
       if (node) {
         frames::SetNodeId(payload, static_cast<std::uint16_t>(*whole));
@@ -134,8 +147,9 @@ void SetFromJson(const Field& field, const Json& value, Payload& payload) {
     row = frames::RowForNumber(field, value.get<double>());
   }
   if (!row) {
-    Refuse(key, ShownJson(value) + " is not allowed: give one of " + frames::AllowedValues(field) +
-                    ", or {\"code\": N}");
+    const std::string wrongType = WrongType(value, !names);
+    Refuse(key, ShownJson(value) + (wrongType.empty() ? " is not allowed" : wrongType) + ": give one of " +
+                    frames::AllowedValues(field) + ", or {\"code\": N}");
   }
   frames::ByteOf(field, payload) = row->code;
 }

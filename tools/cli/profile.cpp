@@ -5,11 +5,13 @@
 #include <optional>
 #include <set>
 #include <string_view>
+#include <vector>
 
 #include "frames/frequency.h"
 #include "platform/bounded_file.h"
 #include "tools/cli/exit_status.h"
 #include "tools/cli/shown_text.h"
+#include "tools/text/closest_name.h"
 
 namespace cli {
 
@@ -146,7 +148,10 @@ ImportedProfile PayloadOfProfile(const Json& profile, const std::string& source)
   std::set<std::string> known = {"format", "version", std::string(kFrequencyCodeKey)};
   for (const frames::Field& field : frames::kFields) known.insert(std::string(field.key));
   for (const auto& [key, value] : profile.items()) {
-    if (!known.contains(key) && !ignored.contains(key)) Refuse(source, "unknown key " + Quoted(key));
+    if (known.contains(key) || ignored.contains(key)) continue;
+    const std::optional<std::string> meant =
+        tools::ClosestName(key, std::vector<std::string>(known.begin(), known.end()));
+    Refuse(source, "unknown key " + Quoted(key) + (meant ? ": did you mean " + Quoted(*meant) + "?" : ""));
   }
   for (const std::string& key : known) {
     // The frequency's code may be left out: the MHz value gives it.

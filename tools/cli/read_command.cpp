@@ -68,7 +68,7 @@ void RunRead(const ReadArguments& args) {
 Runner AddReadCommand(CLI::App& app) {
   Subcommand<ReadArguments> command(
       app, "read", "Read all parameters of the module once (Read All) and print them in human units.");
-  AddLineOptions(command.app, command.args->line);
+  AddLineOptions(command.app, command.args->line, PortChoice::kOnlyFreeWhenNone);
   command.AddJsonFlag(
       "print one profile object with \"port\" and \"device\" added (\"by_id\" and "
       "\"usb_serial\" where known; with --detect \"baud\" and \"parity\", the setting found)");
@@ -100,7 +100,7 @@ void RunExport(const ExportArguments& args) {
 Runner AddExportCommand(CLI::App& app) {
   Subcommand<ExportArguments> command(
       app, "export", "Read the module and write its profile (JSON) to stdout or a file.");
-  AddLineOptions(command.app, command.args->line);
+  AddLineOptions(command.app, command.args->line, PortChoice::kOnlyFreeWhenNone);
   command.app
       .add_option("-o,--output", command.args->output,
                   "write the profile to FILE instead of stdout: a regular file is replaced whole "

@@ -7,9 +7,12 @@
 #include <optional>
 #include <sstream>
 #include <string_view>
+#include <vector>
 
 #include "frames/field_text.h"
 #include "frames/fields.h"
+#include "tools/text/closest_name.h"
+#include "tools/text/wrapped.h"
 #include "vesk_version.h"
 
 namespace emulator {
@@ -95,25 +98,6 @@ CLI::Option* AddWhole(CLI::App& app, const std::string& name, std::uint32_t low,
 constexpr std::size_t kHelpColumn = 30;  // "  --module-parity-code CODE" and a space
 constexpr std::size_t kHelpWidth = 80;
 
-// `text` broken at spaces into lines of at most `width` characters.
-std::string Wrapped(const std::string& text, std::size_t width) {
-  std::string out;
-  std::size_t lineLength = 0;
-  std::istringstream words(text);
-  for (std::string word; words >> word;) {
-    if (lineLength > 0 && lineLength + 1 + word.size() > width) {
-      out += '\n';
-      lineLength = 0;
-    } else if (lineLength > 0) {
-      out += ' ';
-      ++lineLength;
-    }
-    out += word;
-    lineLength += word.size();
-  }
-  return out;
-}
-
 // Help as the project's other programs give it: usage first, one name per
 // option, descriptions wrapped to 80 columns.
 class HelpFormatter : public CLI::Formatter {
@@ -138,7 +122,7 @@ class HelpFormatter : public CLI::Formatter {
     return " " + text;
   }
   std::string make_option_desc(const CLI::Option* option) const override {
-    return Wrapped(option->get_description(), kHelpWidth - kHelpColumn);
+    return tools::Wrapped(option->get_description(), kHelpWidth - kHelpColumn);
   }
 };
 
@@ -156,7 +140,7 @@ std::string CodeTablesHelp() {
     name.resize(kHelpColumn, ' ');
     const std::string text = std::string(field.label) + (unit.empty() ? "" : " (" + unit + ")") + ": " +
                              frames::CodeTableText(field);
-    std::istringstream lines(Wrapped(text, kHelpWidth - kHelpColumn));
+    std::istringstream lines(tools::Wrapped(text, kHelpWidth - kHelpColumn));
     bool first = true;
     for (std::string line; std::getline(lines, line); first = false) {
       out += (first ? name : indent) + line + "\n";
@@ -292,6 +276,53 @@ void DescribeOptions(CLI::App& app, Options& o) {
       ->group(kOtherGroup);
 }
 
+namespace {
+
+// What a refused command line means in the words of someone who mistyped:
+// the first option the emulator does not know, with the one meant
+// ("--powr": did you mean '--power'?, "-power" for --power); else the words
+// left over, in the order given. nullopt when neither explains the refusal.
+std::optional<std::string> Mistyped(const CLI::App& app, const std::vector<std::string>& args) {
+  std::vector<std::string> longs;
+  for (const CLI::Option* option : app.get_options({})) {
+    for (const std::string& name : option->get_lnames()) longs.push_back("--" + name);
+  }
+  const auto known = [&](const std::string& word) -> const CLI::Option* {
+    for (const CLI::Option* option : app.get_options({})) {
+      if (option->check_name(word)) return option;
+    }
+    return nullptr;
+  };
+  std::vector<std::string> extra;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& word = args[i];
+    if (word == "--") break;
+    if (word.size() < 2 || word[0] != '-') {
+      extra.push_back(word);
+      continue;
+    }
+    const std::string name = word.substr(0, word.find('='));
+    if (const CLI::Option* option = known(name)) {
+      if (option->get_items_expected_min() > 0 && name == word) ++i;  // its value follows
+      continue;
+    }
+    std::optional<std::string> meant;
+    if (!word.starts_with("--") && std::find(longs.begin(), longs.end(), "-" + name) != longs.end()) {
+      meant = "-" + name;
+    } else {
+      meant = tools::ClosestName(name, longs);
+    }
+    return "unknown option '" + name + "'" + (meant ? ": did you mean '" + *meant + "'?" : "");
+  }
+  if (extra.empty()) return std::nullopt;
+  std::string words;
+  for (const std::string& word : extra) words += (words.empty() ? "" : " ") + word;
+  return "unexpected " + std::string(extra.size() == 1 ? "word" : "words") + ": " + words +
+         " (the emulator takes options only)";
+}
+
+}  // namespace
+
 CommandLine ParseCommandLine(int argc, char** argv) {
   CommandLine line;
   CLI::App app("", kProgram);
@@ -306,7 +337,11 @@ CommandLine ParseCommandLine(int argc, char** argv) {
     line.text = version.what();
   } catch (const CLI::ParseError& error) {
     line.action = CommandLine::Action::kError;
-    line.text = error.what();
+    const bool mistyped = dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr ||
+                          dynamic_cast<const CLI::ArgumentMismatch*>(&error) != nullptr;
+    const std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
+    const std::optional<std::string> meant = mistyped ? Mistyped(app, args) : std::nullopt;
+    line.text = meant ? *meant : error.what();
   }
   return line;
 }
