@@ -16,7 +16,7 @@ import { bridge, Module, serve, site, standIn } from '../test-support/page_harne
 
 const kWait = { timeout: 30000 };
 const kRuns = 15;
-const kReadAlls = 1000;
+const kReadAlls = 2000;
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const highest = (values) => Math.max(...values);
@@ -76,7 +76,9 @@ row('Load from the service worker\'s cache', `${ms(median(cached))} median, ${ms
 // --- Read All through the stand-in port -------------------------------------
 
 // Clicks Read All and waits, in the page, until the status says the form
-// shows the record: the milliseconds between.
+// shows the record: the milliseconds between (total), and the page's own
+// part of them (from the click to the request handed to the port, and from
+// the answer's last bytes handed to the page to the values shown).
 const readAllTime = (page) => page.evaluate(async () => {
   const status = document.getElementById('status');
   const start = performance.now();
@@ -91,7 +93,9 @@ const readAllTime = (page) => page.evaluate(async () => {
   });
   document.getElementById('read-all').click();
   await shown;
-  return performance.now() - start;
+  const end = performance.now();
+  const line = window.serialStandIn;
+  return { total: end - start, page: (line.wroteAt - start) + (end - line.deliveredAt) };
 });
 
 async function connectedPage(module, rate) {
@@ -111,13 +115,17 @@ async function connectedPage(module, rate) {
   const module = await Module.start([]);
   const page = await connectedPage(module);
   await readAllTime(page);  // the first, with the reader's start, is not counted
-  const times = [];
-  for (let i = 0; i < 30; ++i) times.push(await readAllTime(page));
+  const runs = [];
+  for (let i = 0; i < 30; ++i) runs.push(await readAllTime(page));
+  const totals = runs.map((r) => r.total);
+  const own = runs.map((r) => r.page);
   // 25-byte request and 25-byte answer, 10 bits a byte (8N1), at 9600 Bd.
   const lineTime = (2 * 25 * 10 * 1000) / 9600;
-  row('Read All to the values shown, 9600 Bd', `${ms(median(times))} median, ${ms(highest(times))} at most`,
+  row('Read All to the values shown, 9600 Bd', `${ms(median(totals))} median, ${ms(highest(totals))} at most`,
     `line time + 15 ms = ${ms(lineTime + 15)}`,
-    `30 Read Alls, click to the status saying the form shows the record; the line time of the two frames is ${ms(lineTime)}; the emulated module paces its answer at 9600 Bd, and the stand-in port adds a round trip between the page and this process each way`);
+    `30 Read Alls, click to the status saying the form shows the record; the line time of the two frames is ${ms(lineTime)}, which the emulated module takes for each; the stand-in port adds a round trip to this process for the request and one for each piece of the answer`);
+  row('The page\'s own part of that', `${ms(median(own))} median, ${ms(highest(own))} at most`, 'within the 15 ms',
+    'click to the request handed to the port, plus the answer\'s last bytes handed to the page to the values shown');
   await page.context().close();
   await module.stop();
 }
@@ -137,10 +145,10 @@ async function connectedPage(module, rate) {
   const heaps = [];
   for (let i = 1; i <= kReadAlls; ++i) {
     await readAllTime(page);
-    if (i === 10 || i === 100 || i === kReadAlls) heaps.push([i, await heap()]);
+    if ([10, 500, 1000, 1500, kReadAlls].includes(i)) heaps.push([i, await heap()]);
   }
   row(`JavaScript heap over ${kReadAlls} Read Alls`, heaps.map(([i, h]) => `${kb(h)} after ${i}`).join(', '),
-    'flat', 'used heap after a forced garbage collection (Chromium\'s own metrics), module and page at 115200 Bd');
+    'flat', 'used heap after a forced garbage collection (Chromium\'s own metrics), module and page at 115200 Bd; the traffic panel keeps the last 500 frames, which 250 Read Alls fill, so from there on nothing should grow');
   await page.context().close();
   await module.stop();
 }

@@ -103,6 +103,7 @@ export function standIn({ echo = false } = {}) {
       });
       this.writable = new WritableStream({
         write: async (chunk) => {
+          window.serialStandIn.wroteAt = performance.now();
           if (echo) this.controller.enqueue(Uint8Array.from(chunk));
           await window.serialWrite(Array.from(chunk));
         },
@@ -127,7 +128,14 @@ export function standIn({ echo = false } = {}) {
   Object.defineProperty(Navigator.prototype, 'serial', { get: () => serial, configurable: true });
   window.serialStandIn = {
     log,
-    deliver: (bytes) => port.controller.enqueue(Uint8Array.from(bytes)),
+    // When the page last handed bytes to the port, and the port last gave
+    // the page bytes: what the page's figures tell its own time apart by.
+    wroteAt: 0,
+    deliveredAt: 0,
+    deliver: (bytes) => {
+      window.serialStandIn.deliveredAt = performance.now();
+      port.controller.enqueue(Uint8Array.from(bytes));
+    },
     // What Chromium does when the adapter goes away under a read.
     lose: () => port.controller.error(new DOMException('The device has been lost.', 'NetworkError')),
   };
