@@ -4,6 +4,10 @@
 // (the reader cancelled and both streams released before port.close()).
 
 // Why an exchange failed; `kind` says which sentence the page shows.
+// At most this much of what made no frame is kept to be shown: a flood
+// must not grow the page.
+const kMostUnframedShown = 4096;
+
 export class LinkError extends Error {
   constructor(kind, message) {
     super(message);
@@ -34,6 +38,7 @@ export class Transport {
     this.lost = false;
     this.lostPort = null;
     this.lineEchoes = false;
+    this.unframed = [];
     this.lastPort = null;
   }
 
@@ -83,9 +88,16 @@ export class Transport {
     if (!this.port) throw new LinkError(this.lost ? 'lost' : 'closed', 'the port is not open');
     // What arrived before the request answers no request of ours.
     this.codec.resetReader(request, this.lineEchoes);
+    this.unframed = [];
     const answer = new Promise((resolve, reject) => {
       const timer = setTimeout(() => {
         this.pending = null;
+        // Bytes that came but made no whole frame are shown once, together.
+        if (this.unframed.length > 0) {
+          this.onTraffic({ direction: 'received', bytes: Uint8Array.from(this.unframed), time: new Date(),
+            note: 'no whole frame' });
+          this.unframed = [];
+        }
         reject(new LinkError('timeout', `no answer within ${timeoutMs} ms`));
       }, timeoutMs);
       this.pending = {
@@ -118,10 +130,13 @@ export class Transport {
       return;
     }
     const { frames } = this.codec.push(bytes);
+    // The pieces an answer arrives in are shown as the frame they make.
     if (frames.length === 0) {
-      this.onTraffic({ direction: 'received', bytes, time, note: 'part of an answer' });
+      const room = kMostUnframedShown - this.unframed.length;
+      if (room > 0) this.unframed.push(...bytes.subarray(0, room));
       return;
     }
+    this.unframed = [];
     for (const frame of frames) {
       // The line's echo of the request and other commands' frames answer
       // nothing: passed over, as vesk7t-cli passes them over.

@@ -102,7 +102,7 @@ describe('opening', () => {
 });
 
 describe('exchanges', () => {
-  test('an answer in pieces is put together; what came before the request is dropped', async () => {
+  test('an answer in pieces is put together and shown once; what came before the request is dropped', async () => {
     const { port, transport, traffic } = await opened();
     port.deliver(answer(1));
     await tick();
@@ -113,7 +113,20 @@ describe('exchanges', () => {
     };
     const frame = await transport.exchange(codec.readRequest(), 1000);
     assert.deepEqual(frame.payload, record(2));
-    assert.deepEqual(traffic.map((t) => t.direction), ['dropped', 'sent', 'received', 'received']);
+    assert.deepEqual(traffic.map((t) => t.direction), ['dropped', 'sent', 'received']);
+    assert.deepEqual(traffic[2].bytes, answer(2));
+  });
+
+  test('an answer cut short is shown once, as the bytes that came, when the time is up', async () => {
+    const { port, transport, traffic } = await opened();
+    const bytes = answer(2);
+    port.onWrite = () => {
+      port.deliver(bytes.subarray(0, 5));
+      port.deliver(bytes.subarray(5, 9));
+    };
+    assert.equal(await refusal(transport.exchange(codec.readRequest(), 30)), 'timeout');
+    assert.deepEqual(traffic.map((t) => [t.direction, t.note]), [['sent', undefined], ['received', 'no whole frame']]);
+    assert.deepEqual(traffic[1].bytes, bytes.subarray(0, 9));
   });
 
   test('a second request waits until the first is answered', async () => {
