@@ -4,6 +4,7 @@
 # put in: the project's version, the date (that of SOURCE_DATE_EPOCH when it
 # is set, so the page can be rebuilt alike) and the copyright every page
 # ends with. Run at build time, so the date is the build's.
+cmake_minimum_required(VERSION 3.25)  # so that "@VERSION@" below is text, not a variable
 file(READ ${PAGE} text)
 file(READ ${COPYRIGHT} copyright)
 string(STRIP "${copyright}" copyright)

@@ -14,6 +14,8 @@
 # they are installed.)
 # Usage: completion_test.sh VESK7T-CLI VESK7T-MODULE COMPLETION-DIR...
 set -euo pipefail
+# A step that fails outright (not a check) says where, instead of ending the test unheard.
+trap 'echo "FAIL: completion_test.sh: line ${LINENO} failed: ${BASH_COMMAND}" >&2' ERR
 cli=$1 module=$2
 shift 2
 dirs=("$@")
@@ -83,7 +85,7 @@ check_order() {  # as check, the words in the order expected
 contains() {  # a word, then the words completed: the word must be among them
   local word=$1
   shift
-  if ! complete_words "$@" | grep -qxF -- "${word}"; then
+  if ! complete_words "$@" | grep -xF -- "${word}" >/dev/null; then  # grep -q could end the pipe early
     echo "FAIL: completing '$*' does not offer ${word}" >&2
     failures=$((failures + 1))
   fi
@@ -179,7 +181,8 @@ fish_check() {  # expected words, program, command line
 }
 fish_first() {  # the first lines fish offers, each "candidate<TAB>description"; program, command line
   local expected=$1 actual
-  actual=$(fish_complete "$2" "$3" | head -n "$(wc -l <<<"${expected}")")
+  actual=$(fish_complete "$2" "$3") || true
+  actual=$(head -n "$(wc -l <<<"${expected}")" <<<"${actual}")
   if [ "${expected}" != "${actual}" ]; then
     echo "FAIL: fish completing '$3' begins [${actual}], expected [${expected}]" >&2
     failures=$((failures + 1))

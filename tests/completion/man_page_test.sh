@@ -41,7 +41,7 @@ for page in "$@"; do
   while read -r twice; do
     [ -z "${twice}" ] || fail "${program}: the section ${twice} is there twice"
   done < <(sort <<<"${sections}" | uniq -d)
-  if section "SEE ALSO" <<<"${source}" | sed 's/\\-/-/g' | grep -q "^\.BR ${program} "; then
+  if section "SEE ALSO" <<<"${source}" | sed 's/\\-/-/g' | grep "^\.BR ${program} " >/dev/null; then
     fail "${program}: SEE ALSO names the page itself"
   fi
 
@@ -77,19 +77,26 @@ for page in "$@"; do
         done
       done
       grep -qxF '\fB\-p\fR, \fB\-\-port\fR \fIPORT\fR' <<<"${source}" || fail "vesk7t-cli: -p, --port PORT not as typed"
-      section "EXIT STATUS" <<<"${source}" | grep -qxF '.B 130' || fail "vesk7t-cli: no status 130"
+      section "EXIT STATUS" <<<"${source}" | grep -xF '.B 130' >/dev/null || fail "vesk7t-cli: no status 130"
       ;;
     vesk7t-module)
       for option in $("${module}" --help | options_of); do
         has_tag "${option}" "${options}" || fail "vesk7t-module: ${option} is not among its options"
       done
-      section "EXIT STATUS" <<<"${source}" | grep -qxF '.B 2' || fail "vesk7t-module: no status 2"
+      section "EXIT STATUS" <<<"${source}" | grep -xF '.B 2' >/dev/null || fail "vesk7t-module: no status 2"
       ;;
   esac
 
   if command -v groff >/dev/null; then
     warnings=$(zcat "${page}" | groff -man -Tutf8 -ww -z 2>&1 || echo "(groff failed)")
     [ -z "${warnings}" ] || fail "${program}: groff warns: ${warnings}"
+    # As man shows it: an option's line holds its names alone, even where
+    # they are narrower than the indent of the description.
+    while IFS= read -r line; do
+      fail "${program}: an option's line runs into its description as shown: ${line}"
+    done < <(zcat "${page}" | groff -man -Tutf8 -P-cbu 2>/dev/null | sed 's/−/-/g' |
+             awk '/^[^ ]/ { inside = $0 == "OPTIONS"; next } inside && /^       -/' | sed 's/^ *//' |
+             grep -vE "^(${name})((, | )(${name}))*$")
     # Plain text on a narrow terminal: a line that ends in a hyphen after a
     # letter is a word (or a path) broken in two.
     while IFS= read -r line; do
@@ -99,7 +106,8 @@ for page in "$@"; do
     echo "groff is not installed: the pages are not formatted"
   fi
   if command -v lexgrog >/dev/null; then
-    lexgrog "${page}" | grep -qF "\"${program} - " || fail "${program}: lexgrog reads no NAME: $(lexgrog "${page}" || true)"
+    name_line=$(lexgrog "${page}" 2>&1) || true
+    [[ "${name_line}" == *"\"${program} - "* ]] || fail "${program}: lexgrog reads no NAME: ${name_line}"
   fi
 done
 [ "${failed}" -eq 0 ] && echo "man page checks passed"

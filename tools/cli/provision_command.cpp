@@ -266,7 +266,8 @@ Runner AddProvisionCommand(CLI::App& app) {
       "summary. The exit status is 0 when every module verified, 130 when a stop signal ended the "
       "run (no module is started and no request sent after it; each module says what it got), "
       "else that of the first failing module in the order the ports were named.");
-  AddProfileArgument(command.app, "--profile", command.args->profile, "the profile to write; - reads stdin");
+  AddProfileArgument(command.app, "--profile", command.args->profile,
+                     "the profile to write; - reads stdin");
   command.app
       .add_option("--node-from", command.args->nodeFrom,
                   "give the modules node ids N, N+1, ... in the order the ports are named "

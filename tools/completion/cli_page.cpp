@@ -14,7 +14,9 @@ namespace completion {
 
 namespace {
 
-bool IsHelp(const CLI::Option& option) { return option.get_lnames() == std::vector<std::string>{"help"}; }
+bool IsHelp(const CLI::Option& option) {
+  return option.get_lnames() == std::vector<std::string>{"help"};
+}
 
 // One entry per option: its name as typed on a line of its own, then its
 // description.
@@ -22,7 +24,7 @@ std::string OptionList(const CLI::App& app, bool withHelp) {
   std::string out;
   for (const CLI::Option* option : app.get_options()) {
     if (IsHelp(*option) && !withHelp) continue;
-    out += ".TP\n" + RoffStyled(cli::HelpName(*option)) + "\n" + Roff(option->get_description()) + "\n";
+    out += RoffEntry(RoffStyled(cli::HelpName(*option)), Roff(option->get_description()));
   }
   return out;
 }
@@ -56,13 +58,15 @@ std::string ExitStatuses() {
 }
 
 std::string ProfileKeys() {
-  std::string out = ".TP\n.B format\nalways \"" + Roff(cli::kProfileFormat) + "\"\n.TP\n.B version\n" +
-                    std::to_string(cli::kProfileVersion) + "\n";
+  const auto key = [](std::string_view name) { return "\\fB" + Roff(name) + "\\fR"; };
+  std::string out = RoffEntry(key("format"), "always \"" + Roff(cli::kProfileFormat) + "\"") +
+                    RoffEntry(key("version"), std::to_string(cli::kProfileVersion));
   for (const frames::Field& field : frames::kFields) {
-    out += ".TP\n.B " + Roff(field.key) + "\n" + Roff(frames::OptionHelp(field)) + " (" +
-           RoffStyled(field.option) + ")\n";
+    out += RoffEntry(key(field.key),
+                     Roff(frames::OptionHelp(field)) + " (" + RoffStyled(field.option) + ")");
     if (field.kind == frames::FieldKind::kFrequency) {
-      out += ".TP\n.B " + Roff(cli::kFrequencyCodeKey) + "\nthe frequency's exact 24\\-bit code, beside its MHz value\n";
+      out += RoffEntry(key(cli::kFrequencyCodeKey),
+                       "the frequency's exact 24\\-bit code, beside its MHz value");
     }
   }
   return out;
@@ -76,11 +80,8 @@ std::string DefaultProfile() {
 
 ManParts CliPageParts(const CLI::App& app) {
   return {
-      {"synopsis", Synopsis(app)},
-      {"options", Options(app)},
-      {"exit statuses", ExitStatuses()},
-      {"profile keys", ProfileKeys()},
-      {"profile", DefaultProfile()},
+      {"synopsis", Synopsis(app)},     {"options", Options(app)},     {"exit statuses", ExitStatuses()},
+      {"profile keys", ProfileKeys()}, {"profile", DefaultProfile()},
   };
 }
 

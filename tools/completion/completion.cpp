@@ -630,7 +630,8 @@ std::string FishScript(const Program& program) {
   // A profile: the .json files, and the directories to look for one in, as
   // fish completes files (for a command it has no completion for).
   out << "function __" << id << "_profiles\n"
-      << "    complete -C\"__" << id << "_no_command \"(commandline -ct) | string match -r -- '^[^\\t]*(?:\\.json|/)(?:\\t.*)?$'\n"
+      << "    complete -C\"__" << id
+      << "_no_command \"(commandline -ct) | string match -r -- '^[^\\t]*(?:\\.json|/)(?:\\t.*)?$'\n"
       << "end\n\n";
   out << "complete -c " << program.name << " -f\n";
   if (program.commands.empty()) {

@@ -16,7 +16,7 @@ enum class Values {
   kNone,   // a flag: no value
   kAny,    // a value nothing can be proposed for (a number, hex bytes)
   kWords,  // one of `words`
-  kPort,     // COM<n> names first (each with the device it leads to), then the devices
+  kPort,   // COM<n> names first (each with the device it leads to), then the devices
   kFile,
   kDirectory,
   kProfile,  // a profile to read: .json files, and directories to find one in

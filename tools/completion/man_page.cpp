@@ -18,12 +18,14 @@ std::string FilledPage(const std::string& page, const ManParts& parts) {
     }
     const std::string name = line.substr(kMark.size());
     const auto part = parts.find(name);
-    if (part == parts.end()) throw std::runtime_error("the page marks a part \"" + name + "\" that is not made");
+    if (part == parts.end())
+      throw std::runtime_error("the page marks a part \"" + name + "\" that is not made");
     out += part->second;
     used.insert(name);
   }
   for (const auto& [name, text] : parts) {
-    if (!used.contains(name)) throw std::runtime_error("the page has no place for the part \"" + name + "\"");
+    if (!used.contains(name))
+      throw std::runtime_error("the page has no place for the part \"" + name + "\"");
   }
   return out;
 }

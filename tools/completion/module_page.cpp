@@ -16,7 +16,7 @@ std::string Options(const CLI::App& app) {
     out += ".SS \"" + Roff(group) + "\"\n";
     for (const CLI::Option* option : app.get_options()) {
       if (option->get_group() != group) continue;
-      out += ".TP\n" + RoffStyled(emulator::OptionName(*option)) + "\n" + Roff(option->get_description()) + "\n";
+      out += RoffEntry(RoffStyled(emulator::OptionName(*option)), Roff(option->get_description()));
     }
   }
   return out;
@@ -25,7 +25,7 @@ std::string Options(const CLI::App& app) {
 std::string CodeTables() {
   std::string out;
   for (const emulator::CodeTable& table : emulator::CodeTables()) {
-    out += ".TP\n" + RoffStyled(table.option) + "\n" + Roff(table.text) + "\n";
+    out += RoffEntry(RoffStyled(table.option), Roff(table.text));
   }
   return out;
 }

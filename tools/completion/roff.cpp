@@ -10,14 +10,12 @@ namespace {
 
 // A character of a name or a value name; anything else in a usage is
 // punctuation: " ,[]|=." and the dots of "...".
-bool InName(char c) {
-  return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-' || c == '_';
-}
+bool InName(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-' || c == '_'; }
 
 bool IsValueName(std::string_view word) {
   return std::ranges::all_of(word, [](char c) {
-    return std::isupper(static_cast<unsigned char>(c)) != 0 || std::isdigit(static_cast<unsigned char>(c)) != 0 ||
-           c == '_';
+    return std::isupper(static_cast<unsigned char>(c)) != 0 ||
+           std::isdigit(static_cast<unsigned char>(c)) != 0 || c == '_';
   });
 }
 
@@ -56,6 +54,10 @@ std::string RoffStyled(std::string_view usage) {
     at = end;
   }
   return out;
+}
+
+std::string RoffEntry(std::string_view tag, std::string_view description) {
+  return ".TP\n" + std::string(tag) + "\n.br\n" + std::string(description) + "\n";
 }
 
 std::string RoffParagraphs(std::string_view text) {

@@ -19,6 +19,12 @@ std::string Roff(std::string_view text);
 // "\fB\-p\fR, \fB\-\-port\fR \fIPORT\fR".
 std::string RoffStyled(std::string_view usage);
 
+// An entry of a list, both its parts roff already: `tag` (a name, as
+// RoffStyled sets it) on a line of its own, then `description`, below it
+// even when the tag is narrower than the indent (else man would run the two
+// together).
+std::string RoffEntry(std::string_view tag, std::string_view description);
+
 // `text` in paragraphs, as an empty line separates them; the lines of a
 // paragraph joined up, for man to fill.
 std::string RoffParagraphs(std::string_view text);
