@@ -83,7 +83,8 @@ struct CommandLine {
 };
 
 // Declares every option on `app`, their values landing in `options`: what
-// ParseCommandLine parses, and what the shell completion scripts are made from.
+// ParseCommandLine parses, and what the shell completion scripts and the man
+// page are made from.
 void DescribeOptions(CLI::App& app, Options& options);
 
 // Reads the options; never exits or prints.
