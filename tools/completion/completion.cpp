@@ -157,6 +157,15 @@ std::string TableFamilies(char separator) {
   return Joined(words);
 }
 
+// For bash and zsh alike: the fixed table's devices that exist, into the
+// array `leads` by port number ("leads[36]=/dev/ttyUSB3").
+std::string TableLoop() {
+  return "  for family in " + TableFamilies(':') + "; do\n" + "    for (( i = 0; i < " +
+         std::to_string(platform::kTableFamilySize) + "; i++ )); do\n" +
+         "      [ -e \"${family#*:}${i}\" ] && leads[$(( ${family%%:*} + i ))]=\"${family#*:}${i}\"\n" +
+         "    done\n" + "  done\n";
+}
+
 // The devices offered after the COM<n> names, as globs.
 const std::vector<std::string> kDeviceGlobs = {"/dev/serial/by-id/*", "/dev/ttyUSB*", "/dev/ttyACM*",
                                                "/dev/ttyS*"};
@@ -237,17 +246,12 @@ std::string BashScript(const Program& program) {
   // exist), then the devices. Bash shows no descriptions; nosort keeps the
   // names first.
   out << "_" << id << "_ports() {\n"
-      << "  local dir=\"${XDG_RUNTIME_DIR:+${XDG_RUNTIME_DIR}/vesk7t/ports}\" entry family i n names=() numbers=()\n"
+      << "  local dir=\"${XDG_RUNTIME_DIR:+${XDG_RUNTIME_DIR}/vesk7t/ports}\" entry family i n names=() leads=()\n"
       << "  [ -n \"${dir}\" ] || dir=\"/tmp/vesk7t-${UID}/ports\"\n"
-      << "  for entry in \"${dir}\"/COM*; do\n"
-      << "    [[ \"${entry##*/}\" =~ ^COM([1-9][0-9]{0,2})$ ]] && [ -e \"${entry}\" ] && numbers[BASH_REMATCH[1]]=1\n"
+      << TableLoop() << "  for entry in \"${dir}\"/COM*; do\n"
+      << "    [[ \"${entry##*/}\" =~ ^COM([1-9][0-9]{0,2})$ ]] && [ -e \"${entry}\" ] && leads[BASH_REMATCH[1]]=\"${entry}\"\n"
       << "  done\n"
-      << "  for family in " << TableFamilies(':') << "; do\n"
-      << "    for (( i = 0; i < " << platform::kTableFamilySize << "; i++ )); do\n"
-      << "      [ -e \"${family#*:}${i}\" ] && numbers[${family%%:*} + i]=1\n"
-      << "    done\n"
-      << "  done\n"
-      << "  for n in \"${!numbers[@]}\"; do names+=(\"COM${n}\"); done\n"
+      << "  for n in \"${!leads[@]}\"; do names+=(\"COM${n}\"); done\n"
       << "  for entry in " << Joined(kDeviceGlobs) << "; do\n"
       << "    [ -e \"${entry}\" ] && names+=(\"${entry}\")\n"
       << "  done\n"
@@ -473,12 +477,7 @@ std::string ZshScript(const Program& program) {
       << "  local -A leads\n"
       << "  local -a names devices expl\n"
       << "  local entry family i n ret=1\n"
-      << "  for family in " << TableFamilies(':') << "; do\n"
-      << "    for (( i = 0; i < " << platform::kTableFamilySize << "; i++ )); do\n"
-      << "      [[ -e ${family#*:}$i ]] && leads[$(( ${family%%:*} + i ))]=${family#*:}$i\n"
-      << "    done\n"
-      << "  done\n"
-      << "  for entry in $dir/COM<->(N-%); do\n"
+      << TableLoop() << "  for entry in $dir/COM<->(N-%); do\n"
       << "    n=${entry:t}\n"
       << "    n=${n#COM}\n"
       << "    [[ $n == 0* ]] || leads[$n]=${entry:A}\n"
