@@ -7,9 +7,8 @@ common=(cmake ninja-build g++ lld pkg-config ccache qt6-base-dev qt6-qpa-plugins
         libcli11-dev nlohmann-json3-dev libudev-dev
         fonts-dejavu-core fonts-liberation2 fonts-wine fontconfig)
 run_only=(xdg-utils)
-# Building the .deb: dpkg-shlibdeps (dpkg-dev, file) finds its dependencies,
-# help2man makes the man pages from each program's --help.
-package=(dpkg-dev file help2man)
+# Building the .deb: dpkg-shlibdeps (dpkg-dev, file) finds its dependencies.
+package=(dpkg-dev file)
 # The web page: clang 19 and the WASI libc and libc++ build frames.wasm
 # (the .deb carries the page too); Chromium and Node run its tests
 # (scripts/test-web.sh; npm fetches the test tools from web/package-lock.json).
@@ -20,11 +19,12 @@ command -v npm >/dev/null || web+=(npm)
 # test.sh also checks the package it builds, and the Ansible module
 # (scripts/test-ansible.sh: ansible-core); zsh and fish run the shell
 # completion test on their scripts (tests/completion), python3 types on a
-# terminal for it.
+# terminal for it; groff formats the man pages and lexgrog (man-db) reads
+# their NAME for the man page test.
 test_only=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
            xvfb xauth imagemagick
            googletest g++-mingw-w64-x86-64-posix wine64 wine socat
-           xdotool nsis unzip ansible-core zsh fish python3
+           xdotool nsis unzip ansible-core zsh fish python3 groff-base man-db
            "${package[@]}" lintian desktop-file-utils appstream
            "${web[@]}")
 

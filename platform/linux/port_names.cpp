@@ -3,12 +3,10 @@
 
 #include <unistd.h>
 
-#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
-#include <string_view>
 
 #include "platform/linux/port_directory.h"
 #include "platform/linux/port_names.h"
@@ -37,12 +35,9 @@ bool FixedTableEnabled() {
 }
 
 std::optional<std::string> TableDevice(std::uint32_t n) {
-  static constexpr std::array<std::string_view, 5> kFamilies = {
-      "/dev/ttyS", "/dev/ttyUSB", "/dev/ttyACM", "/dev/ttyAMA", "/dev/rfcomm"};
-  constexpr std::uint32_t kPerFamily = 32;
-  if (n < 1 || n > kFamilies.size() * kPerFamily || !FixedTableEnabled()) return std::nullopt;
+  if (n < 1 || n > kTableFamilies.size() * kTableFamilySize || !FixedTableEnabled()) return std::nullopt;
   const std::uint32_t index = n - 1;
-  return std::string(kFamilies[index / kPerFamily]) + std::to_string(index % kPerFamily);
+  return std::string(kTableFamilies[index / kTableFamilySize]) + std::to_string(index % kTableFamilySize);
 }
 
 }  // namespace

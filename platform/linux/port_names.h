@@ -9,9 +9,18 @@
 // nowhere. Linux only: the emulated module, the tests and the benchmarks
 // use these.
 
+#include <array>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace platform {
+
+// The fixed table: port 1 + kTableFamilySize * k + i leads to
+// kTableFamilies[k] followed by i, for i below kTableFamilySize.
+inline constexpr std::uint32_t kTableFamilySize = 32;
+inline constexpr std::array<std::string_view, 5> kTableFamilies = {
+    "/dev/ttyS", "/dev/ttyUSB", "/dev/ttyACM", "/dev/ttyAMA", "/dev/rfcomm"};
 
 // The per-user port directory: $XDG_RUNTIME_DIR/vesk7t/ports, else
 // /tmp/vesk7t-<uid>/ports, unless SetPortDirectory chose another.

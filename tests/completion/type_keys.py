@@ -1,10 +1,12 @@
 """Types lines into an interactive shell on a pseudo-terminal, one at a time.
-Usage: python3 type_keys.py PROMPT MARK RESULT KEYS... -- COMMAND...
+Usage: python3 type_keys.py [--screen FILE] PROMPT MARK RESULT KEYS... -- COMMAND...
 COMMAND is started on a terminal and each KEYS typed once it shows PROMPT.
 The command typed prints MARK when it ran: the file RESULT (what it wrote)
 is then renamed RESULT.<n>, n counting KEYS from 1. A line that does not run
 within half a minute (left in an open quote, say) is given up with Ctrl-C
 and leaves no RESULT.<n>. Then "exit" is typed.
+With --screen, all the terminal showed (lists of candidates among it) is
+written to FILE at the end.
 Status 0 when the shell ended; 1, with what the terminal showed last, when
 it showed no prompt or did not end."""
 import os
@@ -52,9 +54,13 @@ class Terminal:
 
 
 def main():
-    split = sys.argv.index('--')
-    prompt, mark, result = sys.argv[1].encode(), sys.argv[2].encode(), sys.argv[3]
-    lines, command = sys.argv[4:split], sys.argv[split + 1:]
+    args = sys.argv[1:]
+    screen = None
+    if args[0] == '--screen':
+        screen, args = args[1], args[2:]
+    split = args.index('--')
+    prompt, mark, result = args[0].encode(), args[1].encode(), args[2]
+    lines, command = args[3:split], args[split + 1:]
     terminal = Terminal(command)
     for n, keys in enumerate(lines + ['exit\r'], 1):
         if not terminal.wait_for(prompt, 60):
@@ -67,6 +73,9 @@ def main():
                 os.rename(result, '%s.%d' % (result, n))
         else:
             terminal.type(b'\x03')
+    if screen:
+        with open(screen, 'wb') as f:
+            f.write(terminal.shown)
     if not terminal.ended:
         os.kill(terminal.pid, 9)
         os.waitpid(terminal.pid, 0)

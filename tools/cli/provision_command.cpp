@@ -18,6 +18,7 @@
 #include "tools/cli/parameters.h"
 #include "tools/cli/port_argument.h"
 #include "tools/cli/profile.h"
+#include "tools/cli/profile_argument.h"
 #include "tools/cli/shown_text.h"
 #include "tools/cli/whole_number.h"
 #include "tools/cli/apply_record.h"
@@ -265,9 +266,8 @@ Runner AddProvisionCommand(CLI::App& app) {
       "summary. The exit status is 0 when every module verified, 130 when a stop signal ended the "
       "run (no module is started and no request sent after it; each module says what it got), "
       "else that of the first failing module in the order the ports were named.");
-  command.app.add_option("--profile", command.args->profile, "the profile to write; - reads stdin")
-      ->required()
-      ->type_name("FILE");
+  AddProfileArgument(command.app, "--profile", command.args->profile,
+                     "the profile to write; - reads stdin");
   command.app
       .add_option("--node-from", command.args->nodeFrom,
                   "give the modules node ids N, N+1, ... in the order the ports are named "

@@ -12,6 +12,7 @@
 #include "tools/cli/link_failures.h"
 #include "tools/cli/output.h"
 #include "tools/cli/profile.h"
+#include "tools/cli/profile_argument.h"
 #include "tools/cli/record_output.h"
 #include "tools/cli/apply_record.h"
 #include "tools/cli/backup.h"
@@ -158,9 +159,7 @@ Runner AddImportCommand(CLI::App& app) {
       "read first: when it holds the profile already nothing is written, else the record it held "
       "is kept (see --backup). A kept record is put back with import.");
   AddLineOptions(command.app, command.args->line);
-  command.app.add_option("file", command.args->file, "the profile; - reads stdin")
-      ->required()
-      ->type_name("FILE");
+  AddProfileArgument(command.app, "file", command.args->file, "the profile; - reads stdin");
   command.app.add_flag("--dry-run", command.args->dryRun,
                        "read the module, print what would change and the write request in hex; "
                        "write nothing");

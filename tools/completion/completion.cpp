@@ -7,11 +7,15 @@
 #include "frames/field_text.h"
 #include "frames/fields.h"
 #include "platform/line_settings.h"
+#include "platform/linux/port_names.h"
+#include "tools/cli/help.h"
+#include "tools/cli/profile_argument.h"
 
 namespace completion {
 
 namespace {
 
+// A description beside its name on one line of a terminal.
 constexpr std::size_t kLongestHelp = 70;
 
 std::vector<std::string> Split(const std::string& text, const std::string& separator) {
@@ -23,20 +27,6 @@ std::vector<std::string> Split(const std::string& text, const std::string& separ
   }
   parts.push_back(text.substr(start));
   return parts;
-}
-
-// The first clause of a description: "the module's port", "spreading
-// factor". A long one ends at a comma, within kLongestHelp characters if it
-// can: it is never cut inside a phrase.
-std::string ShortHelp(const std::string& description) {
-  std::size_t end = description.size();
-  for (const char* stop : {": ", "; ", " (", ". "}) end = std::min(end, description.find(stop));
-  std::string text = description.substr(0, end);
-  if (text.size() > kLongestHelp) {
-    const std::size_t comma = text.rfind(", ", kLongestHelp);
-    text = text.substr(0, comma == std::string::npos ? text.find(", ") : comma);
-  }
-  return text;
 }
 
 // What the help names the value, bare: "PORT" (of "PORT..."), "MS", "KIND" (of "[=KIND]").
@@ -82,14 +72,14 @@ Option OptionOf(const CLI::Option& o, bool portsAreNames) {
   Option option;
   for (const std::string& s : o.get_snames()) option.names.push_back("-" + s);
   for (const std::string& l : o.get_lnames()) option.names.push_back("--" + l);
-  option.help = ShortHelp(o.get_description());
+  option.help = cli::Summary(o.get_description(), kLongestHelp);
   const std::string valueName = ValueName(o);
   option.valueName = valueName;
   option.optionalValue = o.get_items_expected_max() == 0 && o.get_option_text().starts_with("[=");
   if (o.get_items_expected_max() == 0 && !option.optionalValue) return option;
 
   const std::string longName = o.get_lnames().empty() ? "" : "--" + o.get_lnames().front();
-  option.values = KindOfValueName(valueName, portsAreNames);
+  option.values = cli::NamesProfile(o) ? Values::kProfile : KindOfValueName(valueName, portsAreNames);
   if (longName == "--port" && portsAreNames) option.values = Values::kPort;
   if (const frames::Field* field = frames::FindField(longName);
       field != nullptr && field->kind == frames::FieldKind::kCoded) {
@@ -110,10 +100,11 @@ Option OptionOf(const CLI::Option& o, bool portsAreNames) {
 
 Command CommandOf(const CLI::App& app, bool portsAreNames) {
   Command command;
-  command.help = ShortHelp(app.get_description());
+  command.help = cli::Summary(app.get_description(), kLongestHelp);
   for (const CLI::Option* o : app.get_options()) {
     if (o->get_positional() && o->get_snames().empty() && o->get_lnames().empty()) {
-      command.positional = KindOfValueName(ValueName(*o), portsAreNames);
+      command.positional =
+          cli::NamesProfile(*o) ? Values::kProfile : KindOfValueName(ValueName(*o), portsAreNames);
       if (command.positional == Values::kAny && o->get_items_expected_max() == 0) {
         command.positional = Values::kNone;
       }
@@ -154,6 +145,31 @@ std::string Header(const Program& program, const std::string& comment) {
          " (tools/completion); do not edit. Completing a port never opens one.\n";
 }
 
+// The fixed table's families as "<first number><separator><device prefix>"
+// words: "1:/dev/ttyS 33:/dev/ttyUSB ...".
+std::string TableFamilies(char separator) {
+  std::vector<std::string> words;
+  std::uint32_t first = 1;
+  for (const std::string_view prefix : platform::kTableFamilies) {
+    words.push_back(std::to_string(first) + separator + std::string(prefix));
+    first += platform::kTableFamilySize;
+  }
+  return Joined(words);
+}
+
+// For bash and zsh alike: the fixed table's devices that exist, into the
+// array `leads` by port number ("leads[36]=/dev/ttyUSB3").
+std::string TableLoop() {
+  return "  for family in " + TableFamilies(':') + "; do\n" + "    for (( i = 0; i < " +
+         std::to_string(platform::kTableFamilySize) + "; i++ )); do\n" +
+         "      [ -e \"${family#*:}${i}\" ] && leads[$(( ${family%%:*} + i ))]=\"${family#*:}${i}\"\n" +
+         "    done\n" + "  done\n";
+}
+
+// The devices offered after the COM<n> names, as globs.
+const std::vector<std::string> kDeviceGlobs = {"/dev/serial/by-id/*", "/dev/ttyUSB*", "/dev/ttyACM*",
+                                               "/dev/ttyS*"};
+
 // ---- bash ---------------------------------------------------------------
 
 // The case arms that complete an option's value into COMPREPLY and return.
@@ -176,6 +192,9 @@ void BashValueArms(std::ostream& out, const Command& command, const std::string&
       case Values::kDirectory:
         out << "        _" << id << "_files -d\n";
         break;
+      case Values::kProfile:
+        out << "        _" << id << "_profiles\n";
+        break;
       case Values::kAny:
       case Values::kNone:
         break;
@@ -194,6 +213,9 @@ void BashPositional(std::ostream& out, Values positional, const std::string& id)
       break;
     case Values::kDirectory:
       out << "      _" << id << "_files -d\n";
+      break;
+    case Values::kProfile:
+      out << "      _" << id << "_profiles\n";
       break;
     default:
       break;
@@ -219,16 +241,21 @@ std::string BashScript(const Program& program) {
   std::ostringstream out;
   out << Header(program, "#");
   out << "# For bash; needs nothing but bash itself (not the bash-completion package).\n\n";
-  // Ports: COM<n> in the per-user port directory, then the devices that exist.
+  // Ports: the COM<n> names in the order of n (the port directory's links
+  // that lead somewhere, and the fixed table's names of the devices that
+  // exist), then the devices. Bash shows no descriptions; nosort keeps the
+  // names first.
   out << "_" << id << "_ports() {\n"
-      << "  local dir=\"${XDG_RUNTIME_DIR:+${XDG_RUNTIME_DIR}/vesk7t/ports}\" entry names=()\n"
+      << "  local dir=\"${XDG_RUNTIME_DIR:+${XDG_RUNTIME_DIR}/vesk7t/ports}\" entry family i n names=() leads=()\n"
       << "  [ -n \"${dir}\" ] || dir=\"/tmp/vesk7t-${UID}/ports\"\n"
-      << "  for entry in \"${dir}\"/COM*; do\n"
-      << "    [[ \"${entry##*/}\" =~ ^COM[0-9]+$ ]] && [ -e \"${entry}\" ] && names+=(\"${entry##*/}\")\n"
+      << TableLoop() << "  for entry in \"${dir}\"/COM*; do\n"
+      << "    [[ \"${entry##*/}\" =~ ^COM([1-9][0-9]{0,2})$ ]] && [ -e \"${entry}\" ] && leads[BASH_REMATCH[1]]=\"${entry}\"\n"
       << "  done\n"
-      << "  for entry in /dev/serial/by-id/* /dev/ttyUSB* /dev/ttyACM* /dev/ttyS*; do\n"
+      << "  for n in \"${!leads[@]}\"; do names+=(\"COM${n}\"); done\n"
+      << "  for entry in " << Joined(kDeviceGlobs) << "; do\n"
       << "    [ -e \"${entry}\" ] && names+=(\"${entry}\")\n"
       << "  done\n"
+      << "  compopt -o nosort 2>/dev/null\n"
       << "  _" << id << "_names \"${names[@]}\"\n"
       << "}\n\n";
   // A device's name is whatever a udev rule or a link made it: it goes
@@ -273,6 +300,15 @@ std::string BashScript(const Program& program) {
   out << "_" << id << "_files() {\n"
       << "  compopt -o filenames 2>/dev/null\n"
       << "  mapfile -t -O \"${#COMPREPLY[@]}\" COMPREPLY < <(compgen \"$1\" -- \"${cur}\")\n"
+      << "}\n\n";
+  // A profile: the .json files, and the directories to look for one in.
+  out << "_" << id << "_profiles() {\n"
+      << "  local entry\n"
+      << "  compopt -o filenames 2>/dev/null\n"
+      << "  while IFS= read -r entry; do\n"
+      << "    [[ -d \"${entry}\" || \"${entry}\" == *.json ]] && COMPREPLY+=(\"${entry}\")\n"
+      << "  done < <(compgen -f -- \"${cur}\")\n"
+      << "  return 0\n"
       << "}\n\n";
 
   // The value of `option` for `command`; status 1 when it takes none.
@@ -366,6 +402,8 @@ std::string ZshAction(Values values, const std::vector<std::string>& words, cons
       return "_files";
     case Values::kDirectory:
       return "_files -/";
+    case Values::kProfile:
+      return "_files -g \"*.json\"";
     case Values::kAny:
     case Values::kNone:
       break;
@@ -411,6 +449,7 @@ void ZshSpecs(std::ostream& out, const Command& command, const std::string& id,
     case Values::kPort:
     case Values::kFile:
     case Values::kDirectory:
+    case Values::kProfile:
       out << indent << "'*:argument:" << ZshAction(command.positional, {}, id) << "' \\\n";
       break;
     case Values::kAny:
@@ -427,13 +466,27 @@ std::string ZshScript(const Program& program) {
   const std::string id = Identifier(program.name);
   std::ostringstream out;
   out << "#compdef " << program.name << "\n" << Header(program, "#") << "\n";
+  // Ports: the COM<n> names in the order of n, each with the device it
+  // leads to (a link in the port directory wins over the fixed table), then
+  // the devices; both groups unsorted (-V), so the names come first.
+  std::string deviceGlobs;
+  for (const std::string& glob : kDeviceGlobs) deviceGlobs += " " + glob + "(N)";
   out << "_" << id << "_ports() {\n"
       << "  local dir=${XDG_RUNTIME_DIR:+$XDG_RUNTIME_DIR/vesk7t/ports}\n"
       << "  [[ -n $dir ]] || dir=/tmp/vesk7t-$UID/ports\n"
-      << "  local -a names\n"
-      << "  names=( $dir/COM<->(N-%:t) )\n"
-      << "  names+=( /dev/serial/by-id/*(N) /dev/ttyUSB*(N) /dev/ttyACM*(N) /dev/ttyS*(N) )\n"
-      << "  _wanted ports expl port compadd -a names\n"
+      << "  local -A leads\n"
+      << "  local -a names devices expl\n"
+      << "  local entry family i n ret=1\n"
+      << TableLoop() << "  for entry in $dir/COM<->(N-%); do\n"
+      << "    n=${entry:t}\n"
+      << "    n=${n#COM}\n"
+      << "    [[ $n == 0* ]] || leads[$n]=${entry:A}\n"
+      << "  done\n"
+      << "  for n in ${(on)${(k)leads}}; do names+=( \"COM$n:${leads[$n]}\" ); done\n"
+      << "  devices=(" << deviceGlobs << " )\n"
+      << "  _describe -V -t ports 'port name' names && ret=0\n"
+      << "  _wanted -V devices expl device compadd -a devices && ret=0\n"
+      << "  return ret\n"
       << "}\n\n";
   out << "_" << id << "() {\n"
       << "  local curcontext=$curcontext state line ret=1\n"
@@ -486,8 +539,10 @@ std::string FishQuoted(const std::string& text) {
 }
 
 // The ports as candidates: one per NUL, not per line, as a device's name may
-// hold a newline.
-std::string FishPorts(const std::string& id) { return "'(__" + id + "_ports | string split0)'"; }
+// hold a newline; in the order given (-k), COM<n> names first.
+std::string FishPorts(const std::string& id) { return "-k -a '(__" + id + "_ports | string split0)'"; }
+
+std::string FishProfiles(const std::string& id) { return "-a '(__" + id + "_profiles)'"; }
 
 void FishOptions(std::ostream& out, const Program& program, const Command& command,
                  const std::string& id, const std::string& condition) {
@@ -502,10 +557,13 @@ void FishOptions(std::ostream& out, const Program& program, const Command& comma
           out << " -x -a " << FishQuoted(Joined(o.words));
           break;
         case Values::kPort:
-          out << " -x -a " << FishPorts(id);
+          out << " -x " << FishPorts(id);
           break;
         case Values::kFile:
           out << " -r -F";
+          break;
+        case Values::kProfile:
+          out << " -x " << FishProfiles(id);
           break;
         case Values::kDirectory:
           out << " -x -a '(__fish_complete_directories)'";
@@ -521,11 +579,15 @@ void FishOptions(std::ostream& out, const Program& program, const Command& comma
   }
   switch (command.positional) {
     case Values::kPort:
-      out << "complete -c " << program.name << " -n " << FishQuoted(condition) << " -a " << FishPorts(id)
+      out << "complete -c " << program.name << " -n " << FishQuoted(condition) << " " << FishPorts(id)
           << "\n";
       break;
     case Values::kFile:
       out << "complete -c " << program.name << " -n " << FishQuoted(condition) << " -F\n";
+      break;
+    case Values::kProfile:
+      out << "complete -c " << program.name << " -n " << FishQuoted(condition) << " " << FishProfiles(id)
+          << "\n";
       break;
     default:
       break;
@@ -538,16 +600,37 @@ std::string FishScript(const Program& program) {
   const std::string id = Identifier(program.name);
   std::ostringstream out;
   out << Header(program, "#") << "\n";
+  // Ports: the COM<n> names in the order of n, each with the device it
+  // leads to as its description (a link in the port directory wins over the
+  // fixed table), then the devices.
   out << "function __" << id << "_ports\n"
       << "    set -l dir /tmp/vesk7t-(id -u)/ports\n"
       << "    test -n \"$XDG_RUNTIME_DIR\"; and set dir $XDG_RUNTIME_DIR/vesk7t/ports\n"
+      << "    set -l leads\n"
+      << "    for family in " << TableFamilies(':') << "\n"
+      << "        set -l first (string split -m 1 : -- $family)[1]\n"
+      << "        set -l prefix (string split -m 1 : -- $family)[2]\n"
+      << "        for i in (seq 0 " << platform::kTableFamilySize - 1 << ")\n"
+      << "            test -e $prefix$i; and set leads[(math $first + $i)] $prefix$i\n"
+      << "        end\n"
+      << "    end\n"
       << "    for entry in $dir/COM*\n"
       << "        set -l name (string replace -r '.*/' '' -- $entry)\n"
-      << "        string match -qr '^COM[0-9]+$' -- $name; and test -e $entry; and printf '%s\\0' $name\n"
+      << "        string match -qr '^COM[1-9][0-9]{0,2}$' -- $name; and test -e $entry; or continue\n"
+      << "        set leads[(string sub -s 4 -- $name)] (builtin realpath -- $entry)\n"
       << "    end\n"
-      << "    for entry in /dev/serial/by-id/* /dev/ttyUSB* /dev/ttyACM* /dev/ttyS*\n"
+      << "    for n in (seq 1 (count $leads))\n"
+      << "        test -n \"$leads[$n]\"; and printf 'COM%s\\t%s\\0' $n $leads[$n]\n"
+      << "    end\n"
+      << "    for entry in " << Joined(kDeviceGlobs) << "\n"
       << "        test -e $entry; and printf '%s\\0' $entry\n"
       << "    end\n"
+      << "end\n\n";
+  // A profile: the .json files, and the directories to look for one in, as
+  // fish completes files (for a command it has no completion for).
+  out << "function __" << id << "_profiles\n"
+      << "    complete -C\"__" << id
+      << "_no_command \"(commandline -ct) | string match -r -- '^[^\\t]*(?:\\.json|/)(?:\\t.*)?$'\n"
       << "end\n\n";
   out << "complete -c " << program.name << " -f\n";
   if (program.commands.empty()) {

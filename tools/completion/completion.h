@@ -2,7 +2,7 @@
 // Shell completion scripts (bash, zsh, fish) made from a program's own CLI11
 // options, so that they list exactly what the program takes: its commands,
 // their options, and for an option's value what it may be (the code tables'
-// values, none/odd/even, baud rates, ports, files).
+// values, none/odd/even, baud rates, ports, files, profiles).
 
 #include <string>
 #include <vector>
@@ -16,9 +16,10 @@ enum class Values {
   kNone,   // a flag: no value
   kAny,    // a value nothing can be proposed for (a number, hex bytes)
   kWords,  // one of `words`
-  kPort,   // COM<n> in the port directory and the serial devices that exist
+  kPort,   // COM<n> names first (each with the device it leads to), then the devices
   kFile,
   kDirectory,
+  kProfile,  // a profile to read: .json files, and directories to find one in
 };
 
 struct Option {
@@ -27,7 +28,7 @@ struct Option {
   std::vector<std::string> words;  // kWords
   bool optionalValue = false;      // only as --name=VALUE (--noise[=KIND])
   std::string valueName;           // as the help names the value: "PORT", "MS"
-  std::string help;                // short: the first clause of the description
+  std::string help;                // short: the description's first phrases (cli::Summary)
 };
 
 struct Command {

@@ -19,9 +19,6 @@
 
 namespace {
 
-constexpr int kExitFailure = 1;
-constexpr int kExitUsage = 2;
-
 // One emulated module: its line, its record and its trace.
 struct Module {
   Module(std::unique_ptr<platform::PseudoTerminal> published, const emulator::Options& options)
@@ -105,7 +102,7 @@ int main(int argc, char** argv) {
       return 0;
     case emulator::CommandLine::Action::kError:
       std::cerr << "vesk7t-module: " << command.text << "\nTry 'vesk7t-module --help'.\n";
-      return kExitUsage;
+      return emulator::kExitUsage;
     case emulator::CommandLine::Action::kRun:
       break;
   }
@@ -113,6 +110,6 @@ int main(int argc, char** argv) {
     return Serve(command.options);
   } catch (const std::exception& e) {
     std::cerr << "vesk7t-module: " << e.what() << '\n';
-    return kExitFailure;
+    return emulator::kExitFailure;
   }
 }

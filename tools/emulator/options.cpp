@@ -39,13 +39,6 @@ pseudo-terminal carries no parity, so a parity mismatch cannot be modelled:
 McuParity is kept and read back, but any parity is heard.
 )";
 
-// As vesk7t-cli lists its own: the man page makes it its EXIT STATUS section.
-constexpr const char* kExitStatus =
-    "Exit status:\n"
-    "  0  stopped by a signal\n"
-    "  1  the port cannot be served\n"
-    "  2  a bad command line\n";
-
 constexpr const char* kPortGroup = "Port";
 constexpr const char* kParameterGroup =
     "Parameters the module starts with (as vesk7t-cli write takes them)";
@@ -114,13 +107,9 @@ class HelpFormatter : public CLI::Formatter {
     return out;
   }
   std::string make_option_name(const CLI::Option* option, bool) const override {
-    return option->get_name();  // a flag's {default} is not shown
+    return OptionName(*option);
   }
-  std::string make_option_opts(const CLI::Option* option) const override {
-    const std::string& text = option->get_option_text();
-    if (text.empty() || text.front() == '[') return text;  // --split[=MS]
-    return " " + text;
-  }
+  std::string make_option_opts(const CLI::Option*) const override { return ""; }
   std::string make_option_desc(const CLI::Option* option) const override {
     return tools::Wrapped(option->get_description(), kHelpWidth - kHelpColumn);
   }
@@ -132,15 +121,10 @@ class HelpFormatter : public CLI::Formatter {
 std::string CodeTablesHelp() {
   std::string out = "Code tables:\n";
   const std::string indent(kHelpColumn, ' ');
-  for (const frames::Field& field : frames::kFields) {
-    if (field.kind != frames::FieldKind::kCoded) continue;
-    // A table of codes (the spreading factor) has no unit to name.
-    const std::string unit(field.form == frames::ValueForm::kCode ? "" : field.table->Unit());
-    std::string name = "  " + std::string(field.option);
+  for (const CodeTable& table : CodeTables()) {
+    std::string name = "  " + table.option;
     name.resize(kHelpColumn, ' ');
-    const std::string text = std::string(field.label) + (unit.empty() ? "" : " (" + unit + ")") + ": " +
-                             frames::CodeTableText(field);
-    std::istringstream lines(tools::Wrapped(text, kHelpWidth - kHelpColumn));
+    std::istringstream lines(tools::Wrapped(table.text, kHelpWidth - kHelpColumn));
     bool first = true;
     for (std::string line; std::getline(lines, line); first = false) {
       out += (first ? name : indent) + line + "\n";
@@ -149,11 +133,42 @@ std::string CodeTablesHelp() {
   return out;
 }
 
+// As vesk7t-cli lists its own.
+std::string ExitStatusHelp() {
+  std::string out = "Exit status:\n";
+  for (const ExitStatusText& text : kExitStatusTexts) {
+    out += "  " + std::to_string(text.status) + "  " + text.meaning + "\n";
+  }
+  return out;
+}
+
 }  // namespace
+
+std::string_view About() { return kAbout; }
+
+std::vector<CodeTable> CodeTables() {
+  std::vector<CodeTable> tables;
+  for (const frames::Field& field : frames::kFields) {
+    if (field.kind != frames::FieldKind::kCoded) continue;
+    // A table of codes (the spreading factor) has no unit to name.
+    const std::string unit(field.form == frames::ValueForm::kCode ? "" : field.table->Unit());
+    tables.push_back({std::string(field.option), std::string(field.label) +
+                                                     (unit.empty() ? "" : " (" + unit + ")") + ": " +
+                                                     frames::CodeTableText(field)});
+  }
+  return tables;
+}
+
+std::string OptionName(const CLI::Option& option) {
+  const std::string name = option.get_name();  // a flag's {default} is not shown
+  const std::string& text = option.get_option_text();
+  if (text.empty() || text.front() == '[') return name + text;  // --split[=MS]
+  return name + " " + text;
+}
 
 void DescribeOptions(CLI::App& app, Options& o) {
   app.formatter(std::make_shared<HelpFormatter>());
-  app.footer(CodeTablesHelp() + "\n" + kExitStatus);
+  app.footer(CodeTablesHelp() + "\n" + ExitStatusHelp());
 
   AddWhole(app, "--port", 1, 255, [&o](std::uint32_t n) { o.port = n; })
       ->option_text("N")

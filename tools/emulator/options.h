@@ -1,10 +1,13 @@
 #pragma once
 // The emulator's command line.
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "frames/default_settings.h"
 #include "frames/frames.h"
@@ -12,7 +15,8 @@
 
 namespace CLI {
 class App;
-}
+class Option;
+}  // namespace CLI
 
 namespace emulator {
 
@@ -41,6 +45,36 @@ struct Options {
 
 inline constexpr std::uint32_t kMaxCount = 64;
 
+inline constexpr int kExitFailure = 1;
+inline constexpr int kExitUsage = 2;
+
+// What each exit status means, as --help ends with them and the man page
+// lists them.
+struct ExitStatusText {
+  int status;
+  const char* meaning;
+};
+inline constexpr std::array<ExitStatusText, 3> kExitStatusTexts = {{
+    {0, "stopped by a signal"},
+    {kExitFailure, "the port cannot be served"},
+    {kExitUsage, "a bad command line"},
+}};
+
+// What the module does, in paragraphs: the start of --help and the man
+// page's DESCRIPTION.
+std::string_view About();
+
+// A coded parameter's values and the code each stands for, as --help's
+// "Code tables:" and the man page list them.
+struct CodeTable {
+  std::string option;  // "--bw"
+  std::string text;    // "bandwidth (kHz): 7.8 = code 0, ..."
+};
+std::vector<CodeTable> CodeTables();
+
+// An option as --help names it: "--port N", "--split[=MS]", "--tap".
+std::string OptionName(const CLI::Option& option);
+
 struct CommandLine {
   enum class Action { kRun, kHelp, kVersion, kError };
   Action action = Action::kRun;
@@ -49,7 +83,8 @@ struct CommandLine {
 };
 
 // Declares every option on `app`, their values landing in `options`: what
-// ParseCommandLine parses, and what the shell completion scripts are made from.
+// ParseCommandLine parses, and what the shell completion scripts and the man
+// page are made from.
 void DescribeOptions(CLI::App& app, Options& options);
 
 // Reads the options; never exits or prints.
